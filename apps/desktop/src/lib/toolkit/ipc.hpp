@@ -1,0 +1,42 @@
+#pragma once
+// The seam between a webview backend and the command bridge: one call from a page, and the
+// one-shot answer to it. Nothing here knows about GTK or WebKit.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace pylo::toolkit {
+
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+// One call as a page made it. Byte arrays the page passed (Uint8Array / ArrayBuffer) arrive as
+// Json binary values; everything else is plain JSON.
+struct InvokeRequest {
+  std::string command;
+  Json args = Json::object();
+  std::string window_label;  // label of the window whose top frame called
+  std::string page_url;      // address of that window's current top-level page
+};
+
+// Answers one call exactly once, from any thread; later answers are dropped. A Json binary value
+// in an answer reaches the page as an ArrayBuffer.
+class Responder {
+ public:
+  virtual ~Responder() = default;
+  virtual void resolve(Json value) = 0;
+  virtual void reject(std::string message) = 0;
+};
+using ResponderPtr = std::shared_ptr<Responder>;
+
+// Whatever receives every call a page makes (the command bridge). Called on the main thread.
+class InvokeHandler {
+ public:
+  virtual ~InvokeHandler() = default;
+  virtual void handle(InvokeRequest request, ResponderPtr responder) = 0;
+};
+
+}  // namespace pylo::toolkit

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets everything up, starts the local API server (seeded with demo data on its first start)
+# and runs the desktop program against it, on a virtual display when there is none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/setup.sh
+
+pnpm --filter api-server run start &
+api_pid=$!
+trap 'kill $api_pid 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  curl -fsS http://localhost:3000/api/v1/health >/dev/null 2>&1 && break
+  sleep 0.2
+done
+
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  xvfb-run -a -s '-screen 0 1600x1000x24' build/desktop/pylo-desktop "$@"
+else
+  build/desktop/pylo-desktop "$@"
+fi

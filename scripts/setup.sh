@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Brings a fresh Debian 12 machine (or an existing checkout) up to date: system packages,
+# the Node toolchain, workspace packages, the web client builds and the desktop program.
+# Idempotent: every step is skipped or incremental when nothing changed.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
+
+apt_packages=(
+  build-essential cmake ninja-build pkg-config git curl ca-certificates python3
+  libwebkitgtk-6.0-dev libgtk-4-dev xvfb xauth webkit2gtk-driver
+  libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libfmt-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  lsof procps desktop-file-utils xdg-utils chromium nodejs
+)
+missing=()
+for p in "${apt_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo_if_needed apt-get update -qq
+  sudo_if_needed env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if ! command -v pnpm >/dev/null 2>&1; then
+  sudo_if_needed npm install -g pnpm@12
+fi
+
+# better-sqlite3 builds from source against the system's Node headers.
+export npm_config_nodedir=/usr
+pnpm install --prefer-offline --reporter=append-only
+
+# The desktop program embeds the web client's desktop build, so that comes first.
+pnpm --filter web run build:desktop
+pnpm --filter web run build
+
+cmake -S apps/desktop -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/desktop
