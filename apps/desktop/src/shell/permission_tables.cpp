@@ -1,0 +1,71 @@
+#include "permission_tables.hpp"
+
+#include <algorithm>
+
+#ifndef PYLO_API_BASE
+#define PYLO_API_BASE "http://localhost:3000"
+#endif
+#ifndef PYLO_LINKEDIN_DOMAIN
+#define PYLO_LINKEDIN_DOMAIN "linkedin.com"
+#endif
+#ifndef PYLO_DEVELOPMENT
+#define PYLO_DEVELOPMENT 0
+#endif
+
+namespace pylo::shell {
+namespace {
+
+std::string permission_suffix(std::string_view command) {
+  std::string out(command);
+  std::replace(out.begin(), out.end(), '_', '-');
+  return out;
+}
+
+}  // namespace
+
+PermissionSettings compiled_permission_settings() {
+  return {PYLO_API_BASE, PYLO_LINKEDIN_DOMAIN, PYLO_DEVELOPMENT != 0};
+}
+
+toolkit::PermissionManifest app_manifest() {
+  toolkit::PermissionManifest manifest;
+  for (auto command : kNativeCommands) {
+    manifest.permissions.push_back({"allow-" + permission_suffix(command), {std::string(command)}, {}});
+    manifest.permissions.push_back({"deny-" + permission_suffix(command), {}, {std::string(command)}});
+  }
+  return manifest;
+}
+
+std::expected<toolkit::PermissionTable, std::string> build_permission_table(const PermissionSettings& settings) {
+  toolkit::AddressScope http_scope;
+  for (std::string_view base : {std::string_view(settings.api_base), kDevApiServer}) {
+    auto pattern = toolkit::pattern_under(base);
+    if (!pattern) return std::unexpected(pattern.error());
+    if (std::find(http_scope.allowed.begin(), http_scope.allowed.end(), *pattern) == http_scope.allowed.end())
+      http_scope.allowed.push_back(*pattern);
+  }
+
+  toolkit::Capability main_window{"main-window", {"main"}, true, {}, {}};
+  for (auto command : kNativeCommands)
+    if (command != "linkedin_report_result")
+      main_window.permissions.push_back({"allow-" + permission_suffix(command), {}});
+  main_window.permissions.push_back({"core:default", {}});
+  main_window.permissions.push_back({"deep-link:default", {}});
+  main_window.permissions.push_back({"http:default", http_scope});
+  main_window.permissions.push_back({"opener:default", {}});
+
+  toolkit::Capability linkedin_window{"linkedin-window",
+                                      {"linkedin"},
+                                      true,
+                                      {"https://www." + settings.linkedin_domain + "/*",
+                                       "https://" + settings.linkedin_domain + "/*"},
+                                      {{"allow-linkedin-report-result", {}}, {"core:default", {}}}};
+
+  auto manifests = toolkit::toolkit_manifests();
+  manifests.push_back(app_manifest());
+  std::vector<std::string> local_origins{std::string(kAppOrigin)};
+  if (settings.development) local_origins.emplace_back(kDevServerOrigin);
+  return toolkit::PermissionTable::resolve(manifests, {main_window, linkedin_window}, std::move(local_origins));
+}
+
+}  // namespace pylo::shell
