@@ -3,14 +3,14 @@
 // a stop or a running check.
 #include <optional>
 
+#include "../lib/toolkit/process.hpp"
 #include "poison_mutex.hpp"
 
 namespace pylo::shell {
 
-struct AgentProcess;  // the child-process handle; defined with the supervision code
-
 struct AgentState {
-  PoisonMutex<std::optional<AgentProcess*>> child;  // placeholder type until supervision lands
+  // The agent this program launched; its pid is also its process group's id.
+  PoisonMutex<std::optional<toolkit::ChildProcess>> child;
 };
 
 }  // namespace pylo::shell

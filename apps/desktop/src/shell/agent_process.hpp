@@ -1,0 +1,62 @@
+#pragma once
+// Starting and stopping the sync agent's process: the launch with its settings, the graceful stop
+// (TERM, probes, KILL), and the clean-up of agents left behind by an earlier run.
+#include <sys/types.h>
+
+#include <chrono>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "../lib/toolkit/app_handle.hpp"
+#include "../lib/toolkit/process.hpp"
+#include "agent_files.hpp"
+
+namespace pylo::shell {
+
+inline constexpr std::chrono::milliseconds kAgentGracePeriod{4000};
+inline constexpr std::chrono::milliseconds kAgentProbeInterval{150};
+inline constexpr const char* kAgentScript = "pylo-sync.mjs";
+inline constexpr const char* kAgentPackage = "sync-agent";
+// Besides `apps/desktop`, a working directory with this last component is taken as being inside
+// the source tree, where the agent is run from the workspace.
+inline constexpr const char* kNativeSourceDirName = "src";
+
+// How the agent is run: the installed script under node, else the workspace package under pnpm.
+struct AgentCommand {
+  std::filesystem::path program;
+  std::vector<std::string> args;
+  std::optional<std::filesystem::path> cwd;  // none: the shell's own
+};
+AgentCommand choose_agent_command(const std::filesystem::path& resource_dir, const std::filesystem::path& cwd);
+
+// The nearest of `cwd` and its ancestors that holds pnpm-workspace.yaml, when `cwd` is the
+// desktop app's folder (or its native source folder); none otherwise.
+std::optional<std::filesystem::path> find_workspace_root(const std::filesystem::path& cwd);
+
+// Arguments for the system's `kill`. The target always follows "--": on procps 4.0 a negative
+// number right after the signal is taken for -1, which signals every process the user may reach.
+std::vector<std::string> kill_command_args(const std::string& signal, pid_t pid, bool whole_group);
+
+// Whether a command line plainly runs our agent: node with the agent script, or pnpm running the
+// agent package. Only such a process is stopped when found through a stale pid file or the port.
+bool is_agent_command_line(const std::vector<std::string>& args);
+
+// Starts the agent: cleans up stale agents, writes agent.env, starts the child in a process group
+// of its own with output appended to agent.log, and records its pid in agent.pid.
+std::expected<toolkit::ChildProcess, std::string> launch_agent(const toolkit::AppHandle& app,
+                                                               const AgentSettings& settings);
+
+// TERM to the group `pid` leads and to the process, a probe every 150 ms, KILL to both after 4 s.
+void terminate_with_grace(pid_t pid);
+// The same for the supervised child, probed through its handle: an exited child is a zombie that
+// `kill -0` would report alive for the whole grace period. Waits for the rest of its group too.
+void terminate_with_grace(toolkit::ChildProcess& child);
+
+// Stops an agent recorded in agent.pid and one listening on the agent port, each only if it is
+// plainly our agent; removes agent.pid. Every failure is ignored.
+void kill_stale_agent(const std::filesystem::path& dir);
+
+}  // namespace pylo::shell
