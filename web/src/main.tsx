@@ -1,3 +1,11 @@
+import "./ui/tokens.css";
+import "./messages";
+import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { App } from "./app/App";
 
-createRoot(document.getElementById("root")!).render(<p>Pylo</p>);
+createRoot(document.getElementById("root")!).render(
+  <StrictMode>
+    <App />
+  </StrictMode>,
+);

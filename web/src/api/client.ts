@@ -1,0 +1,59 @@
+import { createORPCClient, ORPCError } from "@orpc/client";
+import { RPCLink } from "@orpc/client/fetch";
+import type { ContractRouterClient } from "@orpc/contract";
+import { createTanstackQueryUtils } from "@orpc/tanstack-query";
+import type { Contract } from "../contract";
+import { API_BASE, platformFetch, type PlatformFetch } from "../platform";
+import { rpcHeaders } from "./headers";
+
+/** The error every failed procedure call rejects with: `defined`, `code`, `status`, `message`, `data`. */
+export { ORPCError as RPCError };
+
+export type ApiClient = ContractRouterClient<Contract>;
+
+export const RPC_PATH = "/api/v1/rpc";
+
+interface ApiClientOptions {
+  baseUrl: string;
+  fetch: PlatformFetch;
+  headers: () => Record<string, string>;
+}
+
+// An error reply whose body is not an error object, with a status outside the standard table.
+const MALFORMED_CODE = "MALFORMED_ERROR_RESPONSE";
+
+export function createApiClient({ baseUrl, fetch, headers }: ApiClientOptions): ApiClient {
+  const link = new RPCLink({
+    url: `${baseUrl.replace(/\/+$/, "")}${RPC_PATH}`,
+    method: "POST",
+    headers,
+    fetch: (request, init) => fetch(request, init),
+    interceptors: [
+      async ({ next }) => {
+        try {
+          return await next();
+        } catch (error) {
+          if (error instanceof ORPCError && error.code === "MALFORMED_ORPC_ERROR_RESPONSE") {
+            throw new ORPCError(MALFORMED_CODE, {
+              status: error.status,
+              message: error.message === error.code ? MALFORMED_CODE : error.message,
+              data: error.data,
+              cause: error,
+            });
+          }
+          throw error;
+        }
+      },
+    ],
+  });
+  return createORPCClient<ApiClient>(link);
+}
+
+export const apiClient: ApiClient = createApiClient({
+  baseUrl: API_BASE,
+  fetch: platformFetch,
+  headers: rpcHeaders,
+});
+
+/** Cache-aware reads and invalidation keys per procedure and namespace. */
+export const apiQueryUtils = createTanstackQueryUtils(apiClient);

@@ -1,0 +1,1 @@
+export { apiClient, apiQueryUtils, RPCError, type ApiClient } from "./client";

@@ -1,0 +1,18 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { RouterProvider } from "@tanstack/react-router";
+import { ConfirmHost } from "./ConfirmHost";
+import { queryClient } from "./queryClient";
+import { router } from "./router";
+import { ToastHost } from "./toast";
+
+export function App() {
+  return (
+    <>
+      <QueryClientProvider client={queryClient}>
+        <RouterProvider router={router} />
+      </QueryClientProvider>
+      <ConfirmHost />
+      <ToastHost />
+    </>
+  );
+}

@@ -1,0 +1,17 @@
+import { Outlet } from "@tanstack/react-router";
+import { useEffect } from "react";
+import { OfflineGate } from "./OfflineGate";
+import { uiStore } from "./uiStore";
+
+export function RootLayout() {
+  const theme = uiStore((s) => s.theme);
+  useEffect(() => {
+    document.documentElement.setAttribute("data-theme", theme);
+  }, [theme]);
+  return (
+    <>
+      <Outlet />
+      <OfflineGate />
+    </>
+  );
+}

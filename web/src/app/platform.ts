@@ -1,0 +1,4 @@
+import { PLATFORM } from "../platform";
+
+/** True in the build embedded in the desktop program. */
+export const isDesktop: boolean = PLATFORM === "desktop";

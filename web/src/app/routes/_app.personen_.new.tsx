@@ -1,0 +1,6 @@
+import { createFileRoute } from "@tanstack/react-router";
+import { NewPersonPage } from "../../features/people/NewPersonPage";
+
+export const Route = createFileRoute("/_app/personen_/new")({
+  component: NewPersonPage,
+});

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+
+export function InvitationPage() {
+  return <ScreenPlaceholder route="/einladung/$token" />;
+}

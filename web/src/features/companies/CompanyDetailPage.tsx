@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+
+export function CompanyDetailPage() {
+  return <ScreenPlaceholder route="/companies/$companyId" />;
+}

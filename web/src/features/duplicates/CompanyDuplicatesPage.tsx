@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+
+export function CompanyDuplicatesPage() {
+  return <ScreenPlaceholder route="/companies/dubletten" />;
+}

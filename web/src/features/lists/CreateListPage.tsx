@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+
+export function CreateListPage() {
+  return <ScreenPlaceholder route="/listen/erstellen" />;
+}

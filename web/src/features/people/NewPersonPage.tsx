@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+
+export function NewPersonPage() {
+  return <ScreenPlaceholder route="/personen/new" />;
+}

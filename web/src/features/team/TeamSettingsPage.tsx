@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+
+export function TeamSettingsPage() {
+  return <ScreenPlaceholder route="/settings/team" />;
+}

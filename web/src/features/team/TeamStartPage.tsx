@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+
+export function TeamStartPage() {
+  return <ScreenPlaceholder route="/team-start" />;
+}

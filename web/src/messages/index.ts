@@ -1,0 +1,11 @@
+// Every text the user sees comes from here. The compiled messages ask the runtime for the
+// locale; the runtime asks us, so the resolution order is ours and not the runtime's.
+import { overwriteGetLocale, overwriteSetLocale } from "./paraglide/runtime.js";
+import { currentLocale, setLocale, type Locale } from "./locale";
+
+overwriteGetLocale(currentLocale);
+overwriteSetLocale((locale) => setLocale(locale as Locale));
+
+export { m } from "./paraglide/messages.js";
+export { currentLocale, chooseLocale, storedLocaleChoice, type Locale, type LocaleChoice } from "./locale";
+export { formatCount, formatDate } from "./format";

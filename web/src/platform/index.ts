@@ -1,0 +1,14 @@
+// The one module that knows whether the web client runs inside the desktop program. The build
+// resolves "@pylo/platform-impl" to the desktop or the browser implementation.
+import { platform } from "@pylo/platform-impl";
+
+export { API_BASE } from "./apiBase";
+export type * from "./types";
+
+export const PLATFORM = platform.flag;
+export const platformStorage = platform.platformStorage;
+export const platformFetch = platform.platformFetch;
+export const openExternal = platform.openExternal;
+export const whatsappAgentBridge = platform.whatsappAgentBridge;
+export const linkedinBridge = platform.linkedinBridge;
+export const localeCookie = platform.localeCookie;
