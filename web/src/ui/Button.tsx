@@ -1,9 +1,9 @@
-import type { ButtonHTMLAttributes, ReactNode, Ref } from 'react';
-import { Spinner } from './Spinner';
-import styles from './Button.module.css';
+import type { ButtonHTMLAttributes, ReactNode, Ref } from "react";
+import { Spinner } from "./Spinner";
+import styles from "./Button.module.css";
 
-export type ButtonVariant = 'primary' | 'secondary' | 'ghost' | 'danger';
-export type ButtonSize = 'sm' | 'md' | 'lg';
+export type ButtonVariant = "primary" | "secondary" | "ghost" | "danger";
+export type ButtonSize = "sm" | "md" | "lg";
 
 export type ButtonProps = ButtonHTMLAttributes<HTMLButtonElement> & {
   variant?: ButtonVariant;
@@ -15,12 +15,12 @@ export type ButtonProps = ButtonHTMLAttributes<HTMLButtonElement> & {
 };
 
 export function Button({
-  variant = 'primary',
-  size = 'md',
+  variant = "primary",
+  size = "md",
   fullWidth = false,
   loading = false,
   icon,
-  type = 'button',
+  type = "button",
   disabled,
   className,
   children,
@@ -35,7 +35,7 @@ export function Button({
     className,
   ]
     .filter(Boolean)
-    .join(' ');
+    .join(" ");
   return (
     <button
       {...rest}
@@ -50,7 +50,7 @@ export function Button({
       </span>
       {loading && (
         <span className={styles.spinner}>
-          <Spinner size={size === 'sm' ? 14 : 16} />
+          <Spinner size={size === "sm" ? 14 : 16} />
         </span>
       )}
     </button>

@@ -1,19 +1,18 @@
-import styles from './Spinner.module.css';
+import { m } from "../messages";
+import styles from "./Spinner.module.css";
 
 export type SpinnerProps = {
   size?: number;
+  /** Accessible name; by default the same German word in both languages. */
   label?: string;
   className?: string;
 };
 
-// The label is the same German word in both languages.
-const DEFAULT_LABEL = 'Lädt';
-
-export function Spinner({ size = 16, label = DEFAULT_LABEL, className }: SpinnerProps) {
+export function Spinner({ size = 16, label, className }: SpinnerProps) {
   return (
     <span
       role="status"
-      aria-label={label}
+      aria-label={label ?? m.ui_spinner_label()}
       className={className ? `${styles.spinner} ${className}` : styles.spinner}
       style={{ width: size, height: size }}
     />

@@ -1,4 +1,4 @@
-import type { ReactNode, SVGProps } from 'react';
+import type { ReactNode, SVGProps } from "react";
 
 export type IconProps = SVGProps<SVGSVGElement> & { size?: number };
 export type IconComponent = ((props: IconProps) => ReactNode) & { displayName?: string };
@@ -29,7 +29,7 @@ function outline(name: string, drawing: ReactNode, strokeWidth = 1.5): IconCompo
 }
 
 export const IconEye = outline(
-  'IconEye',
+  "IconEye",
   <>
     <path d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12Z" />
     <circle cx="12" cy="12" r="3" />
@@ -37,7 +37,7 @@ export const IconEye = outline(
 );
 
 export const IconEyeOff = outline(
-  'IconEyeOff',
+  "IconEyeOff",
   <>
     <path d="M10.6 5.1A10.6 10.6 0 0 1 12 5c6.4 0 10 7 10 7a17.6 17.6 0 0 1-2.6 3.6" />
     <path d="M6.6 6.6C3.9 8.4 2 12 2 12s3.6 7 10 7a9.8 9.8 0 0 0 5.4-1.6" />
@@ -46,10 +46,10 @@ export const IconEyeOff = outline(
   </>,
 );
 
-export const IconCheck = outline('IconCheck', <path d="M20 6 9 17l-5-5" />, 2.5);
+export const IconCheck = outline("IconCheck", <path d="M20 6 9 17l-5-5" />, 2.5);
 
 export const IconAlertCircle = outline(
-  'IconAlertCircle',
+  "IconAlertCircle",
   <>
     <circle cx="12" cy="12" r="9.5" />
     <path d="M12 7.5v5" />
@@ -58,7 +58,7 @@ export const IconAlertCircle = outline(
 );
 
 export const IconMail = outline(
-  'IconMail',
+  "IconMail",
   <>
     <rect x="2.75" y="4.75" width="18.5" height="14.5" rx="2" />
     <path d="m3 7 9 6 9-6" />
@@ -66,12 +66,12 @@ export const IconMail = outline(
 );
 
 export const IconPhone = outline(
-  'IconPhone',
+  "IconPhone",
   <path d="M21.5 16.9v3a2 2 0 0 1-2.2 2 19.8 19.8 0 0 1-8.6-3.1 19.5 19.5 0 0 1-6-6 19.8 19.8 0 0 1-3.1-8.6A2 2 0 0 1 3.6 2h3a2 2 0 0 1 2 1.7c.1.9.4 1.8.7 2.7a2 2 0 0 1-.5 2.1L7.6 9.8a16 16 0 0 0 6 6l1.3-1.3a2 2 0 0 1 2.1-.4c.9.3 1.8.6 2.7.7a2 2 0 0 1 1.8 2.1Z" />,
 );
 
 export const IconLock = outline(
-  'IconLock',
+  "IconLock",
   <>
     <rect x="4.5" y="10.5" width="15" height="10.5" rx="2" />
     <path d="M8 10.5V7a4 4 0 0 1 8 0v3.5" />
@@ -79,7 +79,7 @@ export const IconLock = outline(
 );
 
 export const IconUnlock = outline(
-  'IconUnlock',
+  "IconUnlock",
   <>
     <rect x="4.5" y="10.5" width="15" height="10.5" rx="2" />
     <path d="M8 10.5V7a4 4 0 0 1 7.75-1.4" />
@@ -87,7 +87,7 @@ export const IconUnlock = outline(
 );
 
 export const IconUser = outline(
-  'IconUser',
+  "IconUser",
   <>
     <circle cx="12" cy="8" r="4" />
     <path d="M4.5 20.5a7.5 7.5 0 0 1 15 0" />
@@ -95,7 +95,7 @@ export const IconUser = outline(
 );
 
 export const IconUsers = outline(
-  'IconUsers',
+  "IconUsers",
   <>
     <circle cx="9" cy="8" r="3.5" />
     <path d="M2.5 20a6.5 6.5 0 0 1 13 0" />
@@ -105,7 +105,7 @@ export const IconUsers = outline(
 );
 
 export const IconUserPlus = outline(
-  'IconUserPlus',
+  "IconUserPlus",
   <>
     <circle cx="9" cy="8" r="3.5" />
     <path d="M2.5 20a6.5 6.5 0 0 1 13 0" />
@@ -114,7 +114,7 @@ export const IconUserPlus = outline(
 );
 
 export const IconSearch = outline(
-  'IconSearch',
+  "IconSearch",
   <>
     <circle cx="11" cy="11" r="7" />
     <path d="m20.5 20.5-4.5-4.5" />
@@ -122,7 +122,7 @@ export const IconSearch = outline(
 );
 
 export const IconGrid = outline(
-  'IconGrid',
+  "IconGrid",
   <>
     <rect x="3.5" y="3.5" width="7" height="7" rx="1.5" />
     <rect x="13.5" y="3.5" width="7" height="7" rx="1.5" />
@@ -132,7 +132,7 @@ export const IconGrid = outline(
 );
 
 export const IconNetwork = outline(
-  'IconNetwork',
+  "IconNetwork",
   <>
     <rect x="9" y="2.5" width="6" height="5" rx="1" />
     <rect x="2.5" y="16.5" width="6" height="5" rx="1" />
@@ -142,7 +142,7 @@ export const IconNetwork = outline(
 );
 
 export const IconBuilding = outline(
-  'IconBuilding',
+  "IconBuilding",
   <>
     <rect x="4.5" y="2.5" width="15" height="19" rx="1.5" />
     <path d="M9.5 21.5v-4h5v4" />
@@ -151,7 +151,7 @@ export const IconBuilding = outline(
 );
 
 export const IconBriefcase = outline(
-  'IconBriefcase',
+  "IconBriefcase",
   <>
     <rect x="2.5" y="7" width="19" height="13.5" rx="2" />
     <path d="M8.5 7V5a2 2 0 0 1 2-2h3a2 2 0 0 1 2 2v2" />
@@ -160,17 +160,17 @@ export const IconBriefcase = outline(
 );
 
 export const IconList = outline(
-  'IconList',
+  "IconList",
   <path d="M9 6h11.5M9 12h11.5M9 18h11.5M3.5 6h1M3.5 12h1M3.5 18h1" />,
 );
 
 export const IconChat = outline(
-  'IconChat',
+  "IconChat",
   <path d="M21 11.5a8.4 8.4 0 0 1-8.5 8.5 8.6 8.6 0 0 1-3.8-.9L3 21l1.9-5.7a8.4 8.4 0 0 1-.9-3.8A8.5 8.5 0 0 1 12.5 3 8.4 8.4 0 0 1 21 11.5Z" />,
 );
 
 export const IconWhatsApp = outline(
-  'IconWhatsApp',
+  "IconWhatsApp",
   <>
     <path d="M3.5 20.5 4.8 16A8.75 8.75 0 1 1 8 19.3Z" />
     <path d="M9 9.3c0 3 2.7 5.7 5.7 5.7l1.1-1.3-1.9-1-.8.7a4.2 4.2 0 0 1-2.5-2.5l.7-.8-1-1.9Z" />
@@ -178,7 +178,7 @@ export const IconWhatsApp = outline(
 );
 
 export const IconBell = outline(
-  'IconBell',
+  "IconBell",
   <>
     <path d="M6 8.5a6 6 0 0 1 12 0c0 7 3 8.5 3 8.5H3s3-1.5 3-8.5Z" />
     <path d="M10.3 20.5a2 2 0 0 0 3.4 0" />
@@ -186,7 +186,7 @@ export const IconBell = outline(
 );
 
 export const IconCheckSquare = outline(
-  'IconCheckSquare',
+  "IconCheckSquare",
   <>
     <rect x="3.5" y="3.5" width="17" height="17" rx="3.5" />
     <path d="m8.5 12 2.5 2.5 4.5-5" />
@@ -194,7 +194,7 @@ export const IconCheckSquare = outline(
 );
 
 export const IconCalendar = outline(
-  'IconCalendar',
+  "IconCalendar",
   <>
     <rect x="3.5" y="4.5" width="17" height="16" rx="2" />
     <path d="M3.5 9.5h17M8 2.5v4M16 2.5v4" />
@@ -202,7 +202,7 @@ export const IconCalendar = outline(
 );
 
 export const IconClock = outline(
-  'IconClock',
+  "IconClock",
   <>
     <circle cx="12" cy="12" r="9.5" />
     <path d="M12 7v5l3 2" />
@@ -210,27 +210,27 @@ export const IconClock = outline(
 );
 
 export const IconDocument = outline(
-  'IconDocument',
+  "IconDocument",
   <>
     <path d="M14 2.5H6.5a2 2 0 0 0-2 2v15a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2V8Z" />
     <path d="M14 2.5V8h5.5M8.5 13h7M8.5 17h5" />
   </>,
 );
 
-export const IconBarChart = outline('IconBarChart', <path d="M3.5 20.5h17M7 17v-5M12 17V6M17 17V9" />);
+export const IconBarChart = outline("IconBarChart", <path d="M3.5 20.5h17M7 17v-5M12 17V6M17 17V9" />);
 
 export const IconTrendUp = outline(
-  'IconTrendUp',
+  "IconTrendUp",
   <path d="m2.5 17.5 6.5-6.5 4 4 8.5-8.5M15.5 6.5h6v6" />,
 );
 
 export const IconTrendDown = outline(
-  'IconTrendDown',
+  "IconTrendDown",
   <path d="m2.5 6.5 6.5 6.5 4-4 8.5 8.5M15.5 17.5h6v-6" />,
 );
 
 export const IconSliders = outline(
-  'IconSliders',
+  "IconSliders",
   <>
     <path d="M3.5 7.5h9M17.5 7.5h3M3.5 16.5h3M11.5 16.5h9" />
     <circle cx="15" cy="7.5" r="2.5" />
@@ -238,20 +238,20 @@ export const IconSliders = outline(
   </>,
 );
 
-export const IconPlus = outline('IconPlus', <path d="M12 5v14M5 12h14" />);
+export const IconPlus = outline("IconPlus", <path d="M12 5v14M5 12h14" />);
 
-export const IconClose = outline('IconClose', <path d="M18 6 6 18M6 6l12 12" />);
+export const IconClose = outline("IconClose", <path d="M18 6 6 18M6 6l12 12" />);
 
-export const IconChevronDown = outline('IconChevronDown', <path d="m6 9 6 6 6-6" />);
+export const IconChevronDown = outline("IconChevronDown", <path d="m6 9 6 6 6-6" />);
 
-export const IconChevronRight = outline('IconChevronRight', <path d="m9 6 6 6-6 6" />);
+export const IconChevronRight = outline("IconChevronRight", <path d="m9 6 6 6-6 6" />);
 
-export const IconArrowLeft = outline('IconArrowLeft', <path d="M19 12H5M12 19l-7-7 7-7" />);
+export const IconArrowLeft = outline("IconArrowLeft", <path d="M19 12H5M12 19l-7-7 7-7" />);
 
-export const IconArrowRight = outline('IconArrowRight', <path d="M5 12h14M12 5l7 7-7 7" />);
+export const IconArrowRight = outline("IconArrowRight", <path d="M5 12h14M12 5l7 7-7 7" />);
 
 export const IconPlug = outline(
-  'IconPlug',
+  "IconPlug",
   <>
     <path d="M9 2.5v5M15 2.5v5M12 16.5v5" />
     <path d="M6 7.5h12v3a6 6 0 0 1-12 0Z" />
@@ -259,7 +259,7 @@ export const IconPlug = outline(
 );
 
 export const IconCreditCard = outline(
-  'IconCreditCard',
+  "IconCreditCard",
   <>
     <rect x="2.5" y="5" width="19" height="14" rx="2" />
     <path d="M2.5 10h19M6.5 15h3" />
@@ -267,7 +267,7 @@ export const IconCreditCard = outline(
 );
 
 export const IconLogOut = outline(
-  'IconLogOut',
+  "IconLogOut",
   <>
     <path d="M9.5 20.5h-4a2 2 0 0 1-2-2v-13a2 2 0 0 1 2-2h4" />
     <path d="m16 16.5 4.5-4.5L16 7.5M20.5 12H9.5" />
@@ -275,7 +275,7 @@ export const IconLogOut = outline(
 );
 
 export const IconPanelLeft = outline(
-  'IconPanelLeft',
+  "IconPanelLeft",
   <>
     <rect x="3" y="3.5" width="18" height="17" rx="2" />
     <path d="M9 3.5v17" />
@@ -283,7 +283,7 @@ export const IconPanelLeft = outline(
 );
 
 export const IconPanelRight = outline(
-  'IconPanelRight',
+  "IconPanelRight",
   <>
     <rect x="3" y="3.5" width="18" height="17" rx="2" />
     <path d="M15 3.5v17" />
@@ -291,7 +291,7 @@ export const IconPanelRight = outline(
 );
 
 export const IconSparkles = outline(
-  'IconSparkles',
+  "IconSparkles",
   <>
     <path d="m10 3.5 1.6 4.9 4.9 1.6-4.9 1.6-1.6 4.9-1.6-4.9L3.5 10l4.9-1.6Z" />
     <path d="m18 14.5.8 2.2 2.2.8-2.2.8-.8 2.2-.8-2.2-2.2-.8 2.2-.8Z" />
@@ -299,12 +299,12 @@ export const IconSparkles = outline(
 );
 
 export const IconDownload = outline(
-  'IconDownload',
+  "IconDownload",
   <path d="M12 3.5v11M7.5 10l4.5 4.5 4.5-4.5M3.5 15.5v3a2 2 0 0 0 2 2h13a2 2 0 0 0 2-2v-3" />,
 );
 
 export const IconCopy = outline(
-  'IconCopy',
+  "IconCopy",
   <>
     <rect x="8.5" y="8.5" width="12" height="12" rx="2" />
     <path d="M15.5 8.5v-3a2 2 0 0 0-2-2h-8a2 2 0 0 0-2 2v8a2 2 0 0 0 2 2h3" />
@@ -312,7 +312,7 @@ export const IconCopy = outline(
 );
 
 export const IconGift = outline(
-  'IconGift',
+  "IconGift",
   <>
     <rect x="3" y="8" width="18" height="4" rx="1" />
     <path d="M4.5 12v7.5A1.5 1.5 0 0 0 6 21h12a1.5 1.5 0 0 0 1.5-1.5V12M12 8v13" />
@@ -321,34 +321,34 @@ export const IconGift = outline(
 );
 
 export const IconTag = outline(
-  'IconTag',
+  "IconTag",
   <>
     <path d="M3 12.2V4.5A1.5 1.5 0 0 1 4.5 3h7.7a1.5 1.5 0 0 1 1.1.4l7.3 7.3a1.5 1.5 0 0 1 0 2.1l-7.7 7.7a1.5 1.5 0 0 1-2.1 0l-7.3-7.3A1.5 1.5 0 0 1 3 12.2Z" />
     <circle cx="8" cy="8" r="1.25" />
   </>,
 );
 
-export const IconSend = outline('IconSend', <path d="M21.5 2.5 10.5 13.5M21.5 2.5l-7 19-4-8-8-4Z" />);
+export const IconSend = outline("IconSend", <path d="M21.5 2.5 10.5 13.5M21.5 2.5l-7 19-4-8-8-4Z" />);
 
 const thumb =
-  'M7 10.5l3.7-7.4a2.3 2.3 0 0 1 4.3 1.4l-1 6h5.8a2 2 0 0 1 2 2.3l-1.2 6a2 2 0 0 1-2 1.7H4a1.5 1.5 0 0 1-1.5-1.5V12A1.5 1.5 0 0 1 4 10.5ZM7 10.5v10';
+  "M7 10.5l3.7-7.4a2.3 2.3 0 0 1 4.3 1.4l-1 6h5.8a2 2 0 0 1 2 2.3l-1.2 6a2 2 0 0 1-2 1.7H4a1.5 1.5 0 0 1-1.5-1.5V12A1.5 1.5 0 0 1 4 10.5ZM7 10.5v10";
 
-export const IconThumbsUp = outline('IconThumbsUp', <path d={thumb} />);
+export const IconThumbsUp = outline("IconThumbsUp", <path d={thumb} />);
 
 export const IconThumbsDown = outline(
-  'IconThumbsDown',
+  "IconThumbsDown",
   <path d={thumb} transform="matrix(1 0 0 -1 0 24)" />,
 );
 
 export const IconRefresh = outline(
-  'IconRefresh',
+  "IconRefresh",
   <path d="M20 12a8 8 0 1 1-2.34-5.66L20 8.5M20 3.5v5h-5" />,
 );
 
-export const IconBolt = outline('IconBolt', <path d="M13 2.5 4 13.5h7l-1 8 9-11h-7Z" />);
+export const IconBolt = outline("IconBolt", <path d="M13 2.5 4 13.5h7l-1 8 9-11h-7Z" />);
 
 export const IconMonitor = outline(
-  'IconMonitor',
+  "IconMonitor",
   <>
     <rect x="2.5" y="3.5" width="19" height="13" rx="2" />
     <path d="M8 20.5h8M12 16.5v4" />
@@ -385,10 +385,10 @@ export const IconGoogle: IconComponent = ({ size = 16, ...rest }: IconProps) => 
     />
   </svg>
 );
-IconGoogle.displayName = 'IconGoogle';
+IconGoogle.displayName = "IconGoogle";
 
 export const IconMerge = outline(
-  'IconMerge',
+  "IconMerge",
   <>
     <circle cx="6" cy="5" r="2" />
     <circle cx="18" cy="5" r="2" />
@@ -398,7 +398,7 @@ export const IconMerge = outline(
 );
 
 export const IconGlobe = outline(
-  'IconGlobe',
+  "IconGlobe",
   <>
     <circle cx="12" cy="12" r="9.5" />
     <path d="M2.5 12h19M12 2.5a14.5 14.5 0 0 1 0 19 14.5 14.5 0 0 1 0-19Z" />
@@ -406,29 +406,29 @@ export const IconGlobe = outline(
 );
 
 export const IconTrash = outline(
-  'IconTrash',
+  "IconTrash",
   <path d="M3.5 6.5h17M8.5 6.5v-2A1.5 1.5 0 0 1 10 3h4a1.5 1.5 0 0 1 1.5 1.5v2M5.5 6.5l1 13a2 2 0 0 0 2 1.5h7a2 2 0 0 0 2-1.5l1-13M10 11v5.5M14 11v5.5" />,
 );
 
 export const IconExternalLink = outline(
-  'IconExternalLink',
+  "IconExternalLink",
   <path d="M18.5 13.5v5a2 2 0 0 1-2 2h-11a2 2 0 0 1-2-2v-11a2 2 0 0 1 2-2h5M14.5 3.5h6v6M10 14 20.5 3.5" />,
 );
 
-export const IconSwap = outline('IconSwap', <path d="M4 8h16M16 4l4 4-4 4M20 16H4M8 12l-4 4 4 4" />);
+export const IconSwap = outline("IconSwap", <path d="M4 8h16M16 4l4 4-4 4M20 16H4M8 12l-4 4 4 4" />);
 
 export const IconStar = outline(
-  'IconStar',
+  "IconStar",
   <path d="m12 2.5 2.9 6 6.6.9-4.8 4.6 1.2 6.5L12 17.4l-5.9 3.1 1.2-6.5-4.8-4.6 6.6-.9Z" />,
 );
 
 export const IconPencil = outline(
-  'IconPencil',
+  "IconPencil",
   <path d="M16.5 3.5a2.1 2.1 0 0 1 3 3l-12 12-4 1 1-4ZM14.5 5.5l3 3" />,
 );
 
 export const IconTable = outline(
-  'IconTable',
+  "IconTable",
   <>
     <rect x="3" y="4" width="18" height="16" rx="2" />
     <path d="M3 9.5h18M3 14.75h18M9 9.5V20M15 9.5V20" />
@@ -436,7 +436,7 @@ export const IconTable = outline(
 );
 
 export const IconBoard = outline(
-  'IconBoard',
+  "IconBoard",
   <>
     <rect x="3" y="3.5" width="5" height="17" rx="1.5" />
     <rect x="9.5" y="3.5" width="5" height="11" rx="1.5" />
@@ -445,11 +445,11 @@ export const IconBoard = outline(
 );
 
 export const IconMapPin = outline(
-  'IconMapPin',
+  "IconMapPin",
   <>
     <path d="M19.5 10c0 5.5-7.5 11.5-7.5 11.5S4.5 15.5 4.5 10a7.5 7.5 0 0 1 15 0Z" />
     <circle cx="12" cy="10" r="2.75" />
   </>,
 );
 
-export const IconPin = outline('IconPin', <path d="M9 3h6l-1 6 3.5 3.5v2h-11v-2L10 9ZM12 14.5V21" />);
+export const IconPin = outline("IconPin", <path d="M9 3h6l-1 6 3.5 3.5v2h-11v-2L10 9ZM12 14.5V21" />);

@@ -1,0 +1,54 @@
+import type { ReactNode } from "react";
+import { formatDate, m } from "../messages";
+import { IconBell, IconCalendar, IconChat, IconMail } from "./icons";
+import styles from "./InteractionList.module.css";
+
+export type InteractionKind = "meeting" | "email" | "call" | "whatsapp" | "alert" | "note";
+
+export type InteractionItem = {
+  id: string;
+  kind: InteractionKind;
+  label: ReactNode;
+  date: string | number | Date;
+};
+
+const ICONS: Record<InteractionKind, (props: { size?: number }) => ReactNode> = {
+  meeting: IconCalendar,
+  email: IconMail,
+  alert: IconBell,
+  call: IconChat,
+  whatsapp: IconChat,
+  note: IconChat,
+};
+
+const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** A bare calendar date means that day wherever the user is, not midnight UTC. */
+export function interactionDate(value: string | number | Date): string {
+  if (typeof value === "string") {
+    const day = DATE_ONLY.exec(value);
+    if (day) return formatDate(new Date(Number(day[1]), Number(day[2]) - 1, Number(day[3])));
+  }
+  return formatDate(value);
+}
+
+export function InteractionList({ items }: { items: readonly InteractionItem[] }) {
+  if (items.length === 0) return <p className={styles.empty}>{m.interactions_empty()}</p>;
+  return (
+    <ul className={styles.list}>
+      {items.map((item) => {
+        // An unknown kind keeps its row with an empty tile.
+        const Icon = Object.hasOwn(ICONS, item.kind) ? ICONS[item.kind] : null;
+        return (
+          <li key={item.id} className={styles.row}>
+            <span className={styles.tile} aria-hidden="true">
+              {Icon && <Icon size={14} />}
+            </span>
+            <span className={styles.label}>{item.label}</span>
+            <span className={styles.date}>{interactionDate(item.date)}</span>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}

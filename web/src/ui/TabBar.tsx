@@ -1,0 +1,86 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { formatCount } from "../messages";
+import styles from "./TabBar.module.css";
+
+export type Tab = {
+  key: string;
+  label: ReactNode;
+  count?: number;
+};
+
+export type TabBarProps = {
+  tabs: readonly Tab[];
+  active: string;
+  onChange: (key: string) => void;
+  className?: string;
+};
+
+type Indicator = { left: number; width: number };
+
+export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
+  const listRef = useRef<HTMLDivElement>(null);
+  const [indicator, setIndicator] = useState<Indicator>({ left: 0, width: 0 });
+
+  const measure = useCallback(() => {
+    const tab = listRef.current?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
+    const next = tab ? { left: tab.offsetLeft, width: tab.offsetWidth } : { left: 0, width: 0 };
+    setIndicator((current) => (current.left === next.left && current.width === next.width ? current : next));
+  }, []);
+
+  // Labels and counts change the tabs' widths, so every render re-measures; unchanged figures
+  // leave the state alone.
+  useLayoutEffect(measure);
+
+  useEffect(() => {
+    window.addEventListener("resize", measure);
+    return () => window.removeEventListener("resize", measure);
+  }, [measure]);
+
+  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+    const index = tabs.findIndex((tab) => tab.key === active);
+    let next = -1;
+    if (event.key === "ArrowRight") next = (index + 1) % tabs.length;
+    else if (event.key === "ArrowLeft") next = (index - 1 + tabs.length) % tabs.length;
+    else if (event.key === "Home") next = 0;
+    else if (event.key === "End") next = tabs.length - 1;
+    if (next < 0 || tabs.length === 0) return;
+    event.preventDefault();
+    onChange(tabs[next].key);
+    listRef.current?.querySelectorAll<HTMLElement>('[role="tab"]')[next]?.focus();
+  };
+
+  return (
+    <div
+      ref={listRef}
+      role="tablist"
+      className={[styles.bar, className].filter(Boolean).join(" ")}
+      onKeyDown={onKeyDown}
+    >
+      {tabs.map((tab) => {
+        const selected = tab.key === active;
+        return (
+          <button
+            key={tab.key}
+            type="button"
+            role="tab"
+            aria-selected={selected}
+            tabIndex={selected ? 0 : -1}
+            className={styles.tab}
+            onClick={() => onChange(tab.key)}
+          >
+            {tab.label}
+            {tab.count != null && <span className={styles.count}>{formatCount(tab.count)}</span>}
+          </button>
+        );
+      })}
+      <span
+        aria-hidden="true"
+        className={styles.indicator}
+        style={{
+          transform: `translateX(${indicator.left}px) scaleX(${indicator.width})`,
+          opacity: indicator.width > 0 ? 1 : 0,
+        }}
+      />
+    </div>
+  );
+}
