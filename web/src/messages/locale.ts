@@ -1,7 +1,8 @@
-import { localeCookie, platformStorage } from "../platform";
+import { localeCookie, platformStorage, type LocaleCookie, type PlatformStorage } from "../platform";
 
 export const LOCALES = ["de", "en"] as const;
 export type Locale = (typeof LOCALES)[number];
+export type LocaleChoice = Locale | "auto";
 
 /** 400 days, the longest lifetime browsers grant a cookie. */
 export const LOCALE_MAX_AGE_SECONDS = 34_560_000;
@@ -23,42 +24,58 @@ export function resolveLocale(cookie: string | null, languages: readonly string[
   return "de";
 }
 
-let current: Locale | undefined;
+interface LocaleEnvironment {
+  cookie: LocaleCookie;
+  storage: PlatformStorage;
+  languages(): readonly string[];
+  reload(): void;
+}
 
-/** The locale of this page load: resolved once, and the cookie renewed so it stays 400 days. */
-export function currentLocale(): Locale {
-  if (current === undefined) {
-    current = resolveLocale(localeCookie.read(), navigator.languages ?? []);
-    localeCookie.write(current, LOCALE_MAX_AGE_SECONDS);
+export function createLocaleController({ cookie, storage, languages, reload }: LocaleEnvironment) {
+  let current: Locale | undefined;
+
+  /** The locale of this page load: resolved once, and the cookie renewed so it stays 400 days. */
+  function currentLocale(): Locale {
+    if (current === undefined) {
+      current = resolveLocale(cookie.read(), languages());
+      cookie.write(current, LOCALE_MAX_AGE_SECONDS);
+    }
+    return current;
   }
-  return current;
-}
 
-export function setLocale(locale: Locale): void {
-  localeCookie.write(locale, LOCALE_MAX_AGE_SECONDS);
-  if (locale !== currentLocale()) window.location.reload();
-}
-
-export type LocaleChoice = Locale | "auto";
-
-/** What the language page shows as selected: the stored choice when it is a locale. */
-export function storedLocaleChoice(): LocaleChoice {
-  const stored = platformStorage.get(LOCALE_CHOICE_KEY);
-  return stored === "de" || stored === "en" ? stored : "auto";
-}
-
-export function chooseLocale(choice: LocaleChoice): void {
-  if (choice === "auto") {
-    platformStorage.remove(LOCALE_CHOICE_KEY);
-    localeCookie.clear();
-    window.location.reload();
-    return;
+  function setLocale(locale: Locale): void {
+    cookie.write(locale, LOCALE_MAX_AGE_SECONDS);
+    if (locale !== currentLocale()) reload();
   }
-  platformStorage.set(LOCALE_CHOICE_KEY, choice);
-  setLocale(choice);
+
+  /** What the language page shows as selected: the stored choice when it is a locale. */
+  function storedChoice(): LocaleChoice {
+    const stored = storage.get(LOCALE_CHOICE_KEY);
+    return stored === "de" || stored === "en" ? stored : "auto";
+  }
+
+  function choose(choice: LocaleChoice): void {
+    if (choice === "auto") {
+      storage.remove(LOCALE_CHOICE_KEY);
+      cookie.clear();
+      reload();
+      return;
+    }
+    storage.set(LOCALE_CHOICE_KEY, choice);
+    setLocale(choice);
+  }
+
+  return { currentLocale, setLocale, storedChoice, choose };
 }
 
-/** Only for tests: forget this page load's locale. */
-export function resetLocaleForTests(): void {
-  current = undefined;
-}
+const controller = createLocaleController({
+  cookie: localeCookie,
+  storage: platformStorage,
+  languages: () => navigator.languages ?? [],
+  reload: () => window.location.reload(),
+});
+
+export const currentLocale = controller.currentLocale;
+export const setLocale = controller.setLocale;
+export const storedLocaleChoice = controller.storedChoice;
+export const chooseLocale = controller.choose;
