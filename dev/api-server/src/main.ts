@@ -1,0 +1,25 @@
+import { configFromEnv } from "./config";
+import { writeDemoLogin } from "./demo-login";
+import { isEmpty, seed } from "./seed";
+import { startServer } from "./server";
+
+const config = configFromEnv();
+const server = await startServer(config);
+if (config.dbPath !== ":memory:" && isEmpty(server.db)) {
+  const result = await seed(server.db, server.auth, process.env.PYLO_DEMO_PASSWORD || undefined);
+  const file = writeDemoLogin(config.dbPath, result.password);
+  console.log(`seeded ${result.people} people and ${result.companies} companies; demo sign-in in ${file}`);
+}
+console.log(`Pylo API server listening on ${server.url}`);
+
+let closing = false;
+for (const signal of ["SIGINT", "SIGTERM"] as const) {
+  process.on(signal, () => {
+    if (closing) return;
+    closing = true;
+    server.close().then(
+      () => process.exit(0),
+      () => process.exit(1),
+    );
+  });
+}

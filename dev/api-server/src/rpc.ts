@@ -1,0 +1,367 @@
+import { implement, ORPCError } from "@orpc/server";
+import { contract, type PeopleListInput } from "../../../web/src/contract";
+import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
+import type { Auth } from "./auth";
+import type { Db } from "./db";
+
+export interface RequestContext {
+  db: Db;
+  auth: Auth;
+  headers: Headers;
+}
+
+interface SignedIn {
+  userId: string;
+  memberships: Membership[];
+  /** The workspace chosen by the client (`x-pylo-account`), checked to be one of the user's. */
+  workspaceId: string | undefined;
+}
+
+const base = implement(contract).$context<RequestContext>();
+
+const signedIn = base.use(async ({ context, next }) => {
+  const session = await context.auth.api.getSession({ headers: context.headers });
+  if (!session) throw new ORPCError("UNAUTHORIZED", { message: "Bitte melde dich an." });
+  const list = memberships(context.db, session.user.id);
+  const header = context.headers.get("x-pylo-account")?.trim() || undefined;
+  if (header && !list.some((m) => m.accountId === header)) {
+    throw new ORPCError("FORBIDDEN", { message: "Kein Zugriff auf diesen Workspace." });
+  }
+  return next({ context: { userId: session.user.id, memberships: list, workspaceId: header } satisfies SignedIn });
+});
+
+// ---------------------------------------------------------------- scope
+
+interface ScopeInput {
+  scope?: "mein" | "team";
+  teamAccountId?: string;
+}
+
+/** The account whose records a read covers, and the users whose relationships count there. */
+interface ResolvedScope {
+  accountId: string;
+  kind: "mein" | "team";
+  userIds: string[];
+}
+
+function resolveScope(db: Db, who: SignedIn, input: ScopeInput): ResolvedScope | undefined {
+  if ((input.scope ?? "mein") === "mein") {
+    const accountId = personalAccountId(who.memberships);
+    return accountId ? { accountId, kind: "mein", userIds: [who.userId] } : undefined;
+  }
+  let accountId: string | undefined;
+  if (input.teamAccountId) {
+    const team = who.memberships.find((m) => m.accountId === input.teamAccountId && m.kind === "team");
+    if (!team) throw new ORPCError("FORBIDDEN", { message: "Du bist nicht Mitglied dieses Teams." });
+    accountId = team.accountId;
+  } else {
+    accountId = activeTeamId(who.memberships, who.workspaceId);
+  }
+  if (!accountId) return undefined;
+  const userIds = (db.prepare("SELECT user_id FROM account_member WHERE account_id = ?").all(accountId) as {
+    user_id: string;
+  }[]).map((r) => r.user_id);
+  return { accountId, kind: "team", userIds };
+}
+
+/** SQL condition for records of `subjectType` visible in a scope: their home or shared into it. */
+function inScope(alias: string, subjectType: string): string {
+  return `(${alias}.home_account_id = @accountId OR ${alias}.id IN (
+    SELECT subject_id FROM record_share WHERE subject_type = '${subjectType}' AND account_id = @accountId))`;
+}
+
+const likePattern = (text: string) => `%${text.trim().replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+
+function placeholders(prefix: string, values: string[], params: Record<string, unknown>): string {
+  return values
+    .map((v, i) => {
+      params[`${prefix}${i}`] = v;
+      return `@${prefix}${i}`;
+    })
+    .join(", ");
+}
+
+type PeopleFilter = Omit<PeopleListInput, "sort" | "limit" | "offset">;
+
+function countPeople(db: Db, scope: ResolvedScope, f: PeopleFilter): number {
+  const params: Record<string, unknown> = { accountId: scope.accountId };
+  const where = ["p.deleted_at IS NULL", inScope("p", "person")];
+  if (f.search?.trim()) {
+    params.search = likePattern(f.search);
+    where.push(`(p.display_name LIKE @search ESCAPE '\\' OR EXISTS (
+      SELECT 1 FROM person_email e WHERE e.person_id = p.id AND e.email LIKE @search ESCAPE '\\'))`);
+  }
+  if (f.tags?.length) {
+    where.push(`EXISTS (SELECT 1 FROM person_tag pt JOIN tag t ON t.id = pt.tag_id
+      WHERE pt.person_id = p.id AND t.name IN (${placeholders("tag", f.tags, params)}))`);
+  }
+  if (f.lists?.length) {
+    where.push(`EXISTS (SELECT 1 FROM list_member lm JOIN list l ON l.id = lm.list_id
+      WHERE lm.subject_id = p.id AND l.deleted_at IS NULL AND l.name IN (${placeholders("list", f.lists, params)}))`);
+  }
+  if (f.companies?.length) {
+    where.push(`EXISTS (SELECT 1 FROM employment em JOIN company c ON c.id = em.company_id
+      WHERE em.person_id = p.id AND em.is_current = 1 AND c.name IN (${placeholders("co", f.companies, params)}))`);
+  }
+  if (f.roles?.length) {
+    where.push(`EXISTS (SELECT 1 FROM employment em WHERE em.person_id = p.id AND em.is_current = 1
+      AND em.title IN (${placeholders("role", f.roles, params)}))`);
+  }
+  if (f.locations?.length) {
+    where.push(`p.location IN (${placeholders("loc", f.locations, params)})`);
+  }
+  if (f.scoreMin !== undefined || f.scoreMax !== undefined) {
+    const users = placeholders("u", scope.userIds, params);
+    const score = `(SELECT max(r.score) FROM relationship r WHERE r.person_id = p.id AND r.user_id IN (${users}))`;
+    if (f.scoreMin !== undefined) {
+      params.scoreMin = f.scoreMin;
+      where.push(`coalesce(${score}, 0) >= @scoreMin`);
+    }
+    if (f.scoreMax !== undefined) {
+      params.scoreMax = f.scoreMax;
+      where.push(`coalesce(${score}, 0) <= @scoreMax`);
+    }
+  }
+  if (f.networkChannel === "crm") where.push("p.origin <> 'linkedin'");
+  else if (f.networkChannel === "linkedin") where.push("p.origin = 'linkedin'");
+  const row = db.prepare(`SELECT count(*) AS n FROM person p WHERE ${where.join(" AND ")}`).get(params) as { n: number };
+  return row.n;
+}
+
+function countByName(
+  db: Db,
+  table: "company" | "legal_organisation",
+  scope: ResolvedScope,
+  search?: string,
+  recordStatus?: "provisional" | "verified",
+): number {
+  const params: Record<string, unknown> = { accountId: scope.accountId };
+  const where = ["x.deleted_at IS NULL", inScope("x", table)];
+  if (search?.trim()) {
+    params.search = likePattern(search);
+    where.push("x.name LIKE @search ESCAPE '\\'");
+  }
+  if (recordStatus) {
+    params.recordStatus = recordStatus;
+    where.push("x.record_status = @recordStatus");
+  }
+  return (db.prepare(`SELECT count(*) AS n FROM ${table} x WHERE ${where.join(" AND ")}`).get(params) as { n: number }).n;
+}
+
+// ---------------------------------------------------------------- invitations
+
+interface InvitationRow {
+  id: string;
+  account_id: string;
+  account_name: string;
+  role: "owner" | "member";
+  expires_at: number;
+  used_at: number | null;
+  revoked_at: number | null;
+}
+
+function findInvitation(db: Db, token: string): InvitationRow {
+  const row = db
+    .prepare(
+      `SELECT i.id, i.account_id, a.name AS account_name, i.role, i.expires_at, i.used_at, i.revoked_at
+       FROM invitation i JOIN account a ON a.id = i.account_id WHERE i.token = ?`,
+    )
+    .get(token) as InvitationRow | undefined;
+  // A revoked invitation is as good as one that never existed.
+  if (!row || row.revoked_at !== null) {
+    throw new ORPCError("NOT_FOUND", { message: "Diese Einladung gibt es nicht." });
+  }
+  return row;
+}
+
+const invitationStatus = (row: InvitationRow) =>
+  row.used_at !== null ? "used" : row.expires_at <= Date.now() ? "expired" : "valid";
+
+// ---------------------------------------------------------------- router
+
+export const router = base.router({
+  companies: {
+    total: signedIn.companies.total.handler(({ input, context }) => {
+      const scope = resolveScope(context.db, context, input);
+      return { count: scope ? countByName(context.db, "company", scope, input.search) : 0 };
+    }),
+  },
+  connections: {
+    syncStatus: signedIn.connections.syncStatus.handler(({ context }) => {
+      const rows = context.db
+        .prepare(
+          `SELECT s.connected_account_id, s.resource, c.email, s.processed, s.total, s.blocked_reason, s.blocked_until
+           FROM sync_progress s JOIN connected_account c ON c.id = s.connected_account_id
+           WHERE c.user_id = ? AND c.status <> 'revoked' AND s.finished_at IS NULL
+           ORDER BY c.connected_at, s.resource`,
+        )
+        .all(context.userId) as {
+        connected_account_id: string;
+        resource: string;
+        email: string | null;
+        processed: number;
+        total: number | null;
+        blocked_reason: string | null;
+        blocked_until: number | null;
+      }[];
+      return rows.map((r) => ({
+        connectedAccountId: r.connected_account_id,
+        resource: r.resource,
+        ...(r.email ? { email: r.email } : {}),
+        processed: r.processed,
+        ...(r.total !== null ? { total: r.total } : {}),
+        ...(r.blocked_reason
+          ? {
+              blocked: {
+                reason: r.blocked_reason,
+                ...(r.blocked_until !== null ? { until: new Date(r.blocked_until).toISOString() } : {}),
+              },
+            }
+          : {}),
+      }));
+    }),
+  },
+  legalOrganisations: {
+    total: signedIn.legalOrganisations.total.handler(({ input, context }) => {
+      const scope = resolveScope(context.db, context, input);
+      if (!scope) return { count: 0 };
+      const status = input.recordStatus === "all" ? undefined : input.recordStatus;
+      return { count: countByName(context.db, "legal_organisation", scope, input.search, status) };
+    }),
+  },
+  lists: {
+    list: signedIn.lists.list.handler(({ input, context }) => {
+      const filter = input?.filter ?? "all";
+      const params: Record<string, unknown> = { userId: context.userId };
+      const accounts = placeholders(
+        "acc",
+        context.memberships.map((m) => m.accountId),
+        params,
+      );
+      // Own lists, lists whose home is one of the user's teams, and lists shared into them.
+      const where = [
+        "l.deleted_at IS NULL",
+        `(l.owner_user_id = @userId OR l.home_account_id IN (${accounts}) OR l.id IN (
+          SELECT subject_id FROM record_share WHERE subject_type = 'list' AND account_id IN (${accounts})))`,
+      ];
+      if (filter === "smart") where.push("l.kind = 'dynamic'");
+      if (filter === "mine") where.push("l.owner_user_id = @userId");
+      if (filter === "shared") {
+        where.push(`(l.team_visible = 1 OR EXISTS (SELECT 1 FROM record_share s WHERE s.subject_type = 'list' AND s.subject_id = l.id))`);
+      }
+      if (input?.search?.trim()) {
+        params.search = likePattern(input.search);
+        where.push("(l.name LIKE @search ESCAPE '\\' OR l.description LIKE @search ESCAPE '\\')");
+      }
+      const rows = context.db
+        .prepare(
+          `SELECT l.id, l.name, l.description, l.kind, l.subject_type, l.team_visible, l.updated_at,
+             (SELECT count(*) FROM list_member m WHERE m.list_id = l.id) AS size,
+             pin.position AS pin_position
+           FROM list l LEFT JOIN list_pin pin ON pin.list_id = l.id AND pin.user_id = @userId
+           WHERE ${where.join(" AND ")}
+           ORDER BY l.updated_at DESC, l.name`,
+        )
+        .all(params) as {
+        id: string;
+        name: string;
+        description: string | null;
+        kind: "static" | "dynamic";
+        subject_type: "person" | "company";
+        team_visible: number;
+        updated_at: number;
+        size: number;
+        pin_position: number | null;
+      }[];
+      return rows.map((r) => ({
+        id: r.id,
+        name: r.name,
+        description: r.description,
+        kind: r.kind,
+        subjectType: r.subject_type,
+        size: r.size,
+        isPinned: r.pin_position !== null,
+        pinPosition: r.pin_position,
+        teamVisible: r.team_visible === 1,
+        updatedAt: new Date(r.updated_at),
+      }));
+    }),
+  },
+  merges: {
+    total: signedIn.merges.total.handler(({ context }) => {
+      const accounts: Record<string, unknown> = {};
+      const ids = placeholders("acc", context.memberships.map((m) => m.accountId), accounts);
+      const row = context.db
+        .prepare(
+          `SELECT count(*) AS n FROM merge_candidate mc
+           JOIN person a ON a.id = mc.person_a_id JOIN person b ON b.id = mc.person_b_id
+           WHERE mc.status = 'open' AND mc.account_id IN (${ids})
+             AND a.deleted_at IS NULL AND b.deleted_at IS NULL`,
+        )
+        .get(accounts) as { n: number };
+      return { count: row.n };
+    }),
+  },
+  people: {
+    total: signedIn.people.total.handler(({ input, context }) => {
+      const scope = resolveScope(context.db, context, input);
+      return { count: scope ? countPeople(context.db, scope, input) : 0 };
+    }),
+  },
+  team: {
+    myAccounts: signedIn.team.myAccounts.handler(({ context }) => {
+      const active = activeTeamId(context.memberships, context.workspaceId);
+      return context.memberships.map((m) => ({
+        accountId: m.accountId,
+        name: m.name,
+        kind: m.kind,
+        active: m.accountId === active,
+      }));
+    }),
+    preview: signedIn.team.preview.handler(({ input, context }) => {
+      const row = findInvitation(context.db, input.token);
+      return {
+        status: invitationStatus(row),
+        accountName: row.account_name,
+        role: row.role,
+        expiresAt: new Date(row.expires_at),
+      };
+    }),
+    accept: signedIn.team.accept.handler(({ input, context }) => {
+      const { db, userId } = context;
+      return db.transaction(() => {
+        const row = findInvitation(db, input.token);
+        const status = invitationStatus(row);
+        if (status === "used") throw new ORPCError("CONFLICT", { message: "Diese Einladung wurde schon verwendet." });
+        if (status === "expired") throw new ORPCError("GONE", { status: 410, message: "Diese Einladung ist abgelaufen." });
+        const now = Date.now();
+        // Claim the invitation first; the guard on used_at keeps a second accept from slipping through.
+        const claimed = db
+          .prepare("UPDATE invitation SET used_at = ?, used_by = ? WHERE id = ? AND used_at IS NULL")
+          .run(now, userId, row.id);
+        if (claimed.changes !== 1) {
+          throw new ORPCError("CONFLICT", { message: "Diese Einladung wurde schon verwendet." });
+        }
+        const member = db
+          .prepare("SELECT role FROM account_member WHERE account_id = ? AND user_id = ?")
+          .get(row.account_id, userId) as { role: string } | undefined;
+        if (!member) {
+          db.prepare("INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)").run(
+            row.account_id,
+            userId,
+            row.role,
+            now,
+          );
+        } else if (row.role === "owner" && member.role !== "owner") {
+          db.prepare("UPDATE account_member SET role = 'owner' WHERE account_id = ? AND user_id = ?").run(
+            row.account_id,
+            userId,
+          );
+        }
+        return { accountName: row.account_name };
+      })();
+    }),
+  },
+});
+
+export type Router = typeof router;

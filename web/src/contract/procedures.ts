@@ -1,0 +1,106 @@
+import { oc } from "@orpc/contract";
+import { z } from "zod";
+import { CompaniesListInput, PeopleListInput, Scope } from "./schemas";
+
+// Procedures that take "{}" also accept a call without input.
+const NoInput = z.object({}).optional();
+
+const Count = z.object({ count: z.number().int().min(0) });
+
+const ScopeFields = {
+  scope: Scope.default("mein"),
+  teamAccountId: z.uuid().optional(),
+};
+
+export const PeopleTotalInput = PeopleListInput.omit({ sort: true, limit: true, offset: true });
+export const CompaniesTotalInput = CompaniesListInput.pick({ search: true, scope: true, teamAccountId: true });
+
+export const RecordStatusFilter = z.enum(["all", "provisional", "verified"]);
+export const LegalOrganisationsTotalInput = z.object({
+  search: z.string().optional(),
+  recordStatus: RecordStatusFilter.default("all"),
+  ...ScopeFields,
+});
+
+export const ListsFilter = z.enum(["all", "smart", "mine", "shared"]);
+export const ListsListInput = z
+  .object({
+    search: z.string().optional(),
+    filter: ListsFilter.default("all"),
+  })
+  .optional();
+
+export const ListSummary = z.object({
+  id: z.uuid(),
+  name: z.string(),
+  description: z.string().nullable(),
+  kind: z.enum(["static", "dynamic"]),
+  subjectType: z.enum(["person", "company"]),
+  size: z.number().int().min(0),
+  isPinned: z.boolean(),
+  pinPosition: z.number().int().nullable(),
+  teamVisible: z.boolean(),
+  updatedAt: z.date(),
+});
+export type ListSummary = z.infer<typeof ListSummary>;
+
+export const TeamAccount = z.object({
+  accountId: z.uuid(),
+  name: z.string(),
+  kind: z.enum(["personal", "team"]),
+  active: z.boolean(),
+});
+export type TeamAccount = z.infer<typeof TeamAccount>;
+
+export const InvitationToken = z.object({ token: z.string().min(1).max(200) });
+
+export const InvitationPreview = z.object({
+  status: z.enum(["valid", "used", "expired"]),
+  accountName: z.string(),
+  role: z.enum(["owner", "member"]),
+  expiresAt: z.date(),
+});
+export type InvitationPreview = z.infer<typeof InvitationPreview>;
+
+export const SyncStatusRow = z.object({
+  connectedAccountId: z.uuid(),
+  resource: z.string(),
+  email: z.string().optional(),
+  processed: z.number().int().min(0),
+  total: z.number().int().min(0).optional(),
+  // `until` stays ISO text: the dock parses it and shows a fallback when it is not a date.
+  blocked: z.object({ reason: z.string(), until: z.string().optional() }).optional(),
+});
+export type SyncStatusRow = z.infer<typeof SyncStatusRow>;
+
+/**
+ * The RPC procedures, contract first: the web client types its client from this object and the
+ * local API server implements it. Procedures are added here as the screens that call them arrive.
+ */
+export const contract = {
+  companies: {
+    total: oc.input(CompaniesTotalInput).output(Count),
+  },
+  connections: {
+    syncStatus: oc.input(NoInput).output(z.array(SyncStatusRow)),
+  },
+  legalOrganisations: {
+    total: oc.input(LegalOrganisationsTotalInput).output(Count),
+  },
+  lists: {
+    list: oc.input(ListsListInput).output(z.array(ListSummary)),
+  },
+  merges: {
+    total: oc.input(NoInput).output(Count),
+  },
+  people: {
+    total: oc.input(PeopleTotalInput).output(Count),
+  },
+  team: {
+    myAccounts: oc.input(NoInput).output(z.array(TeamAccount)),
+    preview: oc.input(InvitationToken).output(InvitationPreview),
+    accept: oc.input(InvitationToken).output(z.object({ accountName: z.string() })),
+  },
+};
+
+export type Contract = typeof contract;
