@@ -7,6 +7,7 @@
 
 #include "ipc.hpp"
 #include "managed_state.hpp"
+#include "webview_host.hpp"
 
 namespace pylo::toolkit {
 
@@ -34,6 +35,9 @@ class AppHandle {
 
   // Runs `task` on the main thread (the event loop's), soon; callable from any thread.
   virtual void run_on_main(std::function<void()> task) = 0;
+
+  // The application's windows; main thread only.
+  virtual WebviewHost& webviews() = 0;
 };
 
 }  // namespace pylo::toolkit

@@ -1,0 +1,82 @@
+#include "application.hpp"
+
+#include <cstdio>
+
+#include "app_paths.hpp"
+
+namespace pylo::toolkit {
+
+void RefusingInvokeHandler::handle(InvokeRequest request, ResponderPtr responder) {
+  responder->reject("command " + request.command + " not found");
+}
+
+Builder& Builder::setup(SetupStep step) {
+  setup_ = std::move(step);
+  return *this;
+}
+
+Builder& Builder::invoke_handler(InvokeHandlerFactory factory) {
+  handler_factory_ = std::move(factory);
+  return *this;
+}
+
+std::expected<std::unique_ptr<Application>, std::string> Builder::build(std::unique_ptr<Context> context,
+                                                                        std::unique_ptr<Backend> backend) {
+  std::unique_ptr<Application> app(new Application());
+  app->paths_ = app_paths_for_process(context->config.identifier, context->package.package_name);
+  app->states_ = std::move(states_);
+  app->setup_ = std::move(setup_);
+  app->backend_ = std::move(backend);
+  app->context_ = std::move(context);
+  app->handler_ = handler_factory_ ? handler_factory_(*app) : std::make_unique<RefusingInvokeHandler>();
+  if (auto ready = app->backend_->initialize(*app->context_, app->paths_, *app->handler_); !ready)
+    return std::unexpected(ready.error());
+  return app;
+}
+
+void Application::emit(const std::string& event, const Json& payload) { backend_->emit(event, payload); }
+
+void Application::run_on_main(std::function<void()> task) { backend_->run_on_main(std::move(task)); }
+
+std::expected<void, std::string> Application::open_configured_windows() {
+  for (const auto& w : context_->config.windows) {
+    WebviewOptions options;
+    options.label = w.label;
+    options.title = w.title;
+    options.url = context_->page_url(w.page);
+    options.size = w.size;
+    options.min_size = w.min_size;
+    options.resizable = w.resizable;
+    options.visible = w.visible;
+    options.focus = w.focus;
+    if (auto created = backend_->create_webview(std::move(options)); !created)
+      return std::unexpected("window " + w.label + ": " + created.error());
+  }
+  return {};
+}
+
+void Application::exit_application(const RunEventCallback& on_event) {
+  if (exiting_) return;
+  exiting_ = true;
+  on_event(*this, RunEvent::ExitRequested);
+  on_event(*this, RunEvent::Exit);
+  backend_->stop();
+}
+
+void Application::run(RunEventCallback on_event) {
+  LoopCallbacks callbacks;
+  callbacks.ready = [this, on_event] {
+    if (auto opened = open_configured_windows(); !opened) {
+      // A configured window that cannot open leaves nothing to run.
+      std::fprintf(stderr, "%s\n", opened.error().c_str());
+      exit_application(on_event);
+      return;
+    }
+    if (setup_) setup_(*this);
+    on_event(*this, RunEvent::Ready);
+  };
+  callbacks.exit_requested = [this, on_event] { exit_application(on_event); };
+  backend_->run(std::move(callbacks));
+}
+
+}  // namespace pylo::toolkit

@@ -1,0 +1,76 @@
+#pragma once
+// The application: assembled by a Builder from managed states, a setup step and the handler of
+// page calls, built from a context and a backend, then run until it exits.
+#include <expected>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app_handle.hpp"
+#include "backend.hpp"
+#include "context.hpp"
+#include "run_event.hpp"
+
+namespace pylo::toolkit {
+
+class Application;
+using SetupStep = std::function<void(AppHandle&)>;
+using InvokeHandlerFactory = std::function<std::unique_ptr<InvokeHandler>(AppHandle&)>;
+using RunEventCallback = std::function<void(AppHandle&, RunEvent)>;
+
+// Answers every call with one refusal; the application's handler until one is installed.
+class RefusingInvokeHandler final : public InvokeHandler {
+ public:
+  void handle(InvokeRequest request, ResponderPtr responder) override;
+};
+
+class Builder {
+ public:
+  template <class T>
+  Builder& manage(std::shared_ptr<T> state) {
+    states_.manage<T>(std::move(state));
+    return *this;
+  }
+  Builder& setup(SetupStep step);
+  Builder& invoke_handler(InvokeHandlerFactory factory);
+
+  // Fails when the backend cannot prepare the platform (no display, ...).
+  std::expected<std::unique_ptr<Application>, std::string> build(std::unique_ptr<Context> context,
+                                                                 std::unique_ptr<Backend> backend);
+
+ private:
+  ManagedStates states_;
+  SetupStep setup_;
+  InvokeHandlerFactory handler_factory_;
+};
+
+class Application final : public AppHandle {
+ public:
+  const AppPaths& paths() const override { return paths_; }
+  const ManagedStates& states() const override { return states_; }
+  void emit(const std::string& event, const Json& payload) override;
+  void run_on_main(std::function<void()> task) override;
+  WebviewHost& webviews() override { return *backend_; }
+
+  const Context& context() const { return *context_; }
+
+  // Opens the configured windows, runs the setup step, then reports every run event to
+  // `on_event` until the application exits.
+  void run(RunEventCallback on_event);
+
+ private:
+  friend class Builder;
+  Application() = default;
+  std::expected<void, std::string> open_configured_windows();
+  void exit_application(const RunEventCallback& on_event);
+
+  std::unique_ptr<Context> context_;
+  AppPaths paths_;
+  ManagedStates states_;
+  SetupStep setup_;
+  std::unique_ptr<InvokeHandler> handler_;
+  std::unique_ptr<Backend> backend_;
+  bool exiting_ = false;
+};
+
+}  // namespace pylo::toolkit

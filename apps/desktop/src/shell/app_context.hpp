@@ -1,0 +1,25 @@
+#pragma once
+// The program's compiled-in application configuration and the context built from it.
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "../lib/toolkit/context.hpp"
+
+namespace pylo::shell {
+
+inline constexpr const char* kIdentifier = "app.pylo.desktop";
+inline constexpr const char* kDevUrl = "http://localhost:5174/";
+
+// The production policy for an API base address: its origin joins the sources the web client
+// may connect to (once, when it is the local development API server).
+std::string production_policy(const std::string& api_base);
+std::string development_policy();
+
+toolkit::AppConfig app_config();
+
+// Builds the context from the configuration, the package information, the default icon and the
+// given embedded files. Fails only on a defect of the build (a value that does not parse).
+std::expected<std::unique_ptr<toolkit::Context>, std::string> build_context(const toolkit::AssetTable& assets);
+
+}  // namespace pylo::shell

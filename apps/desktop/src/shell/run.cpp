@@ -1,0 +1,84 @@
+#include "run.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "../lib/toolkit/application.hpp"
+#include "../lib/webkitgtk/backend.hpp"
+#include "agent_state.hpp"
+#include "app_context.hpp"
+#include "commands.hpp"
+#include "linkedin_fetch_state.hpp"
+
+namespace pylo::generated {
+extern const toolkit::AssetTable web_client_assets;
+}
+
+namespace pylo::shell {
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+constexpr int kStartFailure = 101;
+
+struct ContextJob {
+  std::unique_ptr<toolkit::Context> context;
+};
+
+// Builds the context on a thread of its own with an 8 MiB stack; the caller waits for it.
+std::unique_ptr<toolkit::Context> build_context_on_thread() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  pthread_t thread;
+  int rc = pthread_create(
+      &thread, &attr,
+      [](void* data) -> void* {
+        auto built = build_context(generated::web_client_assets);
+        if (!built) {
+          std::fprintf(stderr, "failed to create the generated application context: %s\n", built.error().c_str());
+          std::fflush(stderr);
+          std::_Exit(kStartFailure);
+        }
+        static_cast<ContextJob*>(data)->context = std::move(*built);
+        return nullptr;
+      },
+      &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+    std::exit(kStartFailure);
+  }
+  pthread_join(thread, nullptr);
+  return std::move(job.context);
+}
+
+}  // namespace
+
+void on_run_event(toolkit::AppHandle& app, toolkit::RunEvent event) {
+  if (event == toolkit::RunEvent::Exit) kill_whatsapp_agent(app);
+}
+
+void run() {
+  toolkit::Builder builder;
+  builder.manage(std::make_shared<AgentState>());
+  builder.manage(std::make_shared<LinkedinFetchState>());
+  builder.setup(autostart_agent_from_env);
+  // The deep-link, URL-opener and HTTP facilities and the command table answer page calls
+  // through this one handler. Until they are wired in, every call is refused.
+  builder.invoke_handler([](toolkit::AppHandle&) { return std::make_unique<toolkit::RefusingInvokeHandler>(); });
+
+  auto context = build_context_on_thread();
+  auto app = builder.build(std::move(context), webkitgtk::make_backend());
+  if (!app) {
+    std::fprintf(stderr, "Pylo-Toolkit-Anwendung konnte nicht gestartet werden: %s\n", app.error().c_str());
+    std::exit(kStartFailure);
+  }
+  (*app)->run(on_run_event);
+}
+
+}  // namespace pylo::shell
