@@ -30,16 +30,18 @@ function pathAndSearch(url: string): string {
 
 describe("routes and redirects", () => {
   it.each([
-    { open: "/", lands: "/netzwerk" },
-    { open: "/konten?connect=google", lands: "/settings/konten?connect=google" },
-    { open: "/settings/", lands: "/settings/konten" },
-    { open: "/settings", lands: "/settings/konten" },
-    { open: "/companies/9b2f7c1e-1111-4aaa-8bbb-000000000001", lands: "/companies/9b2f7c1e-1111-4aaa-8bbb-000000000001" },
-  ])("$open ends on $lands", async ({ open, lands }) => {
+    { open: "/", lands: "/netzwerk", screen: "/netzwerk" },
+    { open: "/konten?connect=google", lands: "/settings/konten?connect=google", screen: "/settings/konten" },
+    { open: "/settings/", lands: "/settings/konten", screen: "/settings/konten" },
+    { open: "/settings", lands: "/settings/konten", screen: "/settings/konten" },
+    // A detail path replaces its list screen rather than nesting inside it.
+    { open: "/companies/9b2f7c1e-0000-4000-8000-000000000001", lands: "/companies/9b2f7c1e-0000-4000-8000-000000000001", screen: "/companies/$companyId" },
+    { open: "/companies/dubletten", lands: "/companies/dubletten", screen: "/companies/dubletten" },
+  ])("$open ends on $lands", async ({ open, lands, screen }) => {
     const { page, errors } = await openPage(context);
     await page.goto(webUrl + open);
     await page.waitForURL((url) => pathAndSearch(url.href) === lands);
-    await expect.poll(() => page.locator("main").textContent()).toContain(`${lands.split("?")[0]} kommt bald.`);
+    await expect.poll(() => page.locator("main").textContent()).toBe(`${screen} kommt bald.`);
     expect(errors).toEqual([]);
   });
 

@@ -1,10 +1,11 @@
+import { useState } from "react";
 import { chooseLocale, currentLocale, m, storedLocaleChoice, type LocaleChoice } from "../../messages";
 import { Card } from "../../ui/Card";
 import { IconCheck } from "../../ui/icons";
 import styles from "./LanguageSettingsPage.module.css";
 
 export function LanguageSettingsPage() {
-  const selected = storedLocaleChoice();
+  const [selected, setSelected] = useState(storedLocaleChoice);
   const options: { choice: LocaleChoice; label: string; detail?: string }[] = [
     {
       choice: "auto",
@@ -28,7 +29,10 @@ export function LanguageSettingsPage() {
                 type="button"
                 className={isSelected ? `${styles.option} ${styles.selected}` : styles.option}
                 aria-pressed={isSelected}
-                onClick={() => chooseLocale(choice)}
+                onClick={() => {
+                  setSelected(choice);
+                  chooseLocale(choice);
+                }}
               >
                 <span className={styles.text}>
                   <span>{label}</span>
