@@ -1,15 +1,46 @@
 #pragma once
 // Pending LinkedIn bridge calls: request id -> the waiting call's one-shot reply. The lock is held
 // only to insert, remove or answer one entry, never while waiting.
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 
+#include "../lib/toolkit/ipc.hpp"
 #include "poison_mutex.hpp"
 
 namespace pylo::shell {
 
-struct PendingBridgeCall;  // the one-shot reply channel; defined with the bridge-call code
+// The reply channel of one waiting call: carries at most one JSON value. The sender keeps the
+// entry in the table; the waiting call keeps its own reference and waits outside the table's lock.
+class PendingBridgeCall {
+ public:
+  // False when a value was already sent (the first one wins).
+  bool send(toolkit::Json value) {
+    {
+      std::lock_guard lock(mutex_);
+      if (value_) return false;
+      value_ = std::move(value);
+    }
+    arrived_.notify_all();
+    return true;
+  }
+
+  // The value, or none when `timeout` passes first.
+  std::optional<toolkit::Json> receive_for(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, timeout, [&] { return value_.has_value(); })) return std::nullopt;
+    return value_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::optional<toolkit::Json> value_;
+};
 
 struct LinkedinFetchState {
   PoisonMutex<std::map<std::string, std::shared_ptr<PendingBridgeCall>>> pending;

@@ -8,8 +8,8 @@
 #ifndef PYLO_LINKEDIN_DOMAIN
 #define PYLO_LINKEDIN_DOMAIN "linkedin.com"
 #endif
-#ifndef PYLO_DEVELOPMENT
-#define PYLO_DEVELOPMENT 0
+#ifndef PYLO_DEV_SERVER
+#define PYLO_DEV_SERVER 0
 #endif
 
 namespace pylo::shell {
@@ -24,7 +24,7 @@ std::string permission_suffix(std::string_view command) {
 }  // namespace
 
 PermissionSettings compiled_permission_settings() {
-  return {PYLO_API_BASE, PYLO_LINKEDIN_DOMAIN, PYLO_DEVELOPMENT != 0};
+  return {PYLO_API_BASE, PYLO_LINKEDIN_DOMAIN, PYLO_DEV_SERVER != 0};
 }
 
 toolkit::PermissionManifest app_manifest() {

@@ -28,7 +28,7 @@ struct PermissionSettings {
   bool development = false;     // pages of the development server count as the application's own
 };
 
-// The values compiled into this build (PYLO_API_BASE, PYLO_LINKEDIN_DOMAIN, PYLO_DEVELOPMENT).
+// The values compiled into this build (PYLO_API_BASE, PYLO_LINKEDIN_DOMAIN, PYLO_DEV_SERVER).
 PermissionSettings compiled_permission_settings();
 
 toolkit::PermissionManifest app_manifest();

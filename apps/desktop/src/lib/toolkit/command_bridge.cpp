@@ -1,0 +1,106 @@
+#include "command_bridge.hpp"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "facility_commands.hpp"
+#include "once_responder.hpp"
+
+namespace pylo::toolkit {
+namespace {
+
+bool valid_event_name(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
+           c == ':' || c == '_';
+  });
+}
+
+std::expected<std::string, std::string> string_arg(const InvokeRequest& request, const char* key) {
+  auto it = request.args.find(key);
+  if (it == request.args.end() || !it->is_string())
+    return std::unexpected(fmt::format("invalid argument `{}` of command {}: expected a string", key, request.command));
+  return it->get<std::string>();
+}
+
+}  // namespace
+
+CommandBridge::CommandBridge(BridgeParts parts)
+    : runtime_(std::make_unique<Runtime>()),
+      permissions_(std::move(parts.permissions)),
+      app_commands_(std::move(parts.app_commands)),
+      http_(std::make_unique<HttpFacility>(*runtime_, std::move(parts.cookie_jar))),
+      opener_(std::move(parts.launcher)),
+      deep_links_(std::move(parts.deep_links)) {}
+
+CommandBridge::~CommandBridge() {
+  // Wake every waiting facility task, then let the pools finish before the facilities go.
+  http_->cancel_all();
+  runtime_.reset();
+}
+
+void CommandBridge::handle(InvokeRequest request, ResponderPtr raw_responder) {
+  ResponderPtr responder = std::make_shared<OnceResponder>(std::move(raw_responder), request.command);
+  auto scope = permissions_.check(request.command, request.window_label, request.page_url);
+  if (!scope) return responder->reject(scope.error());
+  if (!request.args.is_object())
+    return responder->reject(fmt::format("arguments of command {} must be an object", request.command));
+  try {
+    if (request.command.starts_with(facility::kPrefix)) {
+      handle_facility(request, *scope, responder);
+    } else if (!app_commands_(request, responder, *runtime_)) {
+      responder->reject(fmt::format("command {} not found", request.command));
+    }
+  } catch (const std::exception& e) {
+    responder->reject(fmt::format("command {} failed: {}", request.command, e.what()));
+  }
+}
+
+void CommandBridge::handle_facility(const InvokeRequest& request, const AddressScope& scope,
+                                    const ResponderPtr& responder) {
+  using namespace facility;
+  const std::string& command = request.command;
+  if (command == kEventListen) return listen(request, responder);
+  if (command == kEventUnlisten) {
+    auto event = string_arg(request, "event");
+    if (!event) return responder->reject(event.error());
+    auto id = request.args.find("eventId");
+    if (id == request.args.end() || !id->is_number_unsigned())
+      return responder->reject(fmt::format("invalid argument `eventId` of command {}: expected a listener id", command));
+    return responder->resolve(nullptr);
+  }
+  if (command == kDeepLinkGetCurrent) {
+    auto current = deep_links_ ? deep_links_->current() : std::nullopt;
+    return responder->resolve(current ? Json(*current) : Json(nullptr));
+  }
+  if (command == kOpenerOpenUrl) {
+    auto url = string_arg(request, "url");
+    if (!url) return responder->reject(url.error());
+    if (auto checked = opener_.check(*url); !checked) return responder->reject(checked.error());
+    // Starting the handler may take a moment; the main thread does not wait for it.
+    return runtime_->spawn_blocking([this, url = *url, responder] {
+      auto opened = opener_.open(url);
+      opened ? responder->resolve(nullptr) : responder->reject(opened.error());
+    });
+  }
+  if (command.starts_with("plugin:http|")) return http_->handle(command, request.args, scope, responder);
+  responder->reject(fmt::format("command {} not found", command));
+}
+
+void CommandBridge::listen(const InvokeRequest& request, const ResponderPtr& responder) {
+  auto event = string_arg(request, "event");
+  if (!event) return responder->reject(event.error());
+  if (!valid_event_name(*event))
+    return responder->reject(fmt::format("invalid event name \"{}\": letters, digits, -, /, : and _ only", *event));
+  // A facility's events carry what its commands would answer (deep links carry sign-in codes),
+  // so only callers granted the facility may subscribe to them.
+  if (event->starts_with("deep-link://")) {
+    if (auto granted = permissions_.check(facility::kDeepLinkGetCurrent, request.window_label, request.page_url);
+        !granted)
+      return responder->reject(fmt::format("event {} not allowed on window \"{}\"", *event, request.window_label));
+  }
+  responder->resolve(next_listener_id_.fetch_add(1));
+}
+
+}  // namespace pylo::toolkit

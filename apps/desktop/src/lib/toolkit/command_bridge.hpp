@@ -1,0 +1,52 @@
+#pragma once
+// The command bridge: every call a page makes arrives here. It is refused unless the permission
+// tables grant the command to the calling window and page; granted facility commands go to the
+// toolkit's facilities with the grant's address scope, all other commands to the application's
+// handler. Every call is answered exactly once.
+#include <atomic>
+#include <functional>
+#include <memory>
+
+#include "deep_links.hpp"
+#include "http_facility.hpp"
+#include "ipc.hpp"
+#include "permissions.hpp"
+#include "runtime.hpp"
+#include "url_opener.hpp"
+
+namespace pylo::toolkit {
+
+// The application's own commands: answers the call and returns true when the name is one of
+// them, returns false (leaving the call unanswered) otherwise. Called on the main thread.
+using AppCommandHandler = std::function<bool(const InvokeRequest&, ResponderPtr, Runtime&)>;
+
+struct BridgeParts {
+  PermissionTable permissions;
+  AppCommandHandler app_commands;
+  std::filesystem::path cookie_jar;        // the HTTP facility's cookie file
+  std::shared_ptr<DeepLinks> deep_links;   // may be null: no deep links
+  UrlOpener::Launcher launcher;            // empty: the system's default handler
+};
+
+class CommandBridge final : public InvokeHandler {
+ public:
+  explicit CommandBridge(BridgeParts parts);
+  ~CommandBridge() override;
+
+  void handle(InvokeRequest request, ResponderPtr responder) override;
+
+ private:
+  void handle_facility(const InvokeRequest& request, const AddressScope& scope, const ResponderPtr& responder);
+  void listen(const InvokeRequest& request, const ResponderPtr& responder);
+
+  // Declared first so that it is destroyed last: the facilities' tasks run on it.
+  std::unique_ptr<Runtime> runtime_;
+  PermissionTable permissions_;
+  AppCommandHandler app_commands_;
+  std::unique_ptr<HttpFacility> http_;
+  UrlOpener opener_;
+  std::shared_ptr<DeepLinks> deep_links_;
+  std::atomic<std::uint64_t> next_listener_id_{1};
+};
+
+}  // namespace pylo::toolkit

@@ -1,0 +1,70 @@
+#pragma once
+// Deep links: the links of the program's schemes it was started with, and the links that later
+// starts hand over to the running program. The first program to start with the facility listens
+// on a unix socket in a private directory; a later start that carries links passes them there
+// and ends instead of opening a second window.
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace pylo::toolkit {
+
+class DeepLinks {
+ public:
+  using Receiver = std::function<void(std::vector<std::string> links)>;
+
+  enum class Outcome { Primary, HandedOver };
+  struct Start {
+    Outcome outcome = Outcome::Primary;
+    std::shared_ptr<DeepLinks> links;  // set when Primary
+  };
+
+  // `arguments`: the process's command-line arguments (without the program name); those that are
+  // addresses of one of `schemes` are its links. `socket_dir` is created private (0700) if missing.
+  static Start start(const std::vector<std::string>& schemes, const std::vector<std::string>& arguments,
+                     const std::filesystem::path& socket_dir);
+
+  ~DeepLinks();
+  DeepLinks(const DeepLinks&) = delete;
+  DeepLinks& operator=(const DeepLinks&) = delete;
+
+  // The links the program was started with; none when it was started without.
+  std::optional<std::vector<std::string>> current() const;
+
+  // Where handed-over links go (called on the listener's thread). Links that arrived before a
+  // receiver was set are passed to it at once.
+  void set_receiver(Receiver receiver);
+
+  // Whether this program receives links from later starts (the socket could be bound).
+  bool listening() const { return listen_fd_ >= 0; }
+
+  // The links among `arguments`.
+  static std::vector<std::string> links_in(const std::vector<std::string>& schemes,
+                                           const std::vector<std::string>& arguments);
+
+ private:
+  DeepLinks(std::vector<std::string> schemes, std::vector<std::string> current);
+  void listen_on(int fd);
+  void serve();
+  void deliver(std::vector<std::string> links);
+
+  std::vector<std::string> schemes_;
+  std::vector<std::string> current_;
+  int listen_fd_ = -1;
+  int stop_pipe_[2] = {-1, -1};
+  std::thread listener_;
+  std::mutex mutex_;
+  Receiver receiver_;
+  std::vector<std::vector<std::string>> early_;
+};
+
+// This process's command-line arguments, without the program name.
+std::vector<std::string> process_arguments();
+
+}  // namespace pylo::toolkit

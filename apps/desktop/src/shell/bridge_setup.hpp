@@ -1,0 +1,22 @@
+#pragma once
+// Assembles the command bridge of the program: its permission tables, the command table and the
+// toolkit's facilities.
+#include <memory>
+
+#include "../lib/toolkit/app_handle.hpp"
+#include "../lib/toolkit/deep_links.hpp"
+#include "../lib/toolkit/ipc.hpp"
+
+namespace pylo::shell {
+
+// The deep-link facility for this start: the links of the configured schemes among the
+// arguments. When another Pylo already runs, they are handed to it (outcome HandedOver) and this
+// start should end.
+toolkit::DeepLinks::Start start_deep_links();
+
+// The handler of every page call. Links handed over later reach the pages as the event
+// "deep-link://new-url". Ends the process with status 101 if the compiled-in tables are defective.
+std::unique_ptr<toolkit::InvokeHandler> make_command_bridge(toolkit::AppHandle& app,
+                                                            std::shared_ptr<toolkit::DeepLinks> deep_links);
+
+}  // namespace pylo::shell

@@ -1,0 +1,111 @@
+#include "command_table.hpp"
+
+#include <exception>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "command_args.hpp"
+#include "commands.hpp"
+#include "linkedin_commands.hpp"
+
+namespace pylo::shell {
+namespace {
+
+using toolkit::Runtime;
+using SyncBody = CommandResult (*)(AppHandle&, const CommandArgs&);
+using AsyncBody = void (*)(AppHandle&, Runtime&, const CommandArgs&, Reply);
+
+struct Command {
+  std::string_view name;
+  SyncBody sync = nullptr;    // runs in place, on the main thread
+  AsyncBody async = nullptr;  // runs as a worker-pool task
+};
+
+// Reads each argument in the table's order; the first one missing or mistyped answers the call.
+#define PYLO_ARG(var, expr)                       \
+  auto var = (expr);                              \
+  if (!var) return std::unexpected(var.error());
+#define PYLO_ASYNC_ARG(var, expr)                           \
+  auto var = (expr);                                        \
+  if (!var) return reply(std::unexpected(var.error()));
+
+const Command kCommands[] = {
+    {"linkedin_voyager_fetch", nullptr,
+     [](AppHandle& app, Runtime& runtime, const CommandArgs& args, Reply reply) {
+       PYLO_ASYNC_ARG(path, args.string("path"));
+       linkedin_voyager_fetch(app, runtime, *path, std::move(reply));
+     }},
+    {"linkedin_download", nullptr,
+     [](AppHandle& app, Runtime& runtime, const CommandArgs& args, Reply reply) {
+       PYLO_ASYNC_ARG(url, args.string("url"));
+       linkedin_download(app, runtime, *url, std::move(reply));
+     }},
+    {"start_whatsapp_agent",
+     [](AppHandle& app, const CommandArgs& args) -> CommandResult {
+       PYLO_ARG(api_url, args.string("apiUrl"));
+       PYLO_ARG(agent_token, args.string("agentToken"));
+       PYLO_ARG(account, args.string("connectedAccountId"));
+       return start_whatsapp_agent(app, *api_url, *agent_token, *account);
+     }},
+    {"stop_whatsapp_agent", [](AppHandle& app, const CommandArgs&) { return stop_whatsapp_agent(app); }},
+    {"clear_whatsapp_session", [](AppHandle& app, const CommandArgs&) { return clear_whatsapp_session(app); }},
+    {"whatsapp_agent_running", [](AppHandle& app, const CommandArgs&) { return whatsapp_agent_running(app); }},
+    {"open_linkedin_window", nullptr,
+     [](AppHandle& app, Runtime& runtime, const CommandArgs& args, Reply reply) {
+       PYLO_ASYNC_ARG(mode, args.optional_string("mode"));
+       open_linkedin_window(app, runtime, *mode, std::move(reply));
+     }},
+    {"hide_linkedin_window", [](AppHandle& app, const CommandArgs&) { return hide_linkedin_window(app); }},
+    {"clear_linkedin_session", [](AppHandle& app, const CommandArgs&) { return clear_linkedin_session(app); }},
+    {"linkedin_window_open", [](AppHandle& app, const CommandArgs&) { return linkedin_window_open(app); }},
+    {"linkedin_session_status", [](AppHandle& app, const CommandArgs&) { return linkedin_session_status(app); }},
+    {"linkedin_voyager_call", nullptr,
+     [](AppHandle& app, Runtime& runtime, const CommandArgs& args, Reply reply) {
+       PYLO_ASYNC_ARG(op, args.string("op"));
+       PYLO_ASYNC_ARG(call_args, args.value("args"));
+       linkedin_voyager_call(app, runtime, app.state<LinkedinFetchState>(), *op, *call_args, std::move(reply));
+     }},
+    {"linkedin_report_result",
+     [](AppHandle& app, const CommandArgs& args) -> CommandResult {
+       PYLO_ARG(id, args.string("id"));
+       PYLO_ARG(payload, args.value("payload"));
+       return linkedin_report_result(app, app.state<LinkedinFetchState>(), *id, *payload);
+     }},
+};
+
+#undef PYLO_ARG
+#undef PYLO_ASYNC_ARG
+
+void answer(const toolkit::ResponderPtr& responder, CommandResult result) {
+  if (result) {
+    responder->resolve(std::move(*result));
+  } else {
+    responder->reject(std::move(result.error()));
+  }
+}
+
+}  // namespace
+
+bool dispatch_command(AppHandle& app, Runtime& runtime, const toolkit::InvokeRequest& call,
+                      const toolkit::ResponderPtr& responder) {
+  const Command* command = nullptr;
+  for (const auto& candidate : kCommands)
+    if (candidate.name == call.command) command = &candidate;  // whole name, byte for byte
+  if (command == nullptr) return false;
+
+  if (command->sync != nullptr) {
+    answer(responder, command->sync(app, CommandArgs(command->name, call.args)));
+    return true;
+  }
+  runtime.spawn([&app, &runtime, body = command->async, name = command->name, args = call.args, responder] {
+    try {
+      body(app, runtime, CommandArgs(name, args), [responder](CommandResult result) { answer(responder, std::move(result)); });
+    } catch (const std::exception& e) {
+      responder->reject(fmt::format("command {} failed: {}", name, e.what()));
+    }
+  });
+  return true;
+}
+
+}  // namespace pylo::shell

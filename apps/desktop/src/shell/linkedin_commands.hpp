@@ -1,0 +1,31 @@
+#pragma once
+// Bodies of the LinkedIn commands, as the command table calls them. Asynchronous bodies run as
+// worker-pool tasks, move their slow steps to the blocking pool and call `reply` exactly once,
+// from any thread; synchronous bodies run on the main thread.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "../lib/toolkit/runtime.hpp"
+#include "commands.hpp"
+#include "linkedin_fetch_state.hpp"
+
+namespace pylo::shell {
+
+using Reply = std::function<void(CommandResult)>;
+
+void linkedin_voyager_fetch(AppHandle& app, toolkit::Runtime& runtime, const std::string& path, Reply reply);
+void linkedin_download(AppHandle& app, toolkit::Runtime& runtime, const std::string& url, Reply reply);
+void open_linkedin_window(AppHandle& app, toolkit::Runtime& runtime, const std::optional<std::string>& mode,
+                          Reply reply);
+void linkedin_voyager_call(AppHandle& app, toolkit::Runtime& runtime, LinkedinFetchState& state,
+                           const std::string& op, const Json& args, Reply reply);
+
+CommandResult hide_linkedin_window(AppHandle& app);
+CommandResult clear_linkedin_session(AppHandle& app);
+CommandResult linkedin_window_open(AppHandle& app);
+CommandResult linkedin_session_status(AppHandle& app);
+CommandResult linkedin_report_result(AppHandle& app, LinkedinFetchState& state, const std::string& id,
+                                     const Json& payload);
+
+}  // namespace pylo::shell
