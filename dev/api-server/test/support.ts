@@ -11,7 +11,7 @@ export interface TestServer extends RunningServer {
 }
 
 /** A real server on a free loopback port with its own SQLite file in a temporary directory. */
-export async function startTestServer(): Promise<TestServer> {
+export async function startTestServer(opts: { logTo?: string[] } = {}): Promise<TestServer> {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-api-"));
   const server = await startServer(
     {
@@ -19,9 +19,9 @@ export async function startTestServer(): Promise<TestServer> {
       baseUrl: "",
       dbPath: path.join(dir, "pylo.sqlite"),
       allowedOrigins: ["pylo-app://localhost", "http://localhost:5174", "http://localhost:5175"],
-      logRequests: false,
+      logRequests: opts.logTo !== undefined,
     },
-    () => {},
+    (line) => opts.logTo?.push(line),
   );
   return {
     ...server,
