@@ -234,7 +234,8 @@ class Agent {
       await response.arrayBuffer();
       if (!response.ok) error = `API server answered ${response.status}`;
     } catch (e) {
-      error = `API server not reachable (${e.cause?.code ?? e.name ?? 'error'})`;
+      const cause = e.cause?.code ?? e.cause?.message ?? e.message;
+      error = `API server not reachable (${cause})`;
     }
     if (!this.linked) return;
 
