@@ -7,7 +7,9 @@ import styles from "./Avatar.module.css";
 
 export type AvatarColor = { background: string; color: string };
 
-export const AVATAR_PALETTE: readonly AvatarColor[] = ["blue", "purple", "green", "orange", "teal"].map((name) => ({
+const PALETTE_COLOURS = ["blue", "purple", "green", "orange", "teal"];
+
+export const AVATAR_PALETTE: readonly AvatarColor[] = PALETTE_COLOURS.map((name) => ({
   background: `var(--chip-${name}-bg)`,
   color: `var(--chip-${name}-text)`,
 }));
@@ -104,7 +106,9 @@ export function Avatar({ name, src, size = 32, lightbox, enlarge, className }: A
   const image = useImageStatus(url);
   const [open, setOpen] = useState(false);
   const zoomable = lightbox ?? enlarge ?? false;
-  const face = <AvatarFace name={name} url={url} size={size} image={image} className={zoomable ? undefined : className} />;
+  const face = (
+    <AvatarFace name={name} url={url} size={size} image={image} className={zoomable ? undefined : className} />
+  );
   if (!zoomable) return face;
 
   const openLightbox = (event: MouseEvent) => {

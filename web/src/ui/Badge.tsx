@@ -3,7 +3,15 @@ import styles from "./Badge.module.css";
 
 export type BadgeTone = "neutral" | "blue" | "purple" | "green" | "orange" | "teal" | "red";
 
-const TONES: ReadonlySet<string> = new Set<BadgeTone>(["neutral", "blue", "purple", "green", "orange", "teal", "red"]);
+const TONES: ReadonlySet<string> = new Set<BadgeTone>([
+  "neutral",
+  "blue",
+  "purple",
+  "green",
+  "orange",
+  "teal",
+  "red",
+]);
 
 export type BadgeProps = HTMLAttributes<HTMLSpanElement> & { tone?: BadgeTone };
 

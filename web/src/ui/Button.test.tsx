@@ -20,7 +20,7 @@ describe("Button", () => {
     ["sm", "14px"],
     ["md", "16px"],
     ["lg", "16px"],
-  ] as [ButtonSize, string][])("while loading at size %s: busy, disabled, label kept, %s spinner", async (size, spinner) => {
+  ] as [ButtonSize, string][])("while loading at %s: busy, disabled, label kept, %s spinner", async (size, spinner) => {
     const user = userEvent.setup();
     const onClick = vi.fn();
     render(

@@ -74,7 +74,7 @@ describe("Dropdown", () => {
     expect(checked[0].querySelector("svg")).not.toBeNull();
   });
 
-  it.each(["de", "en"] as const)("shows a soon entry disabled with the tag bald (%s) and never chooses it", async (locale) => {
+  it.each(["de", "en"] as const)("shows a soon entry disabled, tagged bald (%s), never chosen", async (locale) => {
     setLocaleForTest(locale);
     const user = userEvent.setup();
     const onChange = vi.fn();

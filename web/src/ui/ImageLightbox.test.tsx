@@ -25,7 +25,7 @@ describe("ImageLightbox", () => {
     ["the close button", (user: User) => user.click(screen.getByRole("button", { name: "Schließen" }))],
     ["Escape", (user: User) => user.keyboard("{Escape}")],
     // The overlay is the open layer that is not the dialog itself.
-    ["a click on the overlay", (user: User) => user.click(document.querySelector('[data-state="open"]:not([role="dialog"])')!)],
+    ["a click on the overlay", (user: User) => user.click(document.querySelector('[data-state="open"]:not([role])')!)],
   ])("closes with %s", async (_, act) => {
     const user = userEvent.setup();
     const onClose = vi.fn();

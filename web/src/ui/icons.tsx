@@ -28,7 +28,7 @@ function outline(name: string, drawing: ReactNode, strokeWidth = 1.5): IconCompo
   return Icon;
 }
 
-export const IconEye = outline(
+export const IconEye = /* @__PURE__ */ outline(
   "IconEye",
   <>
     <path d="M2 12s3.6-7 10-7 10 7 10 7-3.6 7-10 7S2 12 2 12Z" />
@@ -36,7 +36,7 @@ export const IconEye = outline(
   </>,
 );
 
-export const IconEyeOff = outline(
+export const IconEyeOff = /* @__PURE__ */ outline(
   "IconEyeOff",
   <>
     <path d="M10.6 5.1A10.6 10.6 0 0 1 12 5c6.4 0 10 7 10 7a17.6 17.6 0 0 1-2.6 3.6" />
@@ -46,9 +46,9 @@ export const IconEyeOff = outline(
   </>,
 );
 
-export const IconCheck = outline("IconCheck", <path d="M20 6 9 17l-5-5" />, 2.5);
+export const IconCheck = /* @__PURE__ */ outline("IconCheck", <path d="M20 6 9 17l-5-5" />, 2.5);
 
-export const IconAlertCircle = outline(
+export const IconAlertCircle = /* @__PURE__ */ outline(
   "IconAlertCircle",
   <>
     <circle cx="12" cy="12" r="9.5" />
@@ -57,7 +57,7 @@ export const IconAlertCircle = outline(
   </>,
 );
 
-export const IconMail = outline(
+export const IconMail = /* @__PURE__ */ outline(
   "IconMail",
   <>
     <rect x="2.75" y="4.75" width="18.5" height="14.5" rx="2" />
@@ -65,12 +65,12 @@ export const IconMail = outline(
   </>,
 );
 
-export const IconPhone = outline(
+export const IconPhone = /* @__PURE__ */ outline(
   "IconPhone",
   <path d="M21.5 16.9v3a2 2 0 0 1-2.2 2 19.8 19.8 0 0 1-8.6-3.1 19.5 19.5 0 0 1-6-6 19.8 19.8 0 0 1-3.1-8.6A2 2 0 0 1 3.6 2h3a2 2 0 0 1 2 1.7c.1.9.4 1.8.7 2.7a2 2 0 0 1-.5 2.1L7.6 9.8a16 16 0 0 0 6 6l1.3-1.3a2 2 0 0 1 2.1-.4c.9.3 1.8.6 2.7.7a2 2 0 0 1 1.8 2.1Z" />,
 );
 
-export const IconLock = outline(
+export const IconLock = /* @__PURE__ */ outline(
   "IconLock",
   <>
     <rect x="4.5" y="10.5" width="15" height="10.5" rx="2" />
@@ -78,7 +78,7 @@ export const IconLock = outline(
   </>,
 );
 
-export const IconUnlock = outline(
+export const IconUnlock = /* @__PURE__ */ outline(
   "IconUnlock",
   <>
     <rect x="4.5" y="10.5" width="15" height="10.5" rx="2" />
@@ -86,7 +86,7 @@ export const IconUnlock = outline(
   </>,
 );
 
-export const IconUser = outline(
+export const IconUser = /* @__PURE__ */ outline(
   "IconUser",
   <>
     <circle cx="12" cy="8" r="4" />
@@ -94,7 +94,7 @@ export const IconUser = outline(
   </>,
 );
 
-export const IconUsers = outline(
+export const IconUsers = /* @__PURE__ */ outline(
   "IconUsers",
   <>
     <circle cx="9" cy="8" r="3.5" />
@@ -104,7 +104,7 @@ export const IconUsers = outline(
   </>,
 );
 
-export const IconUserPlus = outline(
+export const IconUserPlus = /* @__PURE__ */ outline(
   "IconUserPlus",
   <>
     <circle cx="9" cy="8" r="3.5" />
@@ -113,7 +113,7 @@ export const IconUserPlus = outline(
   </>,
 );
 
-export const IconSearch = outline(
+export const IconSearch = /* @__PURE__ */ outline(
   "IconSearch",
   <>
     <circle cx="11" cy="11" r="7" />
@@ -121,7 +121,7 @@ export const IconSearch = outline(
   </>,
 );
 
-export const IconGrid = outline(
+export const IconGrid = /* @__PURE__ */ outline(
   "IconGrid",
   <>
     <rect x="3.5" y="3.5" width="7" height="7" rx="1.5" />
@@ -131,7 +131,7 @@ export const IconGrid = outline(
   </>,
 );
 
-export const IconNetwork = outline(
+export const IconNetwork = /* @__PURE__ */ outline(
   "IconNetwork",
   <>
     <rect x="9" y="2.5" width="6" height="5" rx="1" />
@@ -141,7 +141,7 @@ export const IconNetwork = outline(
   </>,
 );
 
-export const IconBuilding = outline(
+export const IconBuilding = /* @__PURE__ */ outline(
   "IconBuilding",
   <>
     <rect x="4.5" y="2.5" width="15" height="19" rx="1.5" />
@@ -150,7 +150,7 @@ export const IconBuilding = outline(
   </>,
 );
 
-export const IconBriefcase = outline(
+export const IconBriefcase = /* @__PURE__ */ outline(
   "IconBriefcase",
   <>
     <rect x="2.5" y="7" width="19" height="13.5" rx="2" />
@@ -159,17 +159,17 @@ export const IconBriefcase = outline(
   </>,
 );
 
-export const IconList = outline(
+export const IconList = /* @__PURE__ */ outline(
   "IconList",
   <path d="M9 6h11.5M9 12h11.5M9 18h11.5M3.5 6h1M3.5 12h1M3.5 18h1" />,
 );
 
-export const IconChat = outline(
+export const IconChat = /* @__PURE__ */ outline(
   "IconChat",
   <path d="M21 11.5a8.4 8.4 0 0 1-8.5 8.5 8.6 8.6 0 0 1-3.8-.9L3 21l1.9-5.7a8.4 8.4 0 0 1-.9-3.8A8.5 8.5 0 0 1 12.5 3 8.4 8.4 0 0 1 21 11.5Z" />,
 );
 
-export const IconWhatsApp = outline(
+export const IconWhatsApp = /* @__PURE__ */ outline(
   "IconWhatsApp",
   <>
     <path d="M3.5 20.5 4.8 16A8.75 8.75 0 1 1 8 19.3Z" />
@@ -177,7 +177,7 @@ export const IconWhatsApp = outline(
   </>,
 );
 
-export const IconBell = outline(
+export const IconBell = /* @__PURE__ */ outline(
   "IconBell",
   <>
     <path d="M6 8.5a6 6 0 0 1 12 0c0 7 3 8.5 3 8.5H3s3-1.5 3-8.5Z" />
@@ -185,7 +185,7 @@ export const IconBell = outline(
   </>,
 );
 
-export const IconCheckSquare = outline(
+export const IconCheckSquare = /* @__PURE__ */ outline(
   "IconCheckSquare",
   <>
     <rect x="3.5" y="3.5" width="17" height="17" rx="3.5" />
@@ -193,7 +193,7 @@ export const IconCheckSquare = outline(
   </>,
 );
 
-export const IconCalendar = outline(
+export const IconCalendar = /* @__PURE__ */ outline(
   "IconCalendar",
   <>
     <rect x="3.5" y="4.5" width="17" height="16" rx="2" />
@@ -201,7 +201,7 @@ export const IconCalendar = outline(
   </>,
 );
 
-export const IconClock = outline(
+export const IconClock = /* @__PURE__ */ outline(
   "IconClock",
   <>
     <circle cx="12" cy="12" r="9.5" />
@@ -209,7 +209,7 @@ export const IconClock = outline(
   </>,
 );
 
-export const IconDocument = outline(
+export const IconDocument = /* @__PURE__ */ outline(
   "IconDocument",
   <>
     <path d="M14 2.5H6.5a2 2 0 0 0-2 2v15a2 2 0 0 0 2 2h11a2 2 0 0 0 2-2V8Z" />
@@ -217,19 +217,19 @@ export const IconDocument = outline(
   </>,
 );
 
-export const IconBarChart = outline("IconBarChart", <path d="M3.5 20.5h17M7 17v-5M12 17V6M17 17V9" />);
+export const IconBarChart = /* @__PURE__ */ outline("IconBarChart", <path d="M3.5 20.5h17M7 17v-5M12 17V6M17 17V9" />);
 
-export const IconTrendUp = outline(
+export const IconTrendUp = /* @__PURE__ */ outline(
   "IconTrendUp",
   <path d="m2.5 17.5 6.5-6.5 4 4 8.5-8.5M15.5 6.5h6v6" />,
 );
 
-export const IconTrendDown = outline(
+export const IconTrendDown = /* @__PURE__ */ outline(
   "IconTrendDown",
   <path d="m2.5 6.5 6.5 6.5 4-4 8.5 8.5M15.5 17.5h6v-6" />,
 );
 
-export const IconSliders = outline(
+export const IconSliders = /* @__PURE__ */ outline(
   "IconSliders",
   <>
     <path d="M3.5 7.5h9M17.5 7.5h3M3.5 16.5h3M11.5 16.5h9" />
@@ -238,19 +238,19 @@ export const IconSliders = outline(
   </>,
 );
 
-export const IconPlus = outline("IconPlus", <path d="M12 5v14M5 12h14" />);
+export const IconPlus = /* @__PURE__ */ outline("IconPlus", <path d="M12 5v14M5 12h14" />);
 
-export const IconClose = outline("IconClose", <path d="M18 6 6 18M6 6l12 12" />);
+export const IconClose = /* @__PURE__ */ outline("IconClose", <path d="M18 6 6 18M6 6l12 12" />);
 
-export const IconChevronDown = outline("IconChevronDown", <path d="m6 9 6 6 6-6" />);
+export const IconChevronDown = /* @__PURE__ */ outline("IconChevronDown", <path d="m6 9 6 6 6-6" />);
 
-export const IconChevronRight = outline("IconChevronRight", <path d="m9 6 6 6-6 6" />);
+export const IconChevronRight = /* @__PURE__ */ outline("IconChevronRight", <path d="m9 6 6 6-6 6" />);
 
-export const IconArrowLeft = outline("IconArrowLeft", <path d="M19 12H5M12 19l-7-7 7-7" />);
+export const IconArrowLeft = /* @__PURE__ */ outline("IconArrowLeft", <path d="M19 12H5M12 19l-7-7 7-7" />);
 
-export const IconArrowRight = outline("IconArrowRight", <path d="M5 12h14M12 5l7 7-7 7" />);
+export const IconArrowRight = /* @__PURE__ */ outline("IconArrowRight", <path d="M5 12h14M12 5l7 7-7 7" />);
 
-export const IconPlug = outline(
+export const IconPlug = /* @__PURE__ */ outline(
   "IconPlug",
   <>
     <path d="M9 2.5v5M15 2.5v5M12 16.5v5" />
@@ -258,7 +258,7 @@ export const IconPlug = outline(
   </>,
 );
 
-export const IconCreditCard = outline(
+export const IconCreditCard = /* @__PURE__ */ outline(
   "IconCreditCard",
   <>
     <rect x="2.5" y="5" width="19" height="14" rx="2" />
@@ -266,7 +266,7 @@ export const IconCreditCard = outline(
   </>,
 );
 
-export const IconLogOut = outline(
+export const IconLogOut = /* @__PURE__ */ outline(
   "IconLogOut",
   <>
     <path d="M9.5 20.5h-4a2 2 0 0 1-2-2v-13a2 2 0 0 1 2-2h4" />
@@ -274,7 +274,7 @@ export const IconLogOut = outline(
   </>,
 );
 
-export const IconPanelLeft = outline(
+export const IconPanelLeft = /* @__PURE__ */ outline(
   "IconPanelLeft",
   <>
     <rect x="3" y="3.5" width="18" height="17" rx="2" />
@@ -282,7 +282,7 @@ export const IconPanelLeft = outline(
   </>,
 );
 
-export const IconPanelRight = outline(
+export const IconPanelRight = /* @__PURE__ */ outline(
   "IconPanelRight",
   <>
     <rect x="3" y="3.5" width="18" height="17" rx="2" />
@@ -290,7 +290,7 @@ export const IconPanelRight = outline(
   </>,
 );
 
-export const IconSparkles = outline(
+export const IconSparkles = /* @__PURE__ */ outline(
   "IconSparkles",
   <>
     <path d="m10 3.5 1.6 4.9 4.9 1.6-4.9 1.6-1.6 4.9-1.6-4.9L3.5 10l4.9-1.6Z" />
@@ -298,12 +298,12 @@ export const IconSparkles = outline(
   </>,
 );
 
-export const IconDownload = outline(
+export const IconDownload = /* @__PURE__ */ outline(
   "IconDownload",
   <path d="M12 3.5v11M7.5 10l4.5 4.5 4.5-4.5M3.5 15.5v3a2 2 0 0 0 2 2h13a2 2 0 0 0 2-2v-3" />,
 );
 
-export const IconCopy = outline(
+export const IconCopy = /* @__PURE__ */ outline(
   "IconCopy",
   <>
     <rect x="8.5" y="8.5" width="12" height="12" rx="2" />
@@ -311,7 +311,7 @@ export const IconCopy = outline(
   </>,
 );
 
-export const IconGift = outline(
+export const IconGift = /* @__PURE__ */ outline(
   "IconGift",
   <>
     <rect x="3" y="8" width="18" height="4" rx="1" />
@@ -320,7 +320,7 @@ export const IconGift = outline(
   </>,
 );
 
-export const IconTag = outline(
+export const IconTag = /* @__PURE__ */ outline(
   "IconTag",
   <>
     <path d="M3 12.2V4.5A1.5 1.5 0 0 1 4.5 3h7.7a1.5 1.5 0 0 1 1.1.4l7.3 7.3a1.5 1.5 0 0 1 0 2.1l-7.7 7.7a1.5 1.5 0 0 1-2.1 0l-7.3-7.3A1.5 1.5 0 0 1 3 12.2Z" />
@@ -328,26 +328,26 @@ export const IconTag = outline(
   </>,
 );
 
-export const IconSend = outline("IconSend", <path d="M21.5 2.5 10.5 13.5M21.5 2.5l-7 19-4-8-8-4Z" />);
+export const IconSend = /* @__PURE__ */ outline("IconSend", <path d="M21.5 2.5 10.5 13.5M21.5 2.5l-7 19-4-8-8-4Z" />);
 
 const thumb =
   "M7 10.5l3.7-7.4a2.3 2.3 0 0 1 4.3 1.4l-1 6h5.8a2 2 0 0 1 2 2.3l-1.2 6a2 2 0 0 1-2 1.7H4a1.5 1.5 0 0 1-1.5-1.5V12A1.5 1.5 0 0 1 4 10.5ZM7 10.5v10";
 
-export const IconThumbsUp = outline("IconThumbsUp", <path d={thumb} />);
+export const IconThumbsUp = /* @__PURE__ */ outline("IconThumbsUp", <path d={thumb} />);
 
-export const IconThumbsDown = outline(
+export const IconThumbsDown = /* @__PURE__ */ outline(
   "IconThumbsDown",
   <path d={thumb} transform="matrix(1 0 0 -1 0 24)" />,
 );
 
-export const IconRefresh = outline(
+export const IconRefresh = /* @__PURE__ */ outline(
   "IconRefresh",
   <path d="M20 12a8 8 0 1 1-2.34-5.66L20 8.5M20 3.5v5h-5" />,
 );
 
-export const IconBolt = outline("IconBolt", <path d="M13 2.5 4 13.5h7l-1 8 9-11h-7Z" />);
+export const IconBolt = /* @__PURE__ */ outline("IconBolt", <path d="M13 2.5 4 13.5h7l-1 8 9-11h-7Z" />);
 
-export const IconMonitor = outline(
+export const IconMonitor = /* @__PURE__ */ outline(
   "IconMonitor",
   <>
     <rect x="2.5" y="3.5" width="19" height="13" rx="2" />
@@ -387,7 +387,7 @@ export const IconGoogle: IconComponent = ({ size = 16, ...rest }: IconProps) => 
 );
 IconGoogle.displayName = "IconGoogle";
 
-export const IconMerge = outline(
+export const IconMerge = /* @__PURE__ */ outline(
   "IconMerge",
   <>
     <circle cx="6" cy="5" r="2" />
@@ -397,7 +397,7 @@ export const IconMerge = outline(
   </>,
 );
 
-export const IconGlobe = outline(
+export const IconGlobe = /* @__PURE__ */ outline(
   "IconGlobe",
   <>
     <circle cx="12" cy="12" r="9.5" />
@@ -405,29 +405,29 @@ export const IconGlobe = outline(
   </>,
 );
 
-export const IconTrash = outline(
+export const IconTrash = /* @__PURE__ */ outline(
   "IconTrash",
   <path d="M3.5 6.5h17M8.5 6.5v-2A1.5 1.5 0 0 1 10 3h4a1.5 1.5 0 0 1 1.5 1.5v2M5.5 6.5l1 13a2 2 0 0 0 2 1.5h7a2 2 0 0 0 2-1.5l1-13M10 11v5.5M14 11v5.5" />,
 );
 
-export const IconExternalLink = outline(
+export const IconExternalLink = /* @__PURE__ */ outline(
   "IconExternalLink",
   <path d="M18.5 13.5v5a2 2 0 0 1-2 2h-11a2 2 0 0 1-2-2v-11a2 2 0 0 1 2-2h5M14.5 3.5h6v6M10 14 20.5 3.5" />,
 );
 
-export const IconSwap = outline("IconSwap", <path d="M4 8h16M16 4l4 4-4 4M20 16H4M8 12l-4 4 4 4" />);
+export const IconSwap = /* @__PURE__ */ outline("IconSwap", <path d="M4 8h16M16 4l4 4-4 4M20 16H4M8 12l-4 4 4 4" />);
 
-export const IconStar = outline(
+export const IconStar = /* @__PURE__ */ outline(
   "IconStar",
   <path d="m12 2.5 2.9 6 6.6.9-4.8 4.6 1.2 6.5L12 17.4l-5.9 3.1 1.2-6.5-4.8-4.6 6.6-.9Z" />,
 );
 
-export const IconPencil = outline(
+export const IconPencil = /* @__PURE__ */ outline(
   "IconPencil",
   <path d="M16.5 3.5a2.1 2.1 0 0 1 3 3l-12 12-4 1 1-4ZM14.5 5.5l3 3" />,
 );
 
-export const IconTable = outline(
+export const IconTable = /* @__PURE__ */ outline(
   "IconTable",
   <>
     <rect x="3" y="4" width="18" height="16" rx="2" />
@@ -435,7 +435,7 @@ export const IconTable = outline(
   </>,
 );
 
-export const IconBoard = outline(
+export const IconBoard = /* @__PURE__ */ outline(
   "IconBoard",
   <>
     <rect x="3" y="3.5" width="5" height="17" rx="1.5" />
@@ -444,7 +444,7 @@ export const IconBoard = outline(
   </>,
 );
 
-export const IconMapPin = outline(
+export const IconMapPin = /* @__PURE__ */ outline(
   "IconMapPin",
   <>
     <path d="M19.5 10c0 5.5-7.5 11.5-7.5 11.5S4.5 15.5 4.5 10a7.5 7.5 0 0 1 15 0Z" />
@@ -452,4 +452,4 @@ export const IconMapPin = outline(
   </>,
 );
 
-export const IconPin = outline("IconPin", <path d="M9 3h6l-1 6 3.5 3.5v2h-11v-2L10 9ZM12 14.5V21" />);
+export const IconPin = /* @__PURE__ */ outline("IconPin", <path d="M9 3h6l-1 6 3.5 3.5v2h-11v-2L10 9ZM12 14.5V21" />);
