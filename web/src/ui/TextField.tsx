@@ -35,6 +35,7 @@ export function TextField({
   const hasError = error != null && error !== false && error !== "";
   const message = hasError ? error : hint;
   const hasMessage = message != null && message !== false && message !== "";
+  const describedBy = [inputProps["aria-describedby"], hasMessage && messageId].filter(Boolean).join(" ");
 
   return (
     <div className={[styles.field, className].filter(Boolean).join(" ")}>
@@ -52,7 +53,7 @@ export function TextField({
           type={isPassword && revealed ? "text" : type}
           className={[styles.input, isPassword && styles.withToggle].filter(Boolean).join(" ")}
           aria-invalid={hasError || undefined}
-          aria-describedby={hasMessage ? messageId : undefined}
+          aria-describedby={describedBy || undefined}
         />
         {isPassword && (
           <button
