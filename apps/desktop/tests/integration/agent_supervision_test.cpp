@@ -64,6 +64,13 @@ const std::string kWellBehaved = std::string(kRecordEnv) + "setInterval(() => {}
 const std::string kIgnoresTerm =
     std::string(kRecordEnv) + "process.on('SIGTERM', () => console.log('ignoring TERM'));\nsetInterval(() => {}, 1000);\n";
 const std::string kCrashes = std::string(kRecordEnv) + "process.exit(3);\n";
+// Starts a helper of its own in its process group and records the helper's pid.
+const std::string kStartsHelper = std::string(kRecordEnv) +
+    "import { spawn } from 'node:child_process';\n"
+    "const helper = spawn('sleep', ['30'], { stdio: 'ignore' });\n"
+    "fs.writeFileSync(path.join(path.dirname(process.env.PYLO_WA_AUTH_DIR), 'helper.pid'), String(helper.pid));\n"
+    "process.on('SIGTERM', () => process.exit(0));\n"
+    "setInterval(() => {}, 1000);\n";
 const std::string kListens =
     "import net from 'node:net';\nnet.createServer().listen(8787, '127.0.0.1');\nsetInterval(() => {}, 1000);\n";
 
@@ -73,6 +80,13 @@ std::string read_file(const fs::path& p) {
 }
 
 bool process_exists(pid_t pid) { return ::kill(pid, 0) == 0; }
+
+// Gone, or a zombie left to an init that does not collect orphans (as in some containers).
+bool process_ended(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
+}
 
 bool port_accepts(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -188,6 +202,18 @@ TEST_F(AgentSupervision, StartRunStopLeavesLogAndRemovesSettings) {
   EXPECT_FALSE(fs::exists(env));
   EXPECT_NE(read_file(agent_dir_ / "agent.log").find("agent up"), std::string::npos);
   EXPECT_EQ(whatsapp_agent_running(*app_), CommandResult(false));
+}
+
+TEST_F(AgentSupervision, StopReachesWhatTheAgentStartedInItsGroup) {
+  use_agent_script(kStartsHelper);
+  ASSERT_TRUE(start_whatsapp_agent(*app_, "http://a", "t", "acc"));
+  const fs::path helper_file = agent_dir_ / "helper.pid";
+  ASSERT_TRUE(eventually([&] { return parse_agent_pid(read_file(helper_file)).has_value(); }));
+  const pid_t helper = *parse_agent_pid(read_file(helper_file));
+  ASSERT_FALSE(process_ended(helper));
+
+  ASSERT_TRUE(stop_whatsapp_agent(*app_));
+  EXPECT_TRUE(eventually([&] { return process_ended(helper); }, 1s));
 }
 
 TEST_F(AgentSupervision, StartWhileRunningReplacesTheAgent) {
