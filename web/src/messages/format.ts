@@ -6,7 +6,16 @@ export function formatCount(value: number): string {
   return countFormat.format(value);
 }
 
+const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
+
+/** A bare calendar date ("2024-03-05") means that day wherever the user is, not midnight UTC. */
+function toDate(value: Date | string | number): Date {
+  if (value instanceof Date) return value;
+  const day = typeof value === "string" ? DATE_ONLY.exec(value) : null;
+  return day ? new Date(Number(day[1]), Number(day[2]) - 1, Number(day[3])) : new Date(value);
+}
+
 export function formatDate(value: Date | string | number): string {
-  const date = value instanceof Date ? value : new Date(value);
+  const date = toDate(value);
   return Number.isNaN(date.getTime()) ? "" : dateFormat.format(date);
 }

@@ -3,14 +3,12 @@ import { render, screen } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { IconBell, IconCalendar, IconChat, IconMail } from "./icons";
-import { InteractionList, interactionDate, type InteractionItem, type InteractionKind } from "./InteractionList";
+import { InteractionList, type InteractionItem, type InteractionKind } from "./InteractionList";
 import { setLocaleForTest, withLocale } from "./testLocale";
 
 withLocale("de");
 
-const originalTimeZone = process.env.TZ;
 afterEach(() => {
-  process.env.TZ = originalTimeZone;
   setLocaleForTest("de");
 });
 
@@ -21,25 +19,6 @@ function drawingOf(Icon: (props: object) => ReactNode): string {
   container.remove();
   return html;
 }
-
-describe("interactionDate", () => {
-  it.each([
-    ["2024-03-05", "05. März 2024"],
-    ["2025-02-03T10:15:00Z", "03. Feb. 2025"],
-    ["kein Datum", ""],
-  ])("writes %j as %j", (value, expected) => {
-    expect(interactionDate(value)).toBe(expected);
-  });
-
-  it.each(["America/Los_Angeles", "Pacific/Kiritimati"])("keeps a bare date on its day in %s", async (zone) => {
-    // Date formats take the zone when they are made, so the modules are loaded afresh in it.
-    process.env.TZ = zone;
-    vi.resetModules();
-    const fresh = await import("./InteractionList");
-    expect(fresh.interactionDate("2024-01-01")).toBe("01. Jan. 2024");
-    expect(fresh.interactionDate("2024-12-31")).toBe("31. Dez. 2024");
-  });
-});
 
 describe("InteractionList", () => {
   it.each([

@@ -21,17 +21,6 @@ const ICONS: Record<InteractionKind, (props: { size?: number }) => ReactNode> = 
   note: IconChat,
 };
 
-const DATE_ONLY = /^(\d{4})-(\d{2})-(\d{2})$/;
-
-/** A bare calendar date means that day wherever the user is, not midnight UTC. */
-export function interactionDate(value: string | number | Date): string {
-  if (typeof value === "string") {
-    const day = DATE_ONLY.exec(value);
-    if (day) return formatDate(new Date(Number(day[1]), Number(day[2]) - 1, Number(day[3])));
-  }
-  return formatDate(value);
-}
-
 export function InteractionList({ items }: { items: readonly InteractionItem[] }) {
   if (items.length === 0) return <p className={styles.empty}>{m.interactions_empty()}</p>;
   return (
@@ -45,7 +34,7 @@ export function InteractionList({ items }: { items: readonly InteractionItem[] }
               {Icon && <Icon size={14} />}
             </span>
             <span className={styles.label}>{item.label}</span>
-            <span className={styles.date}>{interactionDate(item.date)}</span>
+            <span className={styles.date}>{formatDate(item.date)}</span>
           </li>
         );
       })}
