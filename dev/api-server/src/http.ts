@@ -1,6 +1,7 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
 import { BodyLimitPlugin, RPCHandler } from "@orpc/server/node";
 import { toNodeHandler } from "better-auth/node";
+import { handleAgentReport } from "./agent-reports";
 import { AUTH_BASE_PATH, type Auth } from "./auth";
 import type { ServerConfig } from "./config";
 import type { Db } from "./db";
@@ -91,6 +92,7 @@ export function createRequestHandler(parts: AppParts) {
       return authHandler(req, res);
     }
     if (await handleDesktopAuth(db, auth, req, res, url)) return;
+    if (await handleAgentReport(db, req, res, url)) return;
     if (googleStandin && (await googleStandin.handle(req, res, url))) return;
     throw new HttpError(404, "Not Found");
   };

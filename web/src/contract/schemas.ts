@@ -448,6 +448,7 @@ export const WhatsAppAgentStatusReport = z.object({
   contactsSynced: int(0).optional(),
   contactsSyncDone: z.boolean().optional(),
 });
+export type WhatsAppAgentStatusReport = z.infer<typeof WhatsAppAgentStatusReport>;
 
 export const ChatExportImportInput = z.object({
   personId: z.uuid(),
