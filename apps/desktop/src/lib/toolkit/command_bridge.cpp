@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "facility_commands.hpp"
+#include "json_number.hpp"
 #include "once_responder.hpp"
 
 namespace pylo::toolkit {
@@ -66,7 +67,7 @@ void CommandBridge::handle_facility(const InvokeRequest& request, const AddressS
     auto event = string_arg(request, "event");
     if (!event) return responder->reject(event.error());
     auto id = request.args.find("eventId");
-    if (id == request.args.end() || !id->is_number_unsigned())
+    if (id == request.args.end() || !whole_number(*id))
       return responder->reject(fmt::format("invalid argument `eventId` of command {}: expected a listener id", command));
     return responder->resolve(nullptr);
   }

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "facility_commands.hpp"
+#include "json_number.hpp"
 #include "url.hpp"
 
 namespace pylo::toolkit {
@@ -275,6 +276,8 @@ void run_transfer(const std::shared_ptr<HttpTransfer>& transfer, const std::shar
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
+    // Written now rather than at clean-up, so the jar is current before the caller hears the end.
+    curl_easy_setopt(curl, CURLOPT_COOKIELIST, "FLUSH");
 
     bool cancelled;
     {
@@ -321,14 +324,15 @@ void run_transfer(const std::shared_ptr<HttpTransfer>& transfer, const std::shar
       std::erase_if(request.headers, [](const auto& h) { return lower(h.first) == "authorization"; });
     request.url = std::move(*next);
   }
-  curl_easy_cleanup(curl);  // writes the cookie jar
+  curl_easy_setopt(curl, CURLOPT_COOKIEJAR, nullptr);  // flushed already
+  curl_easy_cleanup(curl);
 }
 
 std::expected<std::uint32_t, std::string> read_rid(const Json& args) {
   auto it = args.find("rid");
-  if (it == args.end() || !it->is_number_unsigned() || it->get<std::uint64_t>() > UINT32_MAX)
-    return std::unexpected(std::string("invalid argument `rid`: expected a resource id"));
-  return it->get<std::uint32_t>();
+  auto rid = it == args.end() ? std::nullopt : whole_number(*it, UINT32_MAX);
+  if (!rid) return std::unexpected(std::string("invalid argument `rid`: expected a resource id"));
+  return static_cast<std::uint32_t>(*rid);
 }
 
 std::expected<HttpRequest, std::string> read_client_config(const Json& args) {
@@ -378,8 +382,9 @@ std::expected<HttpRequest, std::string> read_client_config(const Json& args) {
       Bytes bytes;
       bytes.reserve(data->size());
       for (const auto& b : *data) {
-        if (!b.is_number_unsigned() || b.get<std::uint64_t>() > 255) return bad("`data` must be bytes");
-        bytes.push_back(b.get<std::uint8_t>());
+        auto byte = whole_number(b, 255);
+        if (!byte) return bad("`data` must be bytes");
+        bytes.push_back(static_cast<std::uint8_t>(*byte));
       }
       request.body = std::move(bytes);
     } else {
@@ -387,8 +392,9 @@ std::expected<HttpRequest, std::string> read_client_config(const Json& args) {
     }
   }
   if (const Json* max = field("maxRedirections")) {
-    if (!max->is_number_unsigned()) return bad("`maxRedirections` must be a whole number");
-    request.max_redirections = static_cast<unsigned>(std::min<std::uint64_t>(max->get<std::uint64_t>(), 1000));
+    auto n = whole_number(*max);
+    if (!n) return bad("`maxRedirections` must be a whole number");
+    request.max_redirections = static_cast<unsigned>(std::min<std::uint64_t>(*n, 1000));
   }
   if (const Json* timeout = field("connectTimeout")) {
     if (!timeout->is_number() || timeout->get<double>() < 0) return bad("`connectTimeout` must be milliseconds");
