@@ -5,7 +5,9 @@
 // runs; frames and the page's own scripts cannot reach it. The relay hands the page's main world
 // one end of a private MessageChannel (posted to the top window itself, so an iframe cannot
 // forge it), and the main world defines window.__PYLO_IPC__ on top of that port. Structured
-// cloning carries ArrayBuffer and typed arrays across the world boundary unchanged.
+// cloning carries ArrayBuffer and typed arrays across the world boundary unchanged; between the
+// relay and the native side, which WebKit limits to JSON-like values, bytes travel as
+// {"__pyloBytes": "<base64>"} (see js_value.hpp).
 namespace pylo::webkitgtk {
 
 inline constexpr const char* kBridgeWorld = "pylo-bridge";
@@ -17,18 +19,52 @@ inline constexpr const char* kRelayScript = R"js((() => {
   const channel = new MessageChannel();
   const port = channel.port1;
   const text = (e) => (typeof e === 'string' ? e : e && typeof e.message === 'string' ? e.message : String(e));
+  const KEY = '__pyloBytes';
+  const toBase64 = (bytes) => {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  };
+  const fromBase64 = (b64) => {
+    const s = atob(b64);
+    const out = new Uint8Array(s.length);
+    for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
+    return out.buffer;
+  };
+  const encode = (v) => {
+    if (v instanceof ArrayBuffer) return { [KEY]: toBase64(new Uint8Array(v)) };
+    if (ArrayBuffer.isView(v)) return { [KEY]: toBase64(new Uint8Array(v.buffer, v.byteOffset, v.byteLength)) };
+    if (Array.isArray(v)) return v.map(encode);
+    if (v && typeof v === 'object') {
+      const o = {};
+      for (const k of Object.keys(v)) o[k] = encode(v[k]);
+      return o;
+    }
+    return v;
+  };
+  const decode = (v) => {
+    if (Array.isArray(v)) return v.map(decode);
+    if (v && typeof v === 'object') {
+      const keys = Object.keys(v);
+      if (keys.length === 1 && keys[0] === KEY && typeof v[KEY] === 'string') return fromBase64(v[KEY]);
+      const o = {};
+      for (const k of keys) o[k] = decode(v[k]);
+      return o;
+    }
+    return v;
+  };
   port.onmessage = (m) => {
     const d = m.data;
     if (!d || d.kind !== 'invoke' || typeof d.id !== 'number') return;
     let sent;
     try {
-      sent = handler.postMessage({ cmd: d.cmd, args: d.args });
+      sent = handler.postMessage({ cmd: d.cmd, args: encode(d.args) });
     } catch (e) {
       port.postMessage({ kind: 'reply', id: d.id, ok: false, error: text(e) });
       return;
     }
     sent.then(
-      (value) => port.postMessage({ kind: 'reply', id: d.id, ok: true, value }),
+      (value) => port.postMessage({ kind: 'reply', id: d.id, ok: true, value: decode(value) }),
       (e) => port.postMessage({ kind: 'reply', id: d.id, ok: false, error: text(e) }));
   };
   Object.defineProperty(globalThis, '__pyloRelay', {

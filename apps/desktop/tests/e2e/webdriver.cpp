@@ -1,0 +1,142 @@
+#include "webdriver.hpp"
+
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include <curl/curl.h>
+#include <fmt/core.h>
+
+namespace pylo::e2e {
+
+HttpAnswer http(const std::string& method, const std::string& url, const Json* body) {
+  CURL* curl = curl_easy_init();
+  std::string received;
+  std::string payload = body != nullptr ? body->dump() : "";
+  curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 90L);
+  if (body != nullptr) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
+    static_cast<std::string*>(out)->append(p, size * n);
+    return size * n;
+  });
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
+  CURLcode rc = curl_easy_perform(curl);
+  HttpAnswer answer;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+  if (rc != CURLE_OK) throw std::runtime_error(fmt::format("{} {}: {}", method, url, curl_easy_strerror(rc)));
+  answer.body = received.empty() ? Json() : Json::parse(received, nullptr, false);
+  return answer;
+}
+
+int free_port() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return ntohs(addr.sin_port);
+}
+
+WebDriverServer::WebDriverServer() {
+  int port = free_port();
+  base_ = fmt::format("http://127.0.0.1:{}", port);
+  pid_ = fork();
+  if (pid_ == 0) {
+    int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, STDOUT_FILENO);
+    std::string arg = fmt::format("--port={}", port);
+    execlp("WebKitWebDriver", "WebKitWebDriver", arg.c_str(), "--host=127.0.0.1", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  for (int i = 0; i < 100; ++i) {
+    try {
+      if (http("GET", base_ + "/status").status == 200) return;
+    } catch (const std::exception&) {
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  throw std::runtime_error("WebKitWebDriver did not start");
+}
+
+WebDriverServer::~WebDriverServer() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+Session::Session(const WebDriverServer& server, const std::string& binary) {
+  Json caps = {{"capabilities",
+                {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", {"--automation"}}}}}}}}};
+  auto answer = http("POST", server.base() + "/session", &caps);
+  if (answer.status != 200) throw std::runtime_error("no session: " + answer.body.dump());
+  url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();
+}
+
+Session::~Session() {
+  try {
+    http("DELETE", url_);
+  } catch (const std::exception&) {
+  }
+}
+
+Json Session::get(const std::string& path) const {
+  auto answer = http("GET", url_ + path);
+  if (answer.status != 200) throw std::runtime_error("GET " + path + ": " + answer.body.dump());
+  return answer.body["value"];
+}
+
+Json Session::post(const std::string& path, const Json& body) const {
+  auto answer = http("POST", url_ + path, &body);
+  if (answer.status != 200) throw std::runtime_error("POST " + path + ": " + answer.body.dump());
+  return answer.body["value"];
+}
+
+Json Session::execute(const std::string& script, Json args) const {
+  return post("/execute/sync", {{"script", script}, {"args", std::move(args)}});
+}
+
+Json Session::execute_async(const std::string& script, Json args) const {
+  return post("/execute/async", {{"script", script}, {"args", std::move(args)}});
+}
+
+ConnectionCounter::ConnectionCounter() {
+  fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  listen(fd_, 16);
+  socklen_t len = sizeof addr;
+  getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+  port_ = ntohs(addr.sin_port);
+}
+
+ConnectionCounter::~ConnectionCounter() { close(fd_); }
+
+int ConnectionCounter::accepted() {
+  while (true) {
+    int c = accept(fd_, nullptr, nullptr);
+    if (c < 0) return accepted_;
+    close(c);
+    ++accepted_;
+  }
+}
+
+}  // namespace pylo::e2e

@@ -1,0 +1,69 @@
+#pragma once
+// A small WebDriver client for the end-to-end tests: starts WebKitWebDriver on a free loopback
+// port and drives one session of a program over the W3C protocol.
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+#include <nlohmann/json.hpp>
+
+namespace pylo::e2e {
+
+using Json = nlohmann::json;
+
+struct HttpAnswer {
+  long status = 0;
+  Json body;
+};
+
+HttpAnswer http(const std::string& method, const std::string& url, const Json* body = nullptr);
+
+class WebDriverServer {
+ public:
+  WebDriverServer();
+  ~WebDriverServer();
+  WebDriverServer(const WebDriverServer&) = delete;
+  WebDriverServer& operator=(const WebDriverServer&) = delete;
+  const std::string& base() const { return base_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string base_;
+};
+
+class Session {
+ public:
+  // Starts `binary` with "--automation" and attaches to its first window.
+  Session(const WebDriverServer& server, const std::string& binary);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  Json get(const std::string& path) const;
+  Json post(const std::string& path, const Json& body) const;
+  Json execute(const std::string& script, Json args = Json::array()) const;
+  // `script` finishes by calling its last argument (the WebDriver callback).
+  Json execute_async(const std::string& script, Json args = Json::array()) const;
+
+ private:
+  std::string url_;
+};
+
+// A TCP listener on 127.0.0.1 that counts connections, to prove a request was never sent.
+class ConnectionCounter {
+ public:
+  ConnectionCounter();
+  ~ConnectionCounter();
+  int port() const { return port_; }
+  int accepted();  // connections accepted so far (non-blocking)
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+  int accepted_ = 0;
+};
+
+int free_port();
+
+}  // namespace pylo::e2e

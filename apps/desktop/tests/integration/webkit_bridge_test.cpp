@@ -1,0 +1,150 @@
+// The page bridge end to end inside one process: the real WebKitGTK backend, the fixture's
+// embedded files, and a handler that echoes, answers late from another thread, answers twice,
+// drops a call, and emits events.
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "lib/toolkit/application.hpp"
+#include "lib/webkitgtk/backend.hpp"
+#include "shell/app_context.hpp"
+
+namespace pylo::generated {
+extern const toolkit::AssetTable web_client_assets;
+}
+
+namespace pylo {
+namespace {
+
+using toolkit::Json;
+
+class ProbeHandler final : public toolkit::InvokeHandler {
+ public:
+  explicit ProbeHandler(toolkit::AppHandle& app) : app_(app) {}
+
+  void handle(toolkit::InvokeRequest request, toolkit::ResponderPtr responder) override {
+    calls.push_back({{"command", request.command}, {"label", request.window_label}, {"url", request.page_url}});
+    if (request.command == "echo") {
+      received_args = request.args;
+      responder->resolve(request.args);
+    } else if (request.command == "late_twice") {
+      std::thread([responder] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        responder->resolve("first");
+        responder->resolve("second");
+        responder->reject("third");
+      }).detach();
+    } else if (request.command == "drop") {
+      // The responder goes out of scope unanswered.
+    } else if (request.command == "plugin:event|listen" || request.command == "plugin:event|unlisten") {
+      responder->resolve(nullptr);
+    } else if (request.command == "emit") {
+      app_.emit(request.args.at("event").get<std::string>(), request.args.at("payload"));
+      responder->resolve(nullptr);
+    } else if (request.command == "report") {
+      report = request.args;
+      responder->resolve(nullptr);
+      app_.run_on_main([this] {
+        for (const char* label : {"probe", "main"}) (void)app_.webviews().close(label);
+      });
+    } else {
+      responder->reject("unknown");
+    }
+  }
+
+  Json calls = Json::array();
+  Json received_args;
+  Json report;
+
+ private:
+  toolkit::AppHandle& app_;
+};
+
+constexpr const char* kProbe = R"js((async () => {
+  const ipc = window.__PYLO_IPC__;
+  const out = {};
+  const echoed = await ipc.invoke('echo', { bytes: new Uint8Array([0, 1, 255]), buffer: new Uint8Array([7]).buffer,
+    text: 'Grüße', n: 1.5, big: 9007199254740991, list: [1, null, true, { deep: 'x' }] });
+  out.echoBytesIsBuffer = echoed.bytes instanceof ArrayBuffer;
+  out.echoBytes = Array.from(new Uint8Array(echoed.bytes));
+  out.echoBuffer = Array.from(new Uint8Array(echoed.buffer));
+  out.echoRest = { text: echoed.text, n: echoed.n, big: echoed.big, list: echoed.list };
+  out.late = await ipc.invoke('late_twice');
+  out.dropped = await ipc.invoke('drop').then(() => 'resolved', (e) => e);
+  out.unknown = await ipc.invoke('nope').then(() => 'resolved', (e) => e);
+  const seen = [];
+  const unlisten = await ipc.listen('probe-event', (p) => seen.push(p));
+  await ipc.invoke('emit', { event: 'probe-event', payload: { a: 1 } });
+  await ipc.invoke('emit', { event: 'other-event', payload: 2 });
+  await new Promise((r) => setTimeout(r, 100));
+  await unlisten();
+  await ipc.invoke('emit', { event: 'probe-event', payload: { a: 2 } });
+  await new Promise((r) => setTimeout(r, 100));
+  out.events = seen;
+  await ipc.invoke('report', out);
+})();)js";
+
+TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
+  auto context = shell::build_context(generated::web_client_assets);
+  ASSERT_TRUE(context) << context.error();
+  ProbeHandler* handler = nullptr;
+  toolkit::Builder builder;
+  builder.invoke_handler([&](toolkit::AppHandle& app) {
+    auto h = std::make_unique<ProbeHandler>(app);
+    handler = h.get();
+    return h;
+  });
+  builder.setup([](toolkit::AppHandle& app) {
+    toolkit::WebviewOptions probe;
+    probe.label = "probe";
+    probe.url = "pylo-app://localhost/about.html";
+    probe.size = {400, 300};
+    probe.visible = false;
+    probe.on_load_finished = [&app](const std::string&) { (void)app.webviews().evaluate_script("probe", kProbe); };
+    ASSERT_TRUE(app.webviews().create_webview(std::move(probe)));
+  });
+  auto app = builder.build(std::move(*context), webkitgtk::make_backend());
+  ASSERT_TRUE(app) << app.error();
+  std::atomic<bool> finished{false};
+  std::thread watchdog([&] {
+    for (int i = 0; i < 300 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!finished)
+      (*app)->run_on_main([&] {
+        for (const char* label : {"probe", "main"}) (void)(*app)->webviews().close(label);
+      });
+  });
+  std::vector<toolkit::RunEvent> events;
+  (*app)->run([&](toolkit::AppHandle&, toolkit::RunEvent e) { events.push_back(e); });
+  finished = true;
+  watchdog.join();
+
+  ASSERT_NE(handler, nullptr);
+  const Json& r = handler->report;
+  ASSERT_TRUE(r.is_object()) << "the probe did not report";
+  // Bytes travel as bytes both ways.
+  EXPECT_TRUE(handler->received_args["bytes"].is_binary());
+  EXPECT_EQ(handler->received_args["bytes"], Json::binary({0, 1, 255}));
+  EXPECT_EQ(handler->received_args["buffer"], Json::binary({7}));
+  EXPECT_EQ(r["echoBytesIsBuffer"], true);
+  EXPECT_EQ(r["echoBytes"], Json({0, 1, 255}));
+  EXPECT_EQ(r["echoBuffer"], Json({7}));
+  EXPECT_EQ(r["echoRest"], Json::parse(R"({"text":"Grüße","n":1.5,"big":9007199254740991,"list":[1,null,true,{"deep":"x"}]})"));
+  // One answer per call, whatever the thread; a dropped call is refused, not left hanging.
+  EXPECT_EQ(r["late"], "first");
+  EXPECT_EQ(r["dropped"], "the call ended without an answer");
+  EXPECT_EQ(r["unknown"], "unknown");
+  // Events reach the subscribed handler until it unsubscribes.
+  EXPECT_EQ(r["events"], Json::array({{{"a", 1}}}));
+  // Every call names the calling window and its page.
+  for (const auto& call : handler->calls) {
+    EXPECT_EQ(call["label"], "probe");
+    EXPECT_EQ(call["url"], "pylo-app://localhost/about.html");
+  }
+  EXPECT_EQ(events, (std::vector<toolkit::RunEvent>{toolkit::RunEvent::Ready, toolkit::RunEvent::ExitRequested,
+                                                    toolkit::RunEvent::Exit}));
+}
+
+}  // namespace
+}  // namespace pylo
