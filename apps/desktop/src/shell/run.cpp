@@ -11,6 +11,7 @@
 #include "../lib/webkitgtk/backend.hpp"
 #include "agent_state.hpp"
 #include "app_context.hpp"
+#include "bridge_setup.hpp"
 #include "commands.hpp"
 #include "linkedin_fetch_state.hpp"
 
@@ -68,9 +69,14 @@ void run() {
   builder.manage(std::make_shared<AgentState>());
   builder.manage(std::make_shared<LinkedinFetchState>());
   builder.setup(autostart_agent_from_env);
+  // A start that carries links while Pylo already runs hands them over and ends here.
+  auto deep_links = start_deep_links();
+  if (deep_links.outcome == toolkit::DeepLinks::Outcome::HandedOver) std::exit(0);
   // The deep-link, URL-opener and HTTP facilities and the command table answer page calls
-  // through this one handler. Until they are wired in, every call is refused.
-  builder.invoke_handler([](toolkit::AppHandle&) { return std::make_unique<toolkit::RefusingInvokeHandler>(); });
+  // through this one handler.
+  builder.invoke_handler([links = std::move(deep_links.links)](toolkit::AppHandle& app) mutable {
+    return make_command_bridge(app, std::move(links));
+  });
 
   auto context = build_context_on_thread();
   auto app = builder.build(std::move(context), webkitgtk::make_backend());

@@ -1,0 +1,183 @@
+// The command bridge in the real program under the test run's display, driven by WebKitWebDriver:
+// commands, refusals, the HTTP facility against a loopback server and deep links.
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+
+#include "../integration/loopback_server.hpp"
+#include "webdriver.hpp"
+
+extern char** environ;
+
+namespace pylo::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// The test-scope build admits this loopback address through the HTTP facility.
+constexpr int kScopePort = 38471;
+constexpr std::size_t kBodySize = 5 * 1024 * 1024;
+
+unsigned char body_byte(std::size_t i) { return static_cast<unsigned char>((i * 31 + (i >> 8)) & 255); }
+
+// A session whose program gets extra arguments (deep links).
+class ProgramSession {
+ public:
+  ProgramSession(const WebDriverServer& server, const std::string& binary, const std::vector<std::string>& links) {
+    Json args = Json::array({"--automation"});
+    for (const auto& link : links) args.push_back(link);
+    Json caps = {{"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
+    auto answer = http("POST", server.base() + "/session", &caps);
+    if (answer.status != 200) throw std::runtime_error("no session: " + answer.body.dump());
+    url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();
+    run("const done = arguments[0];"
+        "if (document.readyState === 'complete') done(); else addEventListener('load', () => done());");
+  }
+  ~ProgramSession() {
+    try {
+      http("DELETE", url_);
+    } catch (const std::exception&) {
+    }
+  }
+
+  // Runs `script` asynchronously; it ends by calling its last argument.
+  Json run(const std::string& script, Json args = Json::array()) const {
+    Json body = {{"script", script}, {"args", std::move(args)}};
+    auto answer = http("POST", url_ + "/execute/async", &body);
+    if (answer.status != 200) throw std::runtime_error("script failed: " + answer.body.dump());
+    return answer.body["value"];
+  }
+  // Invokes a command through the page's bridge: {ok, value} or {ok: false, error}.
+  Json invoke(const std::string& command, const Json& args = Json::object()) const {
+    return run(
+        "const [cmd, args, done] = arguments;"
+        "window.__PYLO_IPC__.invoke(cmd, args).then((value) => done({ok: true, value}),"
+        "                                           (error) => done({ok: false, error: String(error)}));",
+        Json::array({command, args}));
+  }
+
+ private:
+  std::string url_;
+};
+
+class BridgeProgramTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = std::filesystem::temp_directory_path() / fmt::format("pylo-bridge-e2e-{}", getpid());
+    std::filesystem::create_directories(home_ / "run");
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
+    server_ = std::make_unique<WebDriverServer>();
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    std::filesystem::remove_all(home_);
+  }
+
+  static inline std::unique_ptr<WebDriverServer> server_;
+  static inline std::filesystem::path home_;
+  const std::string program_ = PYLO_DESKTOP_TEST_SCOPE;
+};
+
+TEST_F(BridgeProgramTest, MainWindowInvokesCommandsAndIsRefusedTheLinkedinWindowsOne) {
+  ProgramSession s(*server_, program_, {});
+  auto running = s.invoke("whatsapp_agent_running");
+  EXPECT_EQ(running, Json({{"ok", true}, {"value", false}}));
+
+  auto report = s.invoke("linkedin_report_result", {{"id", "r1"}, {"payload", nullptr}});
+  EXPECT_FALSE(report["ok"].get<bool>());
+  EXPECT_NE(report["error"].get<std::string>().find("not allowed"), std::string::npos) << report.dump();
+
+  auto bad = s.invoke("start_whatsapp_agent", {{"apiUrl", 1}});
+  EXPECT_NE(bad["error"].get<std::string>().find("invalid args `apiUrl` for command `start_whatsapp_agent`"),
+            std::string::npos)
+      << bad.dump();
+}
+
+TEST_F(BridgeProgramTest, HttpFacilityCarriesALargeBodyAndRefusesAddressesOutsideItsScope) {
+  std::string body(kBodySize, '\0');
+  for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(body_byte(i));
+  testing::LoopbackServer api([&](const testing::HttpRequestSeen&) { return testing::HttpReply{200, {}, body, {}}; },
+                              kScopePort);
+  ConnectionCounter outside;
+  ProgramSession s(*server_, program_, {});
+
+  auto fetched = s.run(R"js(
+    const [url, done] = arguments;
+    const ipc = window.__PYLO_IPC__;
+    (async () => {
+      const rid = await ipc.invoke('plugin:http|fetch', {clientConfig: {method: 'GET', url, headers: [], data: null}});
+      const head = await ipc.invoke('plugin:http|fetch_send', {rid});
+      let total = 0, wrong = 0, pieces = 0;
+      for (;;) {
+        const piece = new Uint8Array(await ipc.invoke('plugin:http|fetch_read_body', {rid: head.rid}));
+        if (piece[piece.length - 1] === 1) break;
+        for (let i = 0; i < piece.length - 1; i++) {
+          const n = total + i;
+          if (piece[i] !== ((n * 31 + (n >> 8)) & 255)) wrong++;
+        }
+        total += piece.length - 1;
+        pieces++;
+      }
+      done({status: head.status, total, wrong, pieces});
+    })().catch((e) => done({error: String(e)}));
+  )js",
+                       Json::array({fmt::format("http://127.0.0.1:{}/blob", kScopePort)}));
+  EXPECT_EQ(fetched["status"], 200) << fetched.dump();
+  EXPECT_EQ(fetched["total"], kBodySize);
+  EXPECT_EQ(fetched["wrong"], 0);
+  EXPECT_GT(fetched["pieces"].get<int>(), 1);
+
+  auto refused = s.invoke("plugin:http|fetch", {{"clientConfig",
+                                                  {{"method", "GET"},
+                                                   {"url", fmt::format("http://127.0.0.1:{}/x", outside.port())},
+                                                   {"headers", Json::array()},
+                                                   {"data", nullptr}}}});
+  EXPECT_FALSE(refused["ok"].get<bool>());
+  EXPECT_NE(refused["error"].get<std::string>().find("not allowed"), std::string::npos) << refused.dump();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(outside.accepted(), 0);
+}
+
+TEST_F(BridgeProgramTest, StartLinkIsCurrentAndALaterLinkReachesTheRunningProgram) {
+  ProgramSession s(*server_, program_, {"pylo://auth/callback?code=e2e&next=%2F"});
+  auto current = s.invoke("plugin:deep-link|get_current");
+  EXPECT_EQ(current, Json({{"ok", true}, {"value", {"pylo://auth/callback?code=e2e&next=%2F"}}}));
+
+  s.run(
+      "const done = arguments[0]; window.__links = [];"
+      "window.__PYLO_IPC__.listen('deep-link://new-url', (p) => window.__links.push(p)).then(() => done());");
+
+  // A second start with a link hands it over and ends without a window of its own.
+  const std::string link = "pylo://netzwerk?search=x";
+  std::vector<char*> argv = {const_cast<char*>(program_.c_str()), const_cast<char*>(link.c_str()), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, program_.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+  int status = -1;
+  for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(WIFEXITED(status)) << "the second start did not end";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+
+  Json links;
+  for (int i = 0; i < 50; ++i) {
+    links = s.run("arguments[0](window.__links);");
+    if (!links.empty()) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_EQ(links, Json::array({Json::array({link})}));
+}
+
+}  // namespace
+}  // namespace pylo::e2e
