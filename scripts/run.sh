@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+./scripts/install-desktop-entry.sh
 
 pnpm --filter api-server run start &
 api_pid=$!
