@@ -1,0 +1,135 @@
+// The command bridge's costs, measured inside the page of the real program (driven by
+// WebKitWebDriver; run it under a display, e.g. xvfb-run):
+//  - round trip of a trivial synchronous command through the whole bridge (relay, permission
+//    check, dispatch) beside a raw WebKit script-message round trip in a bare window;
+//  - a 5 MB download through the HTTP facility beside the webview's own fetch of the same body
+//    from the same loopback server.
+// Prints medians and ratios with the goals (bridge ≤ 1.3 × raw; facility ≥ 0.5 × own fetch).
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/core.h>
+
+#include "../tests/e2e/webdriver.hpp"
+#include "../tests/integration/loopback_server.hpp"
+
+namespace {
+
+using pylo::e2e::Json;
+constexpr int kRounds = 500;
+constexpr int kRuns = 5;
+constexpr int kScopePort = 38471;  // the test-scope build's API base address
+constexpr std::size_t kBodySize = 5 * 1024 * 1024;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+double median_of(const Json& times) {
+  std::vector<double> values;
+  for (const auto& t : times) values.push_back(t.get<double>());
+  return median(values);
+}
+
+constexpr const char* kBridgeLoop = R"js(
+  const [rounds, done] = arguments;
+  (async () => {
+    const ipc = window.__PYLO_IPC__;
+    for (let i = 0; i < 50; i++) await ipc.invoke('whatsapp_agent_running', {});
+    const times = [];
+    for (let i = 0; i < rounds; i++) {
+      const t0 = performance.now();
+      await ipc.invoke('whatsapp_agent_running', {});
+      times.push(performance.now() - t0);
+    }
+    done(times);
+  })().catch((e) => done({error: String(e)}));
+)js";
+
+constexpr const char* kDownloads = R"js(
+  const [url, runs, done] = arguments;
+  const ipc = window.__PYLO_IPC__;
+  const viaFacility = async () => {
+    const rid = await ipc.invoke('plugin:http|fetch', {clientConfig: {method: 'GET', url, headers: [], data: null}});
+    const head = await ipc.invoke('plugin:http|fetch_send', {rid});
+    let total = 0;
+    for (;;) {
+      const piece = await ipc.invoke('plugin:http|fetch_read_body', {rid: head.rid});
+      if (new Uint8Array(piece)[piece.byteLength - 1] === 1) return total;
+      total += piece.byteLength - 1;
+    }
+  };
+  const viaWebview = async () => (await (await fetch(url, {cache: 'no-store'})).arrayBuffer()).byteLength;
+  (async () => {
+    const result = {facility: [], webview: []};
+    for (let i = 0; i < runs; i++) {
+      for (const [name, download] of [['facility', viaFacility], ['webview', viaWebview]]) {
+        const t0 = performance.now();
+        const bytes = await download();
+        result[name].push({ms: performance.now() - t0, bytes});
+      }
+    }
+    done(result);
+  })().catch((e) => done({error: String(e)}));
+)js";
+
+}  // namespace
+
+int main() {
+  std::string body(kBodySize, 'p');
+  pylo::testing::LoopbackServer server(
+      [&](const pylo::testing::HttpRequestSeen&) {
+        return pylo::testing::HttpReply{200, {{"Access-Control-Allow-Origin", "*"}}, body, {}};
+      },
+      kScopePort);
+  pylo::e2e::WebDriverServer driver;
+
+  std::vector<double> bridge_medians, raw_medians, facility_mbps, webview_mbps;
+  {
+    pylo::e2e::Session session(driver, PYLO_DESKTOP_TEST_SCOPE);
+    session.execute_async(
+        "const done = arguments[0];"
+        "if (document.readyState === 'complete') done(); else addEventListener('load', () => done());");
+    for (int run = 0; run < kRuns; ++run) {
+      Json times = session.execute_async(kBridgeLoop, Json::array({kRounds}));
+      if (!times.is_array()) return std::fprintf(stderr, "bridge loop: %s\n", times.dump().c_str()), 1;
+      bridge_medians.push_back(median_of(times));
+    }
+    Json downloads = session.execute_async(kDownloads, Json::array({fmt::format("http://127.0.0.1:{}/blob", kScopePort), kRuns}));
+    if (!downloads.contains("facility")) return std::fprintf(stderr, "downloads: %s\n", downloads.dump().c_str()), 1;
+    for (const char* name : {"facility", "webview"}) {
+      for (const auto& d : downloads[name]) {
+        if (d["bytes"].get<std::size_t>() != kBodySize) return std::fprintf(stderr, "%s: short body\n", name), 1;
+        double mbps = kBodySize / 1e6 / (d["ms"].get<double>() / 1000.0);
+        (std::string(name) == "facility" ? facility_mbps : webview_mbps).push_back(mbps);
+      }
+    }
+  }
+  for (int run = 0; run < kRuns; ++run) {
+    std::string command = fmt::format("'{}' {}", PYLO_RAW_MESSAGE_WINDOW, kRounds + 50);
+    FILE* out = popen(command.c_str(), "r");
+    std::string text;
+    char buffer[4096];
+    while (out != nullptr && std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+    if (out == nullptr || pclose(out) != 0) return std::fprintf(stderr, "raw window failed\n"), 1;
+    Json times = Json::parse(text);
+    times.erase(times.begin(), times.begin() + 50);  // the same warm-up as the bridge loop
+    raw_medians.push_back(median_of(times));
+  }
+
+  double bridge = median(bridge_medians), raw = median(raw_medians);
+  double facility = median(facility_mbps), webview = median(webview_mbps);
+  fmt::print("command round trip, median of {} runs x {} calls:\n", kRuns, kRounds);
+  fmt::print("  bridge (relay, permission check, dispatch)  {:.3f} ms\n", bridge);
+  fmt::print("  raw WebKit script message                   {:.3f} ms\n", raw);
+  fmt::print("  ratio bridge/raw                            {:.2f}  (goal <= 1.3)\n", bridge / raw);
+  fmt::print("5 MB download from a loopback server, median of {} runs:\n", kRuns);
+  fmt::print("  HTTP facility                               {:.1f} MB/s\n", facility);
+  fmt::print("  webview's own fetch                         {:.1f} MB/s\n", webview);
+  fmt::print("  ratio facility/webview                      {:.2f}  (goal >= 0.5)\n", facility / webview);
+  return 0;
+}
