@@ -1,1 +1,3 @@
 export { apiClient, apiQueryUtils, RPCError, type ApiClient } from "./client";
+export { authClient, currentSession, type Session } from "./auth";
+export { clearSessionToken, getSessionToken, setSessionToken } from "./session";

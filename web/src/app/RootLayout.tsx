@@ -1,5 +1,6 @@
 import { Outlet } from "@tanstack/react-router";
 import { useEffect } from "react";
+import { DeepLinkHandler } from "../auth/DeepLinkHandler";
 import { OfflineGate } from "./OfflineGate";
 import { uiStore } from "./uiStore";
 
@@ -12,6 +13,7 @@ export function RootLayout() {
     <>
       <Outlet />
       <OfflineGate />
+      <DeepLinkHandler />
     </>
   );
 }

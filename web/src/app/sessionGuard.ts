@@ -10,11 +10,10 @@ export type SessionLookup = () => Promise<unknown | null>;
  * The guard of the signed-in area. Once a page has passed it, later navigations are let through
  * without asking again; the verdict lives in memory and ends with the page.
  */
-export function createSessionGuard(lookup: SessionLookup | null) {
+export function createSessionGuard(lookup: SessionLookup) {
   let passed = false;
   return async function guard(location: ParsedLocation): Promise<void> {
-    // Until the sign-in client exists there is no session to ask for, and the shell opens.
-    if (passed || lookup === null) return;
+    if (passed) return;
     const session = await lookup();
     if (session === null || session === undefined) {
       throw redirect({ to: "/login", search: { redirect: location.href } });

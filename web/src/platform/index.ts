@@ -12,3 +12,4 @@ export const openExternal = platform.openExternal;
 export const whatsappAgentBridge = platform.whatsappAgentBridge;
 export const linkedinBridge = platform.linkedinBridge;
 export const localeCookie = platform.localeCookie;
+export { getCurrentDeepLinks, onDeepLinks } from "./deepLink";

@@ -1,0 +1,115 @@
+import { API_BASE } from "../platform";
+import type { PlatformFetch } from "../platform";
+import { safeRedirect } from "./safeRedirect";
+
+export const DEEP_LINK_SCHEME = "pylo:";
+export const CALLBACK_PATH = "/auth/callback";
+export const EXCHANGE_PATH = "/api/v1/desktop-auth/exchange";
+
+export interface DeepLink {
+  path: string;
+  search: string;
+}
+
+/** Host and path of a pylo: address, joined into a path of the web client, and its query. */
+export function parseDeepLink(address: string): DeepLink | null {
+  let url: URL;
+  try {
+    url = new URL(address);
+  } catch {
+    return null;
+  }
+  if (url.protocol !== DEEP_LINK_SCHEME) return null;
+  const joined = `/${url.host}${url.pathname === "/" ? "" : url.pathname}`.replace(/\/+$/, "");
+  return { path: joined || "/", search: url.search.replace(/^\?/, "") };
+}
+
+export interface DeepLinkEffects {
+  fetch: PlatformFetch;
+  /** Loads an address of the web client as a new page. */
+  load(path: string): void;
+  storeToken(token: string): void;
+  signedIn(): void;
+  failed(): void;
+}
+
+async function exchangeCode(code: string, fetch: PlatformFetch): Promise<string | null> {
+  try {
+    const response = await fetch(`${API_BASE}${EXCHANGE_PATH}`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ code }),
+    });
+    if (!response.ok) return null;
+    const body: unknown = await response.json();
+    const token = typeof body === "object" && body !== null ? (body as { token?: unknown }).token : undefined;
+    return typeof token === "string" && token !== "" ? token : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * Acts on one address: the sign-in callback exchanges its one-time code for a session token; any
+ * other link opens its path. Every path a link opens goes through safeRedirect, so a link such as
+ * pylo:///other.example/x cannot become a protocol-relative address.
+ */
+export async function handleDeepLink(address: string, effects: DeepLinkEffects): Promise<void> {
+  const link = parseDeepLink(address);
+  if (!link) return;
+  if (link.path !== CALLBACK_PATH) {
+    const target = link.search ? `${link.path}?${link.search}` : link.path;
+    effects.load(safeRedirect(target) ?? "/");
+    return;
+  }
+  const params = new URLSearchParams(link.search);
+  const code = params.get("code");
+  if (!code) {
+    effects.failed();
+    return;
+  }
+  const token = await exchangeCode(code, effects.fetch);
+  if (!token) {
+    effects.failed();
+    return;
+  }
+  effects.storeToken(token);
+  effects.signedIn();
+  effects.load(safeRedirect(params.get("next")) ?? "/");
+}
+
+export interface DeepLinkSource {
+  getCurrent(): Promise<string[]>;
+  subscribe(handler: (addresses: string[]) => void): Promise<() => Promise<void>>;
+}
+
+/**
+ * Handles the addresses the program was started with, one after the other, then every address
+ * that arrives while the page lives. Returns the stop function for unmounting.
+ */
+export function startDeepLinks(source: DeepLinkSource, effects: DeepLinkEffects): () => void {
+  let stopped = false;
+  let unsubscribe: (() => Promise<void>) | null = null;
+  const warn = (error: unknown) => console.warn("Deep-Link-Plugin nicht verfuegbar:", error);
+
+  (async () => {
+    const initial = await source.getCurrent();
+    if (stopped) return;
+    const handleInitial = async () => {
+      for (const address of initial) await handleDeepLink(address, effects);
+    };
+    void handleInitial();
+    // Subscribed at once, not after the start links are through: a link arriving during an
+    // exchange would otherwise be lost.
+    const stop = await source.subscribe((addresses) => {
+      for (const address of addresses) void handleDeepLink(address, effects);
+    });
+    if (stopped) void stop().catch(warn);
+    else unsubscribe = stop;
+  })().catch(warn);
+
+  return () => {
+    stopped = true;
+    if (unsubscribe) void unsubscribe().catch(() => {});
+  };
+}

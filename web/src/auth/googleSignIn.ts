@@ -1,0 +1,62 @@
+import { authClient } from "../api";
+import { isDesktop } from "../app/platform";
+import { m } from "../messages";
+import { API_BASE, openExternal } from "../platform";
+import { safeRedirect } from "./safeRedirect";
+
+export const DESKTOP_COMPLETE_PATH = "/api/v1/desktop-auth/complete";
+
+export type GoogleSignInResult = { ok: true; openedExternal: boolean } | { ok: false; message: string };
+
+interface SocialSignIn {
+  (request: { provider: "google"; callbackURL: string; disableRedirect?: boolean }): Promise<{
+    data: { url?: string } | null;
+    error: { message?: string } | null;
+  }>;
+}
+
+export interface GoogleSignInDeps {
+  desktop: boolean;
+  signInSocial: SocialSignIn;
+  openExternal(url: string): void;
+  origin: string;
+}
+
+const defaultDeps = (): GoogleSignInDeps => ({
+  desktop: isDesktop,
+  signInSocial: (request) => authClient.signIn.social(request),
+  openExternal,
+  origin: window.location.origin,
+});
+
+function errorText(error: unknown): string {
+  const message = error && typeof error === "object" ? (error as { message?: unknown }).message : undefined;
+  return typeof message === "string" && message !== "" ? message : m.auth_google_failed();
+}
+
+/**
+ * Starts a Google sign-in. On the desktop the consent happens in the system browser, which comes
+ * back through a pylo: link; in a browser the page itself goes to Google.
+ */
+export async function googleSignIn(
+  wished: string | undefined,
+  deps: GoogleSignInDeps = defaultDeps(),
+): Promise<GoogleSignInResult> {
+  const target = safeRedirect(wished) ?? "/";
+  try {
+    if (!deps.desktop) {
+      const callbackURL = target === "/" ? deps.origin : deps.origin + target;
+      const { error } = await deps.signInSocial({ provider: "google", callbackURL });
+      if (error) return { ok: false, message: errorText(error) };
+      return { ok: true, openedExternal: false };
+    }
+    const callbackURL = `${API_BASE}${DESKTOP_COMPLETE_PATH}?next=${encodeURIComponent(target)}`;
+    const { data, error } = await deps.signInSocial({ provider: "google", callbackURL, disableRedirect: true });
+    if (error) return { ok: false, message: errorText(error) };
+    if (!data?.url) return { ok: false, message: m.auth_google_no_url() };
+    deps.openExternal(data.url);
+    return { ok: true, openedExternal: true };
+  } catch (error) {
+    return { ok: false, message: errorText(error) };
+  }
+}
