@@ -1,14 +1,17 @@
 import type { Browser, BrowserContext } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, afterEach, describe, expect, inject, it } from "vitest";
 import { launchChromium, openPage } from "./chromium";
+import { signedInContext, signUpUser, type TestUser } from "./session";
 
 const webUrl = inject("webUrl");
 
 let browser: Browser;
 let context: BrowserContext;
+// The signed-in area needs a session; these tests are about the frame, so one user serves them all.
+let user: TestUser;
 
 beforeAll(async () => {
-  browser = await launchChromium();
+  [browser, user] = await Promise.all([launchChromium(), signUpUser(inject("apiUrl"))]);
 });
 
 afterAll(async () => {
@@ -16,7 +19,7 @@ afterAll(async () => {
 });
 
 beforeEach(async () => {
-  context = await browser.newContext({ locale: "de-DE" });
+  context = await signedInContext(browser, user, { locale: "de-DE" });
 });
 
 afterEach(async () => {
@@ -68,7 +71,7 @@ describe("routes and redirects", () => {
 describe("language", () => {
   it("follows the browser, keeps a choice across reloads, and the automatic option follows the browser again", async () => {
     await context.close();
-    context = await browser.newContext({ locale: "en-GB" });
+    context = await signedInContext(browser, user, { locale: "en-GB" });
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/settings/sprache`);
     await expect.poll(() => page.locator("h1").textContent()).toBe("Language");

@@ -13,6 +13,7 @@ declare module "vitest" {
   export interface ProvidedContext {
     webUrl: string;
     apiUrl: string;
+    apiDbPath: string;
   }
 }
 
@@ -21,11 +22,12 @@ export default async function setup(project: TestProject) {
   const work = await mkdtemp(join(tmpdir(), "pylo-e2e-"));
   const apiUrl = `http://localhost:${API_PORT}`;
   const webDir = join(work, "web");
+  const apiDbPath = join(work, "pylo.sqlite");
 
   const api = start(
     "pnpm",
     ["--filter", "api-server", "start"],
-    { PYLO_API_PORT: String(API_PORT), PYLO_API_DB: join(work, "pylo.sqlite"), PYLO_API_QUIET: "1" },
+    { PYLO_API_PORT: String(API_PORT), PYLO_API_DB: apiDbPath, PYLO_API_QUIET: "1" },
     "api-server",
   );
   const build = run("pnpm", ["--filter", "web", "exec", "vite", "build", "--mode", "browser", "--outDir", webDir], {
@@ -41,6 +43,8 @@ export default async function setup(project: TestProject) {
 
   project.provide("webUrl", `http://localhost:${WEB_PORT}`);
   project.provide("apiUrl", apiUrl);
+  // Tests add what the API offers no procedure for (teams, invitations) through the server's own helpers.
+  project.provide("apiDbPath", apiDbPath);
 
   return async () => {
     await new Promise((resolve) => web.close(resolve));

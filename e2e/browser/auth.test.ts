@@ -1,0 +1,221 @@
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
+import { openDatabase, type Db } from "../../dev/api-server/src/db";
+import { createInvitation, createTeam } from "../../dev/api-server/test/support";
+import { launchChromium, openPage } from "./chromium";
+import { SESSION_TOKEN_KEY, signedInContext, signUpUser, type TestUser } from "./session";
+
+const webUrl = inject("webUrl");
+const apiUrl = inject("apiUrl");
+
+let browser: Browser;
+let context: BrowserContext;
+let db: Db;
+
+beforeAll(async () => {
+  browser = await launchChromium();
+  db = openDatabase(inject("apiDbPath"));
+});
+
+afterAll(async () => {
+  db?.close();
+  await browser?.close();
+});
+
+beforeEach(async () => {
+  context = await browser.newContext({ locale: "de-DE" });
+});
+
+afterEach(async () => {
+  await context.close();
+});
+
+function pathAndSearch(url: string): string {
+  const { pathname, search } = new URL(url);
+  return pathname + decodeURIComponent(search);
+}
+
+const storedToken = (page: Page) => page.evaluate((key) => localStorage.getItem(key), SESSION_TOKEN_KEY);
+
+async function signInThroughForm(page: Page, user: TestUser) {
+  await page.getByLabel("E-Mail").fill(user.email);
+  await page.getByLabel("Passwort", { exact: true }).fill(user.password);
+  await Promise.all([page.waitForEvent("load"), page.getByRole("button", { name: "Anmelden", exact: true }).click()]);
+}
+
+describe("sign-up", () => {
+  it("checks the form, then creates the account and opens the signed-in area as a new page", async () => {
+    const { page, errors } = await openPage(context);
+    await page.goto(`${webUrl}/signup`);
+    await expect.poll(() => page.locator("h1").textContent()).toBe("Konto erstellen");
+
+    await page.getByLabel("Name").fill("E");
+    await page.getByLabel("E-Mail").fill("kein-adresse");
+    await page.getByLabel("Passwort", { exact: true }).fill("kurz");
+    await page.getByRole("button", { name: "Konto erstellen" }).click();
+    await expect.poll(() => page.getByRole("alert").allTextContents()).toEqual([
+      "Bitte gib deinen Namen ein.",
+      "Bitte gib eine gueltige E-Mail-Adresse ein.",
+      "Das Passwort braucht mindestens 8 Zeichen.",
+    ]);
+    expect(await storedToken(page)).toBeNull();
+
+    const email = `neu-${Date.now()}@test.example`;
+    await page.getByLabel("Name").fill("Nora Neumann");
+    await page.getByLabel("E-Mail").fill(email);
+    await page.getByLabel("Passwort", { exact: true }).fill("richtig-geheim-1");
+    await Promise.all([page.waitForEvent("load"), page.getByRole("button", { name: "Konto erstellen" }).click()]);
+    await page.waitForURL((url) => url.pathname === "/netzwerk");
+    await expect.poll(() => page.locator("main").textContent()).toBe("/netzwerk kommt bald.");
+
+    const token = await storedToken(page);
+    const session = await fetch(`${apiUrl}/api/auth/get-session`, { headers: { authorization: `Bearer ${token}` } });
+    expect((await session.json()).user).toMatchObject({ email, name: "Nora Neumann" });
+    expect(errors).toEqual([]);
+  });
+
+  it("shows the server's refusal of an address already registered", async () => {
+    const existing = await signUpUser(apiUrl);
+    const { page } = await openPage(context);
+    await page.goto(`${webUrl}/signup`);
+    await page.getByLabel("Name").fill("Noch Jemand");
+    await page.getByLabel("E-Mail").fill(existing.email);
+    await page.getByLabel("Passwort", { exact: true }).fill("noch-ein-passwort");
+    await page.getByRole("button", { name: "Konto erstellen" }).click();
+    await expect.poll(() => page.getByRole("alert").textContent()).toBeTruthy();
+    expect(new URL(page.url()).pathname).toBe("/signup");
+    expect(await storedToken(page)).toBeNull();
+  });
+});
+
+describe("sign-in", () => {
+  let user: TestUser;
+  beforeAll(async () => {
+    user = await signUpUser(apiUrl, "Selma Sommer");
+  });
+
+  it("a wrong password says so and keeps both fields filled in", async () => {
+    const { page } = await openPage(context);
+    await page.goto(`${webUrl}/login`);
+    await page.getByLabel("E-Mail").fill(user.email);
+    await page.getByLabel("Passwort", { exact: true }).fill("falsch-falsch");
+    await page.getByRole("button", { name: "Anmelden", exact: true }).click();
+    await expect.poll(() => page.getByRole("alert").textContent()).toBe("E-Mail oder Passwort ist falsch.");
+    expect(await page.getByLabel("E-Mail").inputValue()).toBe(user.email);
+    expect(await page.getByLabel("Passwort", { exact: true }).inputValue()).toBe("falsch-falsch");
+    expect(await page.getByRole("button", { name: "Anmelden", exact: true }).isEnabled()).toBe(true);
+    expect(await storedToken(page)).toBeNull();
+  });
+
+  it("a signed-out visit asks to sign in and then leads back to the address asked for", async () => {
+    const { page, errors } = await openPage(context);
+    await page.goto(`${webUrl}/legal-companies?search=nord`);
+    await page.waitForURL((url) => url.pathname === "/login");
+    expect(new URL(page.url()).searchParams.get("redirect")).toBe("/legal-companies?search=nord");
+    // The way to the sign-up page keeps the target.
+    expect(await page.getByRole("link", { name: "Registrieren" }).getAttribute("href")).toBe(
+      "/signup?redirect=%2Flegal-companies%3Fsearch%3Dnord",
+    );
+
+    await signInThroughForm(page, user);
+    await page.waitForURL((url) => pathAndSearch(url.href) === "/legal-companies?search=nord");
+    await expect.poll(() => page.locator("main").textContent()).toBe("/legal-companies kommt bald.");
+    expect(await storedToken(page)).toBeTruthy();
+    expect(errors).toEqual([]);
+  });
+
+  it.each(["//other.example/x", "https://other.example/", "/\\other.example", "javascript:alert(1)"])(
+    "a redirect %s leads to / instead",
+    async (redirect) => {
+      const { page } = await openPage(context);
+      await page.goto(`${webUrl}/login?redirect=${encodeURIComponent(redirect)}`);
+      await signInThroughForm(page, user);
+      await page.waitForURL((url) => url.pathname === "/netzwerk");
+      expect(new URL(page.url()).origin).toBe(webUrl);
+    },
+  );
+});
+
+describe("sign-out", () => {
+  it("ends the session at the server and shows the sign-in page within the page", async () => {
+    const user = await signUpUser(apiUrl, "Olaf Otto");
+    const { page, errors } = await openPage(context);
+    await page.goto(`${webUrl}/login`);
+    await signInThroughForm(page, user);
+    await page.waitForURL((url) => url.pathname === "/netzwerk");
+    const token = await storedToken(page);
+
+    await page.evaluate(() => ((window as unknown as { marker: boolean }).marker = true));
+    await page.getByRole("button", { name: "Abmelden" }).click();
+    await page.waitForURL((url) => pathAndSearch(url.href) === "/login");
+    expect(await page.evaluate(() => (window as unknown as { marker?: boolean }).marker)).toBe(true);
+    expect(await storedToken(page)).toBeNull();
+    const session = await fetch(`${apiUrl}/api/auth/get-session`, { headers: { authorization: `Bearer ${token}` } });
+    expect(await session.json()).toBeNull();
+
+    await page.goto(`${webUrl}/heute`);
+    await page.waitForURL((url) => url.pathname === "/login");
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("invitation", () => {
+  let owner: TestUser;
+  let guest: TestUser;
+  let teamId: string;
+
+  beforeAll(async () => {
+    [owner, guest] = await Promise.all([signUpUser(apiUrl, "Hanna Brandt"), signUpUser(apiUrl, "Gero Gast")]);
+    teamId = createTeam(db, "Brandt & Partner", owner.userId);
+  });
+
+  beforeEach(async () => {
+    await context.close();
+    context = await signedInContext(browser, guest, { locale: "de-DE" });
+  });
+
+  it("shows a valid invitation and joins the team", async () => {
+    const token = createInvitation(db, teamId, owner.userId, { role: "member" });
+    const { page, errors } = await openPage(context);
+    await page.goto(`${webUrl}/einladung/${token}`);
+    await expect.poll(() => page.getByText("Du trittst als Mitglied bei.").count()).toBe(1);
+    expect(await page.locator("h1 + p").textContent()).toBe("Brandt & Partner");
+    expect(await page.getByText(/^läuft ab am \d+\. \S+ \d{4}$/).count()).toBe(1);
+
+    await page.getByRole("button", { name: "Beitreten" }).click();
+    await expect.poll(() => page.getByText("Du bist jetzt Mitglied von Brandt & Partner.").count()).toBe(1);
+    const member = db
+      .prepare("SELECT role FROM account_member WHERE account_id = ? AND user_id = ?")
+      .get(teamId, guest.userId) as { role: string } | undefined;
+    expect(member?.role).toBe("member");
+
+    await Promise.all([page.waitForEvent("load"), page.getByRole("button", { name: "Zum Team" }).click()]);
+    await page.waitForURL((url) => url.pathname === "/netzwerk");
+    expect(errors).toEqual([]);
+  });
+
+  it.each([
+    { name: "used", opts: { used: true }, text: "Diese Einladung wurde schon verwendet." },
+    { name: "expired", opts: { expiresInMs: -60_000 }, text: "Diese Einladung ist abgelaufen." },
+    { name: "unknown", opts: null, text: "Diese Einladung gibt es nicht." },
+  ])("an $name invitation says so and offers no join button", async ({ opts, text }) => {
+    const token = opts ? createInvitation(db, teamId, owner.userId, opts) : "gibt-es-nicht";
+    const { page } = await openPage(context);
+    await page.goto(`${webUrl}/einladung/${token}`);
+    await expect.poll(() => page.getByText(text).count(), { timeout: 10_000 }).toBe(1);
+    expect(await page.getByRole("button", { name: "Beitreten" }).count()).toBe(0);
+  });
+
+  it("a signed-out visit leads through the sign-in back to the invitation", async () => {
+    const token = createInvitation(db, teamId, owner.userId, { role: "owner" });
+    await context.close();
+    context = await browser.newContext({ locale: "de-DE" });
+    const { page } = await openPage(context);
+    await page.goto(`${webUrl}/einladung/${token}`);
+    await page.waitForURL((url) => url.pathname === "/login");
+    expect(new URL(page.url()).searchParams.get("redirect")).toBe(`/einladung/${token}`);
+    await signInThroughForm(page, guest);
+    await page.waitForURL((url) => url.pathname === `/einladung/${token}`);
+    await expect.poll(() => page.getByText("Du trittst als Eigentümer bei.").count()).toBe(1);
+  });
+});

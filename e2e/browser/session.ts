@@ -1,0 +1,44 @@
+import { randomBytes } from "node:crypto";
+import type { Browser, BrowserContext, BrowserContextOptions } from "playwright-core";
+
+export const SESSION_TOKEN_KEY = "pylo.session-token";
+
+export interface TestUser {
+  name: string;
+  email: string;
+  password: string;
+  token: string;
+  userId: string;
+}
+
+/** Signs a new user up at the real API server, as the sign-up page would. */
+export async function signUpUser(apiUrl: string, name = "Test Nutzerin"): Promise<TestUser> {
+  const email = `e2e-${randomBytes(5).toString("hex")}@test.example`;
+  const password = "richtig-geheim-1";
+  const response = await fetch(`${apiUrl}/api/auth/sign-up/email`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ name, email, password }),
+  });
+  if (response.status !== 200) throw new Error(`sign-up failed: ${response.status} ${await response.text()}`);
+  const token = response.headers.get("set-auth-token");
+  if (!token) throw new Error("sign-up answered without set-auth-token");
+  const { user } = (await response.json()) as { user: { id: string } };
+  return { name, email, password, token, userId: user.id };
+}
+
+/** A browser context whose pages start with the user's session token in storage. */
+export async function signedInContext(
+  browser: Browser,
+  user: TestUser,
+  options: BrowserContextOptions = {},
+): Promise<BrowserContext> {
+  const context = await browser.newContext(options);
+  await context.addInitScript(
+    ([key, token]) => {
+      if (localStorage.getItem(key) === null) localStorage.setItem(key, token);
+    },
+    [SESSION_TOKEN_KEY, user.token] as const,
+  );
+  return context;
+}
