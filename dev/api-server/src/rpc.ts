@@ -3,6 +3,8 @@ import { contract, type PeopleListInput } from "../../../web/src/contract";
 import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
 import type { Auth } from "./auth";
 import type { Db } from "./db";
+import { heuteOverview } from "./procedures/heute";
+import { searchSuggest } from "./procedures/search";
 
 export interface RequestContext {
   db: Db;
@@ -221,6 +223,9 @@ export const router = base.router({
       }));
     }),
   },
+  heute: {
+    overview: signedIn.heute.overview.handler(({ input, context }) => heuteOverview(context.db, context, input.locale)),
+  },
   legalOrganisations: {
     total: signedIn.legalOrganisations.total.handler(({ input, context }) => {
       const scope = resolveScope(context.db, context, input);
@@ -307,6 +312,9 @@ export const router = base.router({
       const scope = resolveScope(context.db, context, input);
       return { count: scope ? countPeople(context.db, scope, input) : 0 };
     }),
+  },
+  search: {
+    suggest: signedIn.search.suggest.handler(({ context }) => searchSuggest(context.db, context)),
   },
   team: {
     myAccounts: signedIn.team.myAccounts.handler(({ context }) => {

@@ -1,2 +1,4 @@
 export * from "./schemas";
 export * from "./procedures";
+export * from "./search";
+export * from "./today";

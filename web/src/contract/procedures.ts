@@ -1,6 +1,8 @@
 import { oc } from "@orpc/contract";
 import { z } from "zod";
 import { CompaniesListInput, PeopleListInput, Scope } from "./schemas";
+import { SearchSuggestions } from "./search";
+import { HeuteOverview, HeuteOverviewInput } from "./today";
 
 // Procedures that take "{}" also accept a call without input.
 const NoInput = z.object({}).optional();
@@ -84,6 +86,9 @@ export const contract = {
   connections: {
     syncStatus: oc.input(NoInput).output(z.array(SyncStatusRow)),
   },
+  heute: {
+    overview: oc.input(HeuteOverviewInput).output(HeuteOverview),
+  },
   legalOrganisations: {
     total: oc.input(LegalOrganisationsTotalInput).output(Count),
   },
@@ -95,6 +100,9 @@ export const contract = {
   },
   people: {
     total: oc.input(PeopleTotalInput).output(Count),
+  },
+  search: {
+    suggest: oc.input(NoInput).output(SearchSuggestions),
   },
   team: {
     myAccounts: oc.input(NoInput).output(z.array(TeamAccount)),
