@@ -2,6 +2,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { randomBytes } from "node:crypto";
 import Database from "better-sqlite3";
+import { NETWORK_MIGRATION } from "./procedures/network-schema";
 
 export type Db = Database.Database;
 
@@ -257,6 +258,7 @@ const MIGRATIONS: string[] = [
     used_at INTEGER
   );
   `,
+  NETWORK_MIGRATION,
 ];
 
 export function openDatabase(dbPath: string): Db {

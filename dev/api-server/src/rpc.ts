@@ -1,8 +1,13 @@
 import { implement, ORPCError } from "@orpc/server";
-import { contract, type PeopleListInput } from "../../../web/src/contract";
+import { contract } from "../../../web/src/contract";
 import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
 import type { Auth } from "./auth";
 import type { Db } from "./db";
+import { addListMembers } from "./procedures/lists";
+import { mergeDirect } from "./procedures/merges";
+import { countPeople, linkPeople, listPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
+import { autocompletePlaces } from "./procedures/places";
+import { assignTagMany, unassignTagMany } from "./procedures/tags";
 import { heuteOverview } from "./procedures/heute";
 import { searchSuggest } from "./procedures/search";
 
@@ -81,53 +86,6 @@ function placeholders(prefix: string, values: string[], params: Record<string, u
       return `@${prefix}${i}`;
     })
     .join(", ");
-}
-
-type PeopleFilter = Omit<PeopleListInput, "sort" | "limit" | "offset">;
-
-function countPeople(db: Db, scope: ResolvedScope, f: PeopleFilter): number {
-  const params: Record<string, unknown> = { accountId: scope.accountId };
-  const where = ["p.deleted_at IS NULL", inScope("p", "person")];
-  if (f.search?.trim()) {
-    params.search = likePattern(f.search);
-    where.push(`(p.display_name LIKE @search ESCAPE '\\' OR EXISTS (
-      SELECT 1 FROM person_email e WHERE e.person_id = p.id AND e.email LIKE @search ESCAPE '\\'))`);
-  }
-  if (f.tags?.length) {
-    where.push(`EXISTS (SELECT 1 FROM person_tag pt JOIN tag t ON t.id = pt.tag_id
-      WHERE pt.person_id = p.id AND t.name IN (${placeholders("tag", f.tags, params)}))`);
-  }
-  if (f.lists?.length) {
-    where.push(`EXISTS (SELECT 1 FROM list_member lm JOIN list l ON l.id = lm.list_id
-      WHERE lm.subject_id = p.id AND l.deleted_at IS NULL AND l.name IN (${placeholders("list", f.lists, params)}))`);
-  }
-  if (f.companies?.length) {
-    where.push(`EXISTS (SELECT 1 FROM employment em JOIN company c ON c.id = em.company_id
-      WHERE em.person_id = p.id AND em.is_current = 1 AND c.name IN (${placeholders("co", f.companies, params)}))`);
-  }
-  if (f.roles?.length) {
-    where.push(`EXISTS (SELECT 1 FROM employment em WHERE em.person_id = p.id AND em.is_current = 1
-      AND em.title IN (${placeholders("role", f.roles, params)}))`);
-  }
-  if (f.locations?.length) {
-    where.push(`p.location IN (${placeholders("loc", f.locations, params)})`);
-  }
-  if (f.scoreMin !== undefined || f.scoreMax !== undefined) {
-    const users = placeholders("u", scope.userIds, params);
-    const score = `(SELECT max(r.score) FROM relationship r WHERE r.person_id = p.id AND r.user_id IN (${users}))`;
-    if (f.scoreMin !== undefined) {
-      params.scoreMin = f.scoreMin;
-      where.push(`coalesce(${score}, 0) >= @scoreMin`);
-    }
-    if (f.scoreMax !== undefined) {
-      params.scoreMax = f.scoreMax;
-      where.push(`coalesce(${score}, 0) <= @scoreMax`);
-    }
-  }
-  if (f.networkChannel === "crm") where.push("p.origin <> 'linkedin'");
-  else if (f.networkChannel === "linkedin") where.push("p.origin = 'linkedin'");
-  const row = db.prepare(`SELECT count(*) AS n FROM person p WHERE ${where.join(" AND ")}`).get(params) as { n: number };
-  return row.n;
 }
 
 function countByName(
@@ -235,6 +193,9 @@ export const router = base.router({
     }),
   },
   lists: {
+    addMembers: signedIn.lists.addMembers.handler(({ input, context }) =>
+      addListMembers(context.db, context, input.listId, input.subjectIds),
+    ),
     list: signedIn.lists.list.handler(({ input, context }) => {
       const filter = input?.filter ?? "all";
       const params: Record<string, unknown> = { userId: context.userId };
@@ -293,6 +254,9 @@ export const router = base.router({
     }),
   },
   merges: {
+    mergeDirect: signedIn.merges.mergeDirect.handler(({ input, context }) =>
+      mergeDirect(context.db, context, input.keepPersonId, input.dropPersonId),
+    ),
     total: signedIn.merges.total.handler(({ context }) => {
       const accounts: Record<string, unknown> = {};
       const ids = placeholders("acc", context.memberships.map((m) => m.accountId), accounts);
@@ -312,6 +276,33 @@ export const router = base.router({
       const scope = resolveScope(context.db, context, input);
       return { count: scope ? countPeople(context.db, scope, input) : 0 };
     }),
+    list: signedIn.people.list.handler(({ input, context }) => {
+      const scope = resolveScope(context.db, context, input);
+      return scope ? listPeople(context.db, context, scope, input) : [];
+    }),
+    link: signedIn.people.link.handler(({ input, context }) =>
+      linkPeople(context.db, context, input.personIds, input.teamAccountId),
+    ),
+    share: signedIn.people.share.handler(({ input, context }) =>
+      sharePeople(context.db, context, input.personIds, input.targetAccountId),
+    ),
+    remove: signedIn.people.remove.handler(({ input, context }) => removePeople(context.db, context, input.personIds)),
+    makeCompany: signedIn.people.makeCompany.handler(({ input, context }) =>
+      makeCompany(context.db, context, input.personId),
+    ),
+  },
+  places: {
+    autocomplete: signedIn.places.autocomplete.handler(({ input, context }) =>
+      autocompletePlaces(context.db, input.q, input.limit),
+    ),
+  },
+  tags: {
+    assignMany: signedIn.tags.assignMany.handler(({ input, context }) =>
+      assignTagMany(context.db, context, input.personIds, input.name),
+    ),
+    unassignMany: signedIn.tags.unassignMany.handler(({ input, context }) =>
+      unassignTagMany(context.db, context, input.personIds, input.name),
+    ),
   },
   search: {
     suggest: signedIn.search.suggest.handler(({ context }) => searchSuggest(context.db, context)),

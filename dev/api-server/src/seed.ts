@@ -1,6 +1,7 @@
 import { randomBytes, randomUUID } from "node:crypto";
 import type { Auth } from "./auth";
 import type { Db } from "./db";
+import { growNetwork, wantedPeople } from "./seed-network";
 
 // Demo data of a small German team: two colleagues, their own networks, a shared team account.
 // Generated from a fixed seed, so every fresh database looks the same.
@@ -303,5 +304,7 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
     insertProgress.run(jonasLinkedin, "linkedin", 312, null, "cooldown", now + 5 * 3600_000, null, now);
   })();
 
+  const wanted = wantedPeople();
+  if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);
   return { password, ...counts };
 }

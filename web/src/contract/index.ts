@@ -2,3 +2,4 @@ export * from "./schemas";
 export * from "./procedures";
 export * from "./search";
 export * from "./today";
+export * from "./network";

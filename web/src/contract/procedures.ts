@@ -3,6 +3,19 @@ import { z } from "zod";
 import { CompaniesListInput, PeopleListInput, Scope } from "./schemas";
 import { SearchSuggestions } from "./search";
 import { HeuteOverview, HeuteOverviewInput } from "./today";
+import {
+  ListAddMembersInput,
+  MergeDirectInput,
+  PeopleLinkInput,
+  PeopleListEntry,
+  PeopleShareInput,
+  PeopleShareResult,
+  PersonIdInput,
+  PersonIdsInput,
+  PlaceSuggestion,
+  PlacesAutocompleteInput,
+  TagManyInput,
+} from "./network";
 
 // Procedures that take "{}" also accept a call without input.
 const NoInput = z.object({}).optional();
@@ -94,12 +107,26 @@ export const contract = {
   },
   lists: {
     list: oc.input(ListsListInput).output(z.array(ListSummary)),
+    addMembers: oc.input(ListAddMembersInput).output(z.object({ added: z.number().int().min(0) })),
   },
   merges: {
     total: oc.input(NoInput).output(Count),
+    mergeDirect: oc.input(MergeDirectInput).output(z.object({ keptPersonId: z.uuid() })),
   },
   people: {
     total: oc.input(PeopleTotalInput).output(Count),
+    list: oc.input(PeopleListInput).output(z.array(PeopleListEntry)),
+    link: oc.input(PeopleLinkInput).output(z.object({ linked: z.number().int().min(0) })),
+    share: oc.input(PeopleShareInput).output(PeopleShareResult),
+    remove: oc.input(PersonIdsInput).output(z.object({ deleted: z.number().int().min(0) })),
+    makeCompany: oc.input(PersonIdInput).output(z.object({ companyLocalId: z.uuid() })),
+  },
+  places: {
+    autocomplete: oc.input(PlacesAutocompleteInput).output(z.array(PlaceSuggestion)),
+  },
+  tags: {
+    assignMany: oc.input(TagManyInput).output(z.object({ name: z.string(), assigned: z.number().int().min(0) })),
+    unassignMany: oc.input(TagManyInput).output(z.object({ removed: z.number().int().min(0) })),
   },
   search: {
     suggest: oc.input(NoInput).output(SearchSuggestions),

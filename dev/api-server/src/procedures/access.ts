@@ -1,0 +1,70 @@
+import { ORPCError } from "@orpc/server";
+import type { Membership } from "../accounts";
+import type { Db } from "../db";
+
+/** The signed-in user as the procedures see them. */
+export interface Who {
+  userId: string;
+  memberships: Membership[];
+}
+
+/** The account whose records a read covers, and the users whose relationships count there. */
+export interface ReadScope {
+  accountId: string;
+  kind: "mein" | "team";
+  userIds: string[];
+}
+
+export function personalAccount(who: Who): string {
+  const account = who.memberships.find((m) => m.kind === "personal")?.accountId;
+  if (!account) throw new ORPCError("FORBIDDEN", { message: "Kein eigenes Konto gefunden." });
+  return account;
+}
+
+export function teamOf(who: Who, accountId: string): Membership {
+  const team = who.memberships.find((m) => m.accountId === accountId && m.kind === "team");
+  if (!team) throw new ORPCError("FORBIDDEN", { message: "Du bist nicht Mitglied dieses Teams." });
+  return team;
+}
+
+const accountIds = (who: Who) => JSON.stringify(who.memberships.map((m) => m.accountId));
+
+export interface VisiblePerson {
+  id: string;
+  home_account_id: string;
+  display_name: string;
+}
+
+/**
+ * The people among `ids` that the user may see: at home in one of their accounts or shared
+ * into one. Ids of other people, of deleted people and unknown ids are left out.
+ */
+export function visiblePeople(db: Db, who: Who, ids: readonly string[]): VisiblePerson[] {
+  return db
+    .prepare(
+      `SELECT p.id, p.home_account_id, p.display_name FROM person p
+       WHERE p.id IN (SELECT value FROM json_each(@ids)) AND p.deleted_at IS NULL
+         AND (p.home_account_id IN (SELECT value FROM json_each(@accounts))
+           OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
+                         AND account_id IN (SELECT value FROM json_each(@accounts))))`,
+    )
+    .all({ ids: JSON.stringify([...new Set(ids)]), accounts: accountIds(who) }) as VisiblePerson[];
+}
+
+export function visibleCompanyIds(db: Db, who: Who, ids: readonly string[]): string[] {
+  return (
+    db
+      .prepare(
+        `SELECT c.id FROM company c
+         WHERE c.id IN (SELECT value FROM json_each(@ids)) AND c.deleted_at IS NULL
+           AND (c.home_account_id IN (SELECT value FROM json_each(@accounts))
+             OR c.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'company'
+                           AND account_id IN (SELECT value FROM json_each(@accounts))))`,
+      )
+      .all({ ids: JSON.stringify([...new Set(ids)]), accounts: accountIds(who) }) as { id: string }[]
+  ).map((r) => r.id);
+}
+
+export function userAccountsJson(who: Who): string {
+  return accountIds(who);
+}

@@ -1,0 +1,420 @@
+import { randomUUID } from "node:crypto";
+import { ORPCError } from "@orpc/server";
+import type { PeopleListEntry, PeopleListInput } from "../../../../web/src/contract";
+import type { Db } from "../db";
+import { personalAccount, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
+
+export type PeopleFilter = Omit<PeopleListInput, "sort" | "limit" | "offset">;
+
+const DAY = 86_400_000;
+
+const likePattern = (text: string) => `%${text.trim().replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+
+// SQLite's NOCASE folds ASCII only; names sort the way people read them ("Özdemir" near "Otto").
+const sortKeyRegistered = new WeakSet<Db>();
+function registerNameKey(db: Db): void {
+  if (sortKeyRegistered.has(db)) return;
+  db.function("pylo_name_key", { deterministic: true }, (name: unknown) =>
+    String(name ?? "")
+      .normalize("NFD")
+      .replace(/\p{Diacritic}/gu, "")
+      .replace(/ß/g, "ss")
+      .toLowerCase(),
+  );
+  sortKeyRegistered.add(db);
+}
+
+/**
+ * The ids whose relationships and interactions count for a row: in a team's view a row stands
+ * for every card linked to it there.
+ */
+function groupOf(scope: ReadScope, alias: string): string {
+  return scope.kind === "team"
+    ? `(SELECT pl.person_id FROM person_link pl WHERE pl.account_id = @accountId AND pl.primary_person_id = ${alias}.id
+        UNION SELECT ${alias}.id)`
+    : `(${alias}.id)`;
+}
+
+function filterSql(scope: ReadScope, f: PeopleFilter, params: Record<string, unknown>): string {
+  params.accountId = scope.accountId;
+  params.users = JSON.stringify(scope.userIds);
+  const where = [
+    "p.deleted_at IS NULL",
+    `(p.home_account_id = @accountId OR p.id IN (
+      SELECT subject_id FROM record_share WHERE subject_type = 'person' AND account_id = @accountId))`,
+  ];
+  if (scope.kind === "team") {
+    // A card linked into another row is shown through that row only.
+    where.push(`NOT EXISTS (SELECT 1 FROM person_link pl WHERE pl.account_id = @accountId
+      AND pl.person_id = p.id AND pl.primary_person_id <> p.id)`);
+  }
+  const list = (name: string, values: string[] | undefined) => {
+    if (!values?.length) return undefined;
+    params[name] = JSON.stringify(values);
+    return `(SELECT value FROM json_each(@${name}))`;
+  };
+  if (f.search?.trim()) {
+    params.search = likePattern(f.search);
+    where.push(`(p.display_name LIKE @search ESCAPE '\\'
+      OR EXISTS (SELECT 1 FROM person_email e WHERE e.person_id = p.id AND e.email LIKE @search ESCAPE '\\')
+      OR EXISTS (SELECT 1 FROM employment em JOIN company c ON c.id = em.company_id
+                 WHERE em.person_id = p.id AND em.is_current = 1 AND c.name LIKE @search ESCAPE '\\'))`);
+  }
+  const tags = list("tags", f.tags);
+  if (tags) {
+    where.push(`EXISTS (SELECT 1 FROM person_tag pt JOIN tag t ON t.id = pt.tag_id
+      WHERE pt.person_id = p.id AND t.name IN ${tags})`);
+  }
+  const lists = list("lists", f.lists);
+  if (lists) {
+    where.push(`EXISTS (SELECT 1 FROM list_member lm JOIN list l ON l.id = lm.list_id
+      WHERE lm.subject_id = p.id AND l.deleted_at IS NULL AND l.name IN ${lists})`);
+  }
+  const companies = list("companies", f.companies);
+  if (companies) {
+    where.push(`EXISTS (SELECT 1 FROM employment em JOIN company c ON c.id = em.company_id
+      WHERE em.person_id = p.id AND em.is_current = 1 AND c.name IN ${companies})`);
+  }
+  const roles = list("roles", f.roles);
+  if (roles) {
+    where.push(`EXISTS (SELECT 1 FROM employment em WHERE em.person_id = p.id AND em.is_current = 1
+      AND em.title IN ${roles})`);
+  }
+  const locations = list("locations", f.locations);
+  if (locations) where.push(`p.location IN ${locations}`);
+  if (f.scoreMin !== undefined || f.scoreMax !== undefined) {
+    const score = `coalesce((SELECT max(r.score) FROM relationship r WHERE r.person_id IN ${groupOf(scope, "p")}
+      AND r.user_id IN (SELECT value FROM json_each(@users))), 0)`;
+    if (f.scoreMin !== undefined) {
+      params.scoreMin = f.scoreMin;
+      where.push(`${score} >= @scoreMin`);
+    }
+    if (f.scoreMax !== undefined) {
+      params.scoreMax = f.scoreMax;
+      where.push(`${score} <= @scoreMax`);
+    }
+  }
+  if (f.networkChannel === "crm") where.push("p.origin <> 'linkedin'");
+  else if (f.networkChannel === "linkedin") where.push("p.origin = 'linkedin'");
+  return where.join(" AND ");
+}
+
+export function countPeople(db: Db, scope: ReadScope, filter: PeopleFilter): number {
+  const params: Record<string, unknown> = {};
+  const where = filterSql(scope, filter, params);
+  return (db.prepare(`SELECT count(*) AS n FROM person p WHERE ${where}`).get(params) as { n: number }).n;
+}
+
+function orderSql(scope: ReadScope, sort: PeopleListInput["sort"]): string {
+  const group = groupOf(scope, "p");
+  const users = "(SELECT value FROM json_each(@users))";
+  switch (sort) {
+    case "name":
+      return "pylo_name_key(p.display_name), p.id";
+    case "strength":
+      return `(SELECT max(r.score) FROM relationship r WHERE r.person_id IN ${group} AND r.user_id IN ${users})
+        DESC NULLS LAST, pylo_name_key(p.display_name), p.id`;
+    case "interactions":
+      return `(SELECT count(*) FROM interaction i WHERE i.person_id IN ${group} AND i.user_id IN ${users})
+        DESC, pylo_name_key(p.display_name), p.id`;
+    case "interaction":
+      return `(SELECT max(i.occurred_at) FROM interaction i WHERE i.person_id IN ${group} AND i.user_id IN ${users})
+        DESC NULLS LAST, pylo_name_key(p.display_name), p.id`;
+  }
+}
+
+interface PageRow {
+  id: string;
+  display_name: string;
+  image_url: string | null;
+  location: string | null;
+  home_account_id: string;
+}
+
+export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleListInput): PeopleListEntry[] {
+  registerNameKey(db);
+  const params: Record<string, unknown> = {};
+  const where = filterSql(scope, input, params);
+  // First the page's ids in order, then the details of those few rows only.
+  const page = db
+    .prepare(
+      `SELECT p.id, p.display_name, p.image_url, p.location, p.home_account_id FROM person p
+       WHERE ${where} ORDER BY ${orderSql(scope, input.sort)} LIMIT @limit OFFSET @offset`,
+    )
+    .all({ ...params, limit: input.limit, offset: input.offset }) as PageRow[];
+  if (page.length === 0) return [];
+  const ids = JSON.stringify(page.map((r) => r.id));
+  const mine = personalAccount(who);
+
+  // Group members per row (team view only), and the reverse map.
+  const groups = new Map<string, string[]>(page.map((r) => [r.id, [r.id]]));
+  if (scope.kind === "team") {
+    const links = db
+      .prepare(
+        `SELECT primary_person_id AS primary_id, person_id FROM person_link
+         WHERE account_id = ? AND primary_person_id IN (SELECT value FROM json_each(?)) AND person_id <> primary_person_id`,
+      )
+      .all(scope.accountId, ids) as { primary_id: string; person_id: string }[];
+    for (const l of links) groups.get(l.primary_id)!.push(l.person_id);
+  }
+  const rowOf = new Map<string, string>();
+  for (const [row, members] of groups) for (const m of members) rowOf.set(m, row);
+  const allIds = JSON.stringify([...rowOf.keys()]);
+  const users = JSON.stringify(scope.userIds);
+
+  const homes = new Map<string, string>(
+    (
+      db.prepare("SELECT id, home_account_id FROM person WHERE id IN (SELECT value FROM json_each(?))").all(allIds) as {
+        id: string;
+        home_account_id: string;
+      }[]
+    ).map((r) => [r.id, r.home_account_id]),
+  );
+
+  const relationships = db
+    .prepare(
+      `SELECT r.person_id, r.user_id, r.score, u.name, u.email, u.image FROM relationship r
+       LEFT JOIN auth_user u ON u.id = r.user_id
+       WHERE r.person_id IN (SELECT value FROM json_each(?)) AND r.user_id IN (SELECT value FROM json_each(?))
+       ORDER BY r.score DESC`,
+    )
+    .all(allIds, users) as {
+    person_id: string;
+    user_id: string;
+    score: number | null;
+    name: string | null;
+    email: string | null;
+    image: string | null;
+  }[];
+
+  const since90 = Date.now() - 90 * DAY;
+  const activity = db
+    .prepare(
+      `SELECT person_id, count(*) AS total, sum(occurred_at >= ?) AS recent, max(occurred_at) AS last_at
+       FROM interaction WHERE person_id IN (SELECT value FROM json_each(?)) AND user_id IN (SELECT value FROM json_each(?))
+       GROUP BY person_id`,
+    )
+    .all(since90, allIds, users) as { person_id: string; total: number; recent: number; last_at: number }[];
+
+  const emails = new Map(
+    (
+      db
+        .prepare(
+          "SELECT person_id, email FROM person_email WHERE is_primary = 1 AND person_id IN (SELECT value FROM json_each(?))",
+        )
+        .all(ids) as { person_id: string; email: string }[]
+    ).map((r) => [r.person_id, r.email]),
+  );
+
+  const jobs = new Map<string, { title: string | null; company: string }>();
+  for (const j of db
+    .prepare(
+      `SELECT em.person_id, em.title, c.name AS company FROM employment em JOIN company c ON c.id = em.company_id
+       WHERE em.is_current = 1 AND em.person_id IN (SELECT value FROM json_each(?))
+       ORDER BY em.started_on DESC`,
+    )
+    .all(ids) as { person_id: string; title: string | null; company: string }[]) {
+    if (!jobs.has(j.person_id)) jobs.set(j.person_id, { title: j.title, company: j.company });
+  }
+
+  // A card's tags travel with it; beyond those the user sees the tags of their own accounts.
+  const tags = new Map<string, { name: string; color: string | null }[]>();
+  for (const t of db
+    .prepare(
+      `SELECT pt.person_id, t.name, t.color FROM person_tag pt JOIN tag t ON t.id = pt.tag_id JOIN person p ON p.id = pt.person_id
+       WHERE pt.person_id IN (SELECT value FROM json_each(?))
+         AND (t.account_id = p.home_account_id OR t.account_id IN (SELECT value FROM json_each(?)))
+       ORDER BY t.name`,
+    )
+    .all(ids, JSON.stringify(who.memberships.map((m) => m.accountId))) as {
+    person_id: string;
+    name: string;
+    color: string | null;
+  }[]) {
+    const list = tags.get(t.person_id) ?? [];
+    if (!list.some((x) => x.name === t.name)) list.push({ name: t.name, color: t.color });
+    tags.set(t.person_id, list);
+  }
+
+  // Owners of the personal accounts the cards live in count as sources even without a score.
+  const owners = new Map(
+    (
+      db
+        .prepare(
+          `SELECT a.id AS account_id, m.user_id, u.name, u.email, u.image FROM account a
+           JOIN account_member m ON m.account_id = a.id LEFT JOIN auth_user u ON u.id = m.user_id
+           WHERE a.kind = 'personal' AND a.id IN (SELECT value FROM json_each(?))`,
+        )
+        .all(JSON.stringify([...new Set(homes.values())])) as {
+        account_id: string;
+        user_id: string;
+        name: string | null;
+        email: string | null;
+        image: string | null;
+      }[]
+    ).map((r) => [r.account_id, r]),
+  );
+
+  return page.map((row) => {
+    const members = groups.get(row.id)!;
+    const rels = relationships.filter((r) => members.includes(r.person_id));
+    const scores = rels.map((r) => r.score).filter((s): s is number => s !== null);
+    const acts = activity.filter((a) => members.includes(a.person_id));
+    const lastAt = acts.reduce<number | null>((max, a) => (max === null || a.last_at > max ? a.last_at : max), null);
+    const job = jobs.get(row.id);
+    const entry: PeopleListEntry = {
+      id: row.id,
+      displayName: row.display_name,
+      imageUrl: row.image_url,
+      primaryEmail: emails.get(row.id) ?? null,
+      score: scores.length ? Math.max(...scores) : null,
+      lastInteractionAt: lastAt === null ? null : new Date(lastAt),
+      meetingsAll: acts.reduce((n, a) => n + a.total, 0),
+      meetings90: acts.reduce((n, a) => n + a.recent, 0),
+      tags: tags.get(row.id) ?? [],
+      role: job?.title ?? null,
+      company: job?.company ?? null,
+      location: row.location,
+      accessLevel: "full",
+      canDelete: row.home_account_id === mine,
+      sources: [],
+    };
+    if (scope.kind === "team") {
+      const sources = new Map<string, PeopleListEntry["sources"][number]>();
+      for (const r of rels) {
+        if (!sources.has(r.user_id)) sources.set(r.user_id, { userId: r.user_id, name: r.name, email: r.email, image: r.image });
+      }
+      for (const m of members) {
+        const owner = owners.get(homes.get(m) ?? "");
+        if (owner && scope.userIds.includes(owner.user_id) && !sources.has(owner.user_id)) {
+          sources.set(owner.user_id, { userId: owner.user_id, name: owner.name, email: owner.email, image: owner.image });
+        }
+      }
+      entry.sources = [...sources.values()];
+      entry.origin = members.some((m) => homes.get(m) === mine) ? "both" : "team";
+    }
+    return entry;
+  });
+}
+
+/** Only the user's own cards are shared; the others are counted as skipped. */
+export function sharePeople(db: Db, who: Who, personIds: string[], targetAccountId: string) {
+  teamOf(who, targetAccountId);
+  const mine = personalAccount(who);
+  const own = visiblePeople(db, who, personIds).filter((p) => p.home_account_id === mine);
+  const insert = db.prepare(
+    `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
+     VALUES ('person', ?, ?, ?, ?)`,
+  );
+  const now = Date.now();
+  db.transaction(() => {
+    for (const p of own) insert.run(p.id, targetAccountId, who.userId, now);
+  })();
+  return { shared: own.length, skipped: new Set(personIds).size - own.length };
+}
+
+/** Moves the user's own cards to the trash; cards of others stay untouched. */
+export function removePeople(db: Db, who: Who, personIds: string[]) {
+  const mine = personalAccount(who);
+  const own = visiblePeople(db, who, personIds).filter((p) => p.home_account_id === mine);
+  const now = Date.now();
+  const remove = db.prepare("UPDATE person SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL");
+  let deleted = 0;
+  db.transaction(() => {
+    for (const p of own) deleted += remove.run(now, now, p.id).changes;
+  })();
+  return { deleted };
+}
+
+/**
+ * Links cards of the team as one person: the row of the first card (or of a group one of them
+ * already belongs to) carries them all from now on.
+ */
+export function linkPeople(db: Db, who: Who, personIds: string[], teamAccountId: string) {
+  teamOf(who, teamAccountId);
+  const ids = [...new Set(personIds)];
+  const inTeam = new Set(
+    (
+      db
+        .prepare(
+          `SELECT p.id FROM person p WHERE p.id IN (SELECT value FROM json_each(@ids)) AND p.deleted_at IS NULL
+             AND (p.home_account_id = @team OR p.id IN (
+               SELECT subject_id FROM record_share WHERE subject_type = 'person' AND account_id = @team))`,
+        )
+        .all({ ids: JSON.stringify(ids), team: teamAccountId }) as { id: string }[]
+    ).map((r) => r.id),
+  );
+  if (ids.length < 2 || ids.some((id) => !inTeam.has(id))) {
+    throw new ORPCError("BAD_REQUEST", { message: "Verknüpfen geht nur mit Karten, die das Team sieht." });
+  }
+  return db.transaction(() => {
+    const existing = db
+      .prepare(
+        `SELECT person_id, primary_person_id FROM person_link WHERE account_id = @team
+           AND (person_id IN (SELECT value FROM json_each(@ids)) OR primary_person_id IN (SELECT value FROM json_each(@ids)))`,
+      )
+      .all({ team: teamAccountId, ids: JSON.stringify(ids) }) as { person_id: string; primary_person_id: string }[];
+    const primaries = new Set(existing.map((e) => e.primary_person_id));
+    const primary = ids.map((id) => existing.find((e) => e.person_id === id)?.primary_person_id ?? id)[0]!;
+    // Whole groups join: every member of a group touched here moves under the one primary.
+    const members = new Set(ids);
+    for (const row of db
+      .prepare(
+        `SELECT person_id FROM person_link WHERE account_id = ? AND primary_person_id IN (SELECT value FROM json_each(?))`,
+      )
+      .all(teamAccountId, JSON.stringify([...primaries])) as { person_id: string }[]) {
+      members.add(row.person_id);
+    }
+    for (const p of primaries) members.add(p);
+    const upsert = db.prepare(
+      `INSERT INTO person_link (account_id, person_id, primary_person_id, linked_by, linked_at) VALUES (?, ?, ?, ?, ?)
+       ON CONFLICT (account_id, person_id) DO UPDATE SET primary_person_id = excluded.primary_person_id`,
+    );
+    const now = Date.now();
+    for (const m of members) upsert.run(teamAccountId, m, primary, who.userId, now);
+    return { linked: members.size };
+  })();
+}
+
+/** Turns the user's own contact into a company that keeps the contact's address. */
+export function makeCompany(db: Db, who: Who, personId: string) {
+  const mine = personalAccount(who);
+  const person = visiblePeople(db, who, [personId])[0];
+  if (!person) throw new ORPCError("NOT_FOUND", { message: "Diesen Kontakt gibt es nicht." });
+  if (person.home_account_id !== mine) {
+    throw new ORPCError("FORBIDDEN", { message: "Du kannst nur Kontakte löschen, die dir gehören." });
+  }
+  const email = (
+    db.prepare("SELECT email FROM person_email WHERE person_id = ? ORDER BY is_primary DESC LIMIT 1").get(personId) as
+      | { email: string }
+      | undefined
+  )?.email;
+  const domain = email?.split("@")[1]?.toLowerCase() || null;
+  const now = Date.now();
+  return db.transaction(() => {
+    let companyId = domain
+      ? (
+          db
+            .prepare("SELECT id FROM company WHERE home_account_id = ? AND domain = ? AND deleted_at IS NULL")
+            .get(mine, domain) as { id: string } | undefined
+        )?.id
+      : undefined;
+    if (!companyId) {
+      companyId = randomUUID();
+      db.prepare(
+        `INSERT INTO company (id, home_account_id, name, website, domain, origin, created_at)
+         VALUES (?, ?, ?, ?, ?, 'manual', ?)`,
+      ).run(companyId, mine, person.display_name, domain ? `https://${domain}` : null, domain, now);
+    }
+    if (email) {
+      db.prepare("INSERT INTO company_email (id, company_id, email, created_at) VALUES (?, ?, ?, ?)").run(
+        randomUUID(),
+        companyId,
+        email,
+        now,
+      );
+    }
+    db.prepare("UPDATE person SET deleted_at = ?, updated_at = ? WHERE id = ?").run(now, now, personId);
+    return { companyLocalId: companyId };
+  })();
+}

@@ -1,0 +1,93 @@
+import { randomUUID } from "node:crypto";
+import type { Db } from "./db";
+
+// Grows the demo network to a wanted number of people (env PYLO_SEED_PEOPLE), for measuring the
+// network screen with a large account. The extra people belong to the first demo user, look like
+// the others (station, tags, score, interactions) and come from a fixed seed.
+
+const FIRST = ["Mara", "Ole", "Greta", "Till", "Frieda", "Janne", "Ida", "Malte", "Wiebke", "Hauke", "Enno", "Thea"];
+const LAST = ["Albers", "Brandt", "Claßen", "Dietrich", "Engel", "Friedrich", "Götz", "Hansen", "Iversen", "Jürgens"];
+const ROLES = ["Geschäftsführerin", "CTO", "Head of Sales", "Produktmanagerin", "Investment Manager", "Gründer"];
+const CITIES = ["Berlin", "Hamburg", "München", "Köln", "Leipzig", "Bremen", "Kiel", "Potsdam"];
+
+function prng(seed: number) {
+  let s = seed >>> 0;
+  return () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+export function wantedPeople(env: NodeJS.ProcessEnv = process.env): number | undefined {
+  const raw = env.PYLO_SEED_PEOPLE;
+  if (raw === undefined || raw === "") return undefined;
+  const n = Number(raw);
+  if (!Number.isInteger(n) || n < 0 || n > 200_000) {
+    throw new Error(`PYLO_SEED_PEOPLE must be a whole number up to 200000, got "${raw}"`);
+  }
+  return n;
+}
+
+/** Adds people to the first demo user's own account until the database holds `total`. */
+export function growNetwork(db: Db, userEmail: string, total: number): number {
+  const current = (db.prepare("SELECT count(*) AS n FROM person").get() as { n: number }).n;
+  if (current >= total) return 0;
+  const owner = db
+    .prepare(
+      `SELECT u.id AS user_id, a.id AS account_id FROM auth_user u
+       JOIN account_member m ON m.user_id = u.id JOIN account a ON a.id = m.account_id AND a.kind = 'personal'
+       WHERE u.email = ?`,
+    )
+    .get(userEmail) as { user_id: string; account_id: string } | undefined;
+  if (!owner) throw new Error(`no demo user ${userEmail} to grow the network of`);
+  const companies = db.prepare("SELECT id, domain FROM company WHERE deleted_at IS NULL").all() as {
+    id: string;
+    domain: string | null;
+  }[];
+  const tags = (db.prepare("SELECT id FROM tag WHERE account_id = ?").all(owner.account_id) as { id: string }[]).map(
+    (t) => t.id,
+  );
+  const rnd = prng(5000);
+  const pick = <T,>(list: readonly T[]): T => list[Math.floor(rnd() * list.length)]!;
+  const now = Date.now();
+  const day = 86_400_000;
+  const insertPerson = db.prepare(
+    `INSERT INTO person (id, home_account_id, display_name, location, origin, created_at, updated_at)
+     VALUES (?, ?, ?, ?, 'csv', ?, ?)`,
+  );
+  const insertEmail = db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)");
+  const insertJob = db.prepare(
+    "INSERT INTO employment (id, person_id, company_id, title, started_on, is_current) VALUES (?, ?, ?, ?, ?, 1)",
+  );
+  const tagPerson = db.prepare("INSERT OR IGNORE INTO person_tag (person_id, tag_id) VALUES (?, ?)");
+  const insertScore = db.prepare("INSERT INTO relationship (person_id, user_id, score) VALUES (?, ?, ?)");
+  const insertInteraction = db.prepare(
+    "INSERT INTO interaction (id, person_id, user_id, kind, direction, occurred_at) VALUES (?, ?, ?, ?, ?, ?)",
+  );
+  const extra = total - current;
+  db.transaction(() => {
+    for (let i = 0; i < extra; i++) {
+      const id = randomUUID();
+      const first = pick(FIRST);
+      const last = pick(LAST);
+      const company = companies.length ? pick(companies) : undefined;
+      const created = now - Math.floor(rnd() * 900) * day;
+      insertPerson.run(id, owner.account_id, `${first} ${last}`, pick(CITIES), created, created);
+      const local = `${first}.${last}`.toLowerCase().replace(/ß/g, "ss").replace(/[^a-z.]/g, "");
+      insertEmail.run(randomUUID(), id, `${local}.${i}@${company?.domain ?? "mail.example"}`);
+      if (company) insertJob.run(randomUUID(), id, company.id, pick(ROLES), `${2010 + Math.floor(rnd() * 14)}-01`);
+      if (tags.length && rnd() < 0.5) tagPerson.run(id, pick(tags));
+      const score = Math.floor(rnd() * 100);
+      insertScore.run(id, owner.user_id, score);
+      const meetings = Math.floor((score / 100) * 6 * rnd());
+      for (let k = 0; k < meetings; k++) {
+        insertInteraction.run(randomUUID(), id, owner.user_id, pick(["email", "meeting", "call"]), "outbound",
+          now - Math.floor(rnd() * 600) * day);
+      }
+    }
+  })();
+  return extra;
+}
