@@ -75,7 +75,7 @@ describe("sign-up", () => {
   });
 
   it("shows the server's refusal of an address already registered", async () => {
-    const existing = await signUpUser(apiUrl);
+    const existing = await signUpUser(apiUrl, webUrl);
     const { page } = await openPage(context);
     await page.goto(`${webUrl}/signup`);
     await page.getByLabel("Name").fill("Noch Jemand");
@@ -91,7 +91,7 @@ describe("sign-up", () => {
 describe("sign-in", () => {
   let user: TestUser;
   beforeAll(async () => {
-    user = await signUpUser(apiUrl, "Selma Sommer");
+    user = await signUpUser(apiUrl, webUrl, "Selma Sommer");
   });
 
   it("a wrong password says so and keeps both fields filled in", async () => {
@@ -138,7 +138,7 @@ describe("sign-in", () => {
 
 describe("sign-out", () => {
   it("ends the session at the server and shows the sign-in page within the page", async () => {
-    const user = await signUpUser(apiUrl, "Olaf Otto");
+    const user = await signUpUser(apiUrl, webUrl, "Olaf Otto");
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/login`);
     await signInThroughForm(page, user);
@@ -165,7 +165,7 @@ describe("invitation", () => {
   let teamId: string;
 
   beforeAll(async () => {
-    [owner, guest] = await Promise.all([signUpUser(apiUrl, "Hanna Brandt"), signUpUser(apiUrl, "Gero Gast")]);
+    [owner, guest] = await Promise.all([signUpUser(apiUrl, webUrl, "Hanna Brandt"), signUpUser(apiUrl, webUrl, "Gero Gast")]);
     teamId = createTeam(db, "Brandt & Partner", owner.userId);
   });
 

@@ -11,7 +11,7 @@ let context: BrowserContext;
 let user: TestUser;
 
 beforeAll(async () => {
-  [browser, user] = await Promise.all([launchChromium(), signUpUser(inject("apiUrl"))]);
+  [browser, user] = await Promise.all([launchChromium(), signUpUser(inject("apiUrl"), webUrl)]);
 });
 
 afterAll(async () => {

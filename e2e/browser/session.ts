@@ -11,13 +11,14 @@ export interface TestUser {
   userId: string;
 }
 
-/** Signs a new user up at the real API server, as the sign-up page would. */
-export async function signUpUser(apiUrl: string, name = "Test Nutzerin"): Promise<TestUser> {
+/** Signs a new user up at the real API server, as the sign-up page at `webUrl` would. */
+export async function signUpUser(apiUrl: string, webUrl: string, name = "Test Nutzerin"): Promise<TestUser> {
   const email = `e2e-${randomBytes(5).toString("hex")}@test.example`;
   const password = "richtig-geheim-1";
   const response = await fetch(`${apiUrl}/api/auth/sign-up/email`, {
     method: "POST",
-    headers: { "content-type": "application/json" },
+    // The auth server checks the origin of every browser request.
+    headers: { "content-type": "application/json", origin: webUrl },
     body: JSON.stringify({ name, email, password }),
   });
   if (response.status !== 200) throw new Error(`sign-up failed: ${response.status} ${await response.text()}`);
