@@ -29,24 +29,15 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-double median_of(const Json& times) {
-  std::vector<double> values;
-  for (const auto& t : times) values.push_back(t.get<double>());
-  return median(values);
-}
-
+// WebKit rounds performance.now() to whole milliseconds here, so a batch is timed as a whole.
 constexpr const char* kBridgeLoop = R"js(
   const [rounds, done] = arguments;
   (async () => {
     const ipc = window.__PYLO_IPC__;
     for (let i = 0; i < 50; i++) await ipc.invoke('whatsapp_agent_running', {});
-    const times = [];
-    for (let i = 0; i < rounds; i++) {
-      const t0 = performance.now();
-      await ipc.invoke('whatsapp_agent_running', {});
-      times.push(performance.now() - t0);
-    }
-    done(times);
+    const t0 = performance.now();
+    for (let i = 0; i < rounds; i++) await ipc.invoke('whatsapp_agent_running', {});
+    done((performance.now() - t0) / rounds);
   })().catch((e) => done({error: String(e)}));
 )js";
 
@@ -95,9 +86,9 @@ int main() {
         "const done = arguments[0];"
         "if (document.readyState === 'complete') done(); else addEventListener('load', () => done());");
     for (int run = 0; run < kRuns; ++run) {
-      Json times = session.execute_async(kBridgeLoop, Json::array({kRounds}));
-      if (!times.is_array()) return std::fprintf(stderr, "bridge loop: %s\n", times.dump().c_str()), 1;
-      bridge_medians.push_back(median_of(times));
+      Json per_call = session.execute_async(kBridgeLoop, Json::array({kRounds}));
+      if (!per_call.is_number()) return std::fprintf(stderr, "bridge loop: %s\n", per_call.dump().c_str()), 1;
+      bridge_medians.push_back(per_call.get<double>());
     }
     Json downloads = session.execute_async(kDownloads, Json::array({fmt::format("http://127.0.0.1:{}/blob", kScopePort), kRuns}));
     if (!downloads.contains("facility")) return std::fprintf(stderr, "downloads: %s\n", downloads.dump().c_str()), 1;
@@ -110,20 +101,18 @@ int main() {
     }
   }
   for (int run = 0; run < kRuns; ++run) {
-    std::string command = fmt::format("'{}' {}", PYLO_RAW_MESSAGE_WINDOW, kRounds + 50);
+    std::string command = fmt::format("'{}' {}", PYLO_RAW_MESSAGE_WINDOW, kRounds);
     FILE* out = popen(command.c_str(), "r");
     std::string text;
     char buffer[4096];
     while (out != nullptr && std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
     if (out == nullptr || pclose(out) != 0) return std::fprintf(stderr, "raw window failed\n"), 1;
-    Json times = Json::parse(text);
-    times.erase(times.begin(), times.begin() + 50);  // the same warm-up as the bridge loop
-    raw_medians.push_back(median_of(times));
+    raw_medians.push_back(Json::parse(text).get<double>());
   }
 
   double bridge = median(bridge_medians), raw = median(raw_medians);
   double facility = median(facility_mbps), webview = median(webview_mbps);
-  fmt::print("command round trip, median of {} runs x {} calls:\n", kRuns, kRounds);
+  fmt::print("command round trip, mean of {} calls, median of {} runs:\n", kRounds, kRuns);
   fmt::print("  bridge (relay, permission check, dispatch)  {:.3f} ms\n", bridge);
   fmt::print("  raw WebKit script message                   {:.3f} ms\n", raw);
   fmt::print("  ratio bridge/raw                            {:.2f}  (goal <= 1.3)\n", bridge / raw);

@@ -1,6 +1,7 @@
 // Baseline for the bridge benchmark: a bare WebKitGTK window whose page sends WebKit script
 // messages to a native handler that replies at once, with no permission check, no dispatch and
-// no relay. Times `rounds` round trips inside the page and prints them (milliseconds) as JSON.
+// no relay. Times `rounds` round trips inside the page (after the bridge benchmark's warm-up) and
+// prints the mean in milliseconds.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
@@ -11,13 +12,11 @@
 namespace {
 
 constexpr const char* kLoop = R"js(
-  const times = [];
-  for (let i = 0; i < rounds; i++) {
-    const t0 = performance.now();
-    await window.webkit.messageHandlers.raw.postMessage({cmd: 'whatsapp_agent_running', args: {}});
-    times.push(performance.now() - t0);
-  }
-  return JSON.stringify(times);
+  const raw = window.webkit.messageHandlers.raw;
+  for (let i = 0; i < 50; i++) await raw.postMessage({cmd: 'whatsapp_agent_running', args: {}});
+  const t0 = performance.now();
+  for (let i = 0; i < rounds; i++) await raw.postMessage({cmd: 'whatsapp_agent_running', args: {}});
+  return String((performance.now() - t0) / rounds);
 )js";
 
 struct Run {
