@@ -136,6 +136,35 @@ describe("sign-in", () => {
   );
 });
 
+describe("Google sign-in in the browser build", () => {
+  it("leaves for the consent step and comes back signed in at the target", async () => {
+    // The consent stand-in's own policy (form-action 'self') stops Chromium from following its
+    // redirects back to another origin; real Google pages do not, so the stand-in's is set aside.
+    await context.close();
+    context = await browser.newContext({ locale: "de-DE", bypassCSP: true });
+    const { page } = await openPage(context);
+    await page.goto(`${webUrl}/login?redirect=${encodeURIComponent("/heute")}`);
+    await page.getByRole("button", { name: "Weiter mit Google" }).click();
+    await page.waitForURL((url) => url.origin === apiUrl && url.pathname === "/dev/google/authorize");
+    await page.getByLabel("E-Mail").fill(`greta-${Date.now()}@gmail.example`);
+    await page.getByLabel("Name").fill("Greta Lange");
+    await page.getByRole("button", { name: "Zulassen" }).click();
+    await page.waitForURL((url) => url.origin === webUrl && url.pathname === "/heute");
+    await expect.poll(() => page.locator("main").textContent()).toBe("/heute kommt bald.");
+
+    // The RPC client sends bearer tokens, so the session has to be in storage, not only a cookie.
+    const token = await storedToken(page);
+    expect(token).toBeTruthy();
+    const accounts = await fetch(`${apiUrl}/api/v1/rpc/team/myAccounts`, {
+      method: "POST",
+      headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+      body: "{}",
+    });
+    expect(accounts.status).toBe(200);
+    expect((await accounts.json()).json[0].name).toBe("Greta Lange");
+  });
+});
+
 describe("sign-out", () => {
   it("ends the session at the server and shows the sign-in page within the page", async () => {
     const user = await signUpUser(apiUrl, webUrl, "Olaf Otto");

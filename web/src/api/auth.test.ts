@@ -66,12 +66,22 @@ describe("authClient", () => {
 
 describe("currentSession", () => {
   it.each([
-    ["a session", json(200, { session: { id: "s" }, user: { id: "u" } }), { session: { id: "s" }, user: { id: "u" } }],
+    ["a session", json(200, { session: { id: "s", token: "t" }, user: { id: "u" } }), { session: { id: "s", token: "t" }, user: { id: "u" } }],
     ["no session", json(200, null), null],
     ["an error status", json(500, { message: "kaputt" }), null],
   ])("answers %s", async (_, reply, expected) => {
     serverAnswering(reply);
     expect(await currentSession()).toEqual(expected);
+  });
+
+  it.each([
+    { stored: null, expected: "cookie-session" },
+    { stored: "own", expected: "own" },
+  ])("with the stored token $stored keeps $expected", async ({ stored, expected }) => {
+    if (stored) localStorage.setItem(SESSION_TOKEN_KEY, stored);
+    serverAnswering(json(200, { session: { id: "s", token: "cookie-session" }, user: { id: "u" } }));
+    await currentSession();
+    expect(localStorage.getItem(SESSION_TOKEN_KEY)).toBe(expected);
   });
 
   it("rejects when no answer came", async () => {

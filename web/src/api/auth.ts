@@ -29,6 +29,9 @@ export type Session = NonNullable<typeof authClient.$Infer.Session>;
  */
 export async function currentSession(): Promise<Session | null> {
   const { data, error } = await authClient.getSession();
-  if (error) return null;
-  return data ?? null;
+  if (error || !data) return null;
+  // A Google sign-in in the browser build ends in a page load that carries the session only as the
+  // auth server's cookie; the RPC client sends bearer tokens, so the session's token is kept.
+  if (!getSessionToken() && data.session.token) setSessionToken(data.session.token);
+  return data;
 }
