@@ -64,7 +64,6 @@ toolkit::AppConfig app_config() {
   c.security.csp = production_policy(PYLO_API_BASE);
   c.security.dev_csp = development_policy();
   c.dev_url = kConfiguredDevUrl;
-  c.frontend_dist = "../../web/dist-desktop";
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                     "icons/icon.ico"};
   c.plugins = {{"deep-link", {{"desktop", {{"schemes", {"pylo"}}}}}}};

@@ -70,7 +70,6 @@ struct AppConfig {
   std::vector<WindowConfig> windows;
   SecurityConfig security;
   std::string dev_url;        // the development server, used by development builds
-  std::string frontend_dist;  // the folder whose files are embedded (documentation of the build)
   std::vector<std::string> bundle_icons;
   nlohmann::json plugins = nlohmann::json::object();  // facility name -> its settings
 };
