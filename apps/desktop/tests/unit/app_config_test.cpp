@@ -64,6 +64,8 @@ struct SemVerCase {
   std::optional<SemVer> parsed;
 };
 
+void PrintTo(const SemVerCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
 class SemVerTest : public ::testing::TestWithParam<SemVerCase> {};
 
 TEST_P(SemVerTest, ParsesOnlyWellFormedVersions) {
@@ -89,6 +91,8 @@ struct UrlCase {
   const char* normalised;  // nullptr: refused
   int port;
 };
+
+void PrintTo(const UrlCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class DevUrlTest : public ::testing::TestWithParam<UrlCase> {};
 
@@ -117,6 +121,8 @@ struct PathsCase {
   const char* data_dir;
   const char* cache_dir;
 };
+
+void PrintTo(const PathsCase& c, std::ostream* os) { *os << c.name; }
 
 class AppPathsTest : public ::testing::TestWithParam<PathsCase> {};
 

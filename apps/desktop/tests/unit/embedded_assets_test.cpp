@@ -32,6 +32,8 @@ struct LookupCase {
   const char* content_type;
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << '"' << c.request << '"'; }
+
 class LookupTest : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(LookupTest, ServesTheFirstMatchingFileDecompressed) {
