@@ -41,9 +41,6 @@ class DeepLinks {
   // receiver was set are passed to it at once.
   void set_receiver(Receiver receiver);
 
-  // Whether this program receives links from later starts (the socket could be bound).
-  bool listening() const { return listen_fd_ >= 0; }
-
   // The links among `arguments`.
   static std::vector<std::string> links_in(const std::vector<std::string>& schemes,
                                            const std::vector<std::string>& arguments);
