@@ -4,7 +4,7 @@ import { isDesktop } from "../app/platform";
 import { toast } from "../app/toast";
 import { m } from "../messages";
 import { getCurrentDeepLinks, onDeepLinks, platformFetch } from "../platform";
-import { startDeepLinks, type DeepLinkEffects } from "./deepLinks";
+import { startDeepLinks, type DeepLinkEffects, type HandledStartLinks } from "./deepLinks";
 
 const effects: DeepLinkEffects = {
   fetch: platformFetch,
@@ -14,11 +14,35 @@ const effects: DeepLinkEffects = {
   failed: () => toast.error(m.auth_desktop_failed()),
 };
 
+// Kept for the life of the window (session storage survives its page loads, not a restart), so a
+// later start of the program with the same link acts on it again.
+const HANDLED_KEY = "pylo.deepLinks.startHandled";
+
+function readHandled(): string[] {
+  try {
+    const list: unknown = JSON.parse(window.sessionStorage.getItem(HANDLED_KEY) ?? "[]");
+    return Array.isArray(list) ? list.filter((item): item is string => typeof item === "string") : [];
+  } catch {
+    return [];
+  }
+}
+
+const handledStartLinks: HandledStartLinks = {
+  has: (address) => readHandled().includes(address),
+  add(address) {
+    try {
+      window.sessionStorage.setItem(HANDLED_KEY, JSON.stringify([...readHandled(), address]));
+    } catch {
+      // Without session storage a start link may be acted on again after a page load.
+    }
+  },
+};
+
 /** Receives pylo: links in the desktop program; renders nothing. */
 export function DeepLinkHandler() {
   useEffect(() => {
     if (!isDesktop) return;
-    return startDeepLinks({ getCurrent: getCurrentDeepLinks, subscribe: onDeepLinks }, effects);
+    return startDeepLinks({ getCurrent: getCurrentDeepLinks, subscribe: onDeepLinks }, effects, handledStartLinks);
   }, []);
   return null;
 }

@@ -128,7 +128,7 @@ describe("startDeepLinks", () => {
     const pending: ((r: Response) => void)[] = [];
     effects.fetch = vi.fn(() => new Promise<Response>((resolve) => pending.push(resolve)));
     const { src } = source(["pylo://auth/callback?code=a", "pylo://auth/callback?code=b"]);
-    const stop = startDeepLinks(src, effects);
+    const stop = startDeepLinks(src, effects, new Set<string>());
     await vi.waitFor(() => expect(pending).toHaveLength(1));
     // The second exchange waits for the first.
     await new Promise((resolve) => setTimeout(resolve, 10));
@@ -140,10 +140,24 @@ describe("startDeepLinks", () => {
     stop();
   });
 
+  it("acts on a start link once per window, not again on the page it loaded", async () => {
+    const handled = new Set<string>();
+    const { effects, log } = recorder([{ status: 200, body: { token: "t" } }, { status: 400, body: {} }]);
+    const start = ["pylo://auth/callback?code=once&next=%2Fheute", "pylo://listen"];
+    for (let load = 0; load < 3; load++) {
+      const { src, subscribed } = source(start);
+      const stop = startDeepLinks(src, effects, handled);
+      await vi.waitFor(() => expect(subscribed()).toBe(true));
+      await new Promise((resolve) => setTimeout(resolve, 10));
+      stop();
+    }
+    expect(log).toEqual(["token t", "signed in", "load /heute", "load /listen"]);
+  });
+
   it("handles links that arrive later and unsubscribes on stop", async () => {
     const { effects, log } = recorder();
     const { src, subscribed, deliver, unsubscribe } = source([]);
-    const stop = startDeepLinks(src, effects);
+    const stop = startDeepLinks(src, effects, new Set<string>());
     await vi.waitFor(() => expect(subscribed()).toBe(true));
     deliver(["pylo://heute", "pylo://listen"]);
     await vi.waitFor(() => expect(log).toEqual(["load /heute", "load /listen"]));
@@ -156,7 +170,7 @@ describe("startDeepLinks", () => {
     let answer: (a: string[]) => void = () => {};
     const { src } = source(new Promise<string[]>((resolve) => (answer = resolve)));
     const subscribe = vi.spyOn(src, "subscribe");
-    startDeepLinks(src, effects)();
+    startDeepLinks(src, effects, new Set<string>())();
     answer(["pylo://heute"]);
     await new Promise((resolve) => setTimeout(resolve, 10));
     expect(log).toEqual([]);
@@ -170,7 +184,7 @@ describe("startDeepLinks", () => {
       getCurrent: () => Promise.reject("Die Verbindung zur Desktop-App fehlt."),
       subscribe: vi.fn(),
     };
-    startDeepLinks(src, effects);
+    startDeepLinks(src, effects, new Set<string>());
     await vi.waitFor(() =>
       expect(warn).toHaveBeenCalledWith("Deep-Link-Plugin nicht verfuegbar:", "Die Verbindung zur Desktop-App fehlt."),
     );

@@ -84,10 +84,24 @@ export interface DeepLinkSource {
 }
 
 /**
+ * The start links this window has already acted on. The facility answers the program's start links
+ * on every page load, and acting on a link loads a new page: without this, a start link would be
+ * acted on again after each load (a used code fails, any other link reloads forever).
+ */
+export interface HandledStartLinks {
+  has(address: string): boolean;
+  add(address: string): void;
+}
+
+/**
  * Handles the addresses the program was started with, one after the other, then every address
  * that arrives while the page lives. Returns the stop function for unmounting.
  */
-export function startDeepLinks(source: DeepLinkSource, effects: DeepLinkEffects): () => void {
+export function startDeepLinks(
+  source: DeepLinkSource,
+  effects: DeepLinkEffects,
+  handledStartLinks: HandledStartLinks,
+): () => void {
   let stopped = false;
   let unsubscribe: (() => Promise<void>) | null = null;
   const warn = (error: unknown) => console.warn("Deep-Link-Plugin nicht verfuegbar:", error);
@@ -96,7 +110,12 @@ export function startDeepLinks(source: DeepLinkSource, effects: DeepLinkEffects)
     const initial = await source.getCurrent();
     if (stopped) return;
     const handleInitial = async () => {
-      for (const address of initial) await handleDeepLink(address, effects);
+      for (const address of initial) {
+        if (stopped || handledStartLinks.has(address)) continue;
+        // Noted before acting, since acting may already start loading the next page.
+        handledStartLinks.add(address);
+        await handleDeepLink(address, effects);
+      }
     };
     void handleInitial();
     // Subscribed at once, not after the start links are through: a link arriving during an
