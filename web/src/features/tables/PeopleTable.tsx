@@ -1,0 +1,303 @@
+import { useState, type ReactNode } from "react";
+import { formatCount, formatDate, m } from "../../messages";
+import { Avatar } from "../../ui/Avatar";
+import { Badge, type BadgeTone } from "../../ui/Badge";
+import { Checkbox } from "../../ui/Checkbox";
+import { Dropdown, type DropdownOption } from "../../ui/Dropdown";
+import { IconLock } from "../../ui/icons";
+import { ScoreRing } from "../../ui/ScoreRing";
+import { SourceAvatar, sourceName, type TableSource } from "./SourceAvatar";
+import { useRowSelection, type Selection } from "./useRowSelection";
+import styles from "./tables.module.css";
+
+export interface PeopleTableRow {
+  id: string;
+  displayName: string;
+  imageUrl?: string | null;
+  subtitle?: string | null;
+  primaryEmail?: string | null;
+  /** Visible only through a shared list. */
+  restricted?: boolean;
+  origin?: "team" | "both";
+  sources?: readonly TableSource[];
+  company?: string | null;
+  location?: string | null;
+  lastInteractionAt?: Date | string | null;
+  score?: number | null;
+  custom?: Record<string, string>;
+  tags?: readonly { label: string; tone: BadgeTone }[];
+  canDelete?: boolean;
+}
+
+export interface ExtraColumn {
+  key: string;
+  label: string;
+  numeric?: boolean;
+}
+
+export interface SortState {
+  field: string;
+  direction: "asc" | "desc";
+}
+
+export type PeopleRowAction = "open" | "tag" | "merge" | "make_company" | "delete";
+export type ColumnAction = "sort_asc" | "sort_desc" | "sort_none" | "remove";
+
+export interface PeopleTableProps {
+  people: readonly PeopleTableRow[];
+  totalCount?: number;
+  selected?: Selection;
+  onSelectedChange?: (next: Set<string>) => void;
+  onRowAction?: (id: string, action: PeopleRowAction) => void;
+  onOpenPerson?: (id: string) => void;
+  showCompany?: boolean;
+  showSources?: boolean;
+  showTags?: boolean;
+  highlightedId?: string;
+  footer?: ReactNode;
+  extraColumns?: readonly ExtraColumn[];
+  sort?: SortState | null;
+  onColumnAction?: (key: string, action: ColumnAction) => void;
+  addColumnSlot?: ReactNode;
+  renderExtraCell?: (row: PeopleTableRow, key: string) => ReactNode;
+}
+
+function rowActions(row: PeopleTableRow): DropdownOption[] {
+  const options: DropdownOption[] = [
+    { value: "open", label: m.table_action_open() },
+    { value: "tag", label: m.table_action_tag(), soon: true },
+    { value: "merge", label: m.table_action_merge(), soon: true },
+  ];
+  if (row.canDelete !== false) {
+    options.push(
+      { value: "make_company", label: m.table_action_make_company() },
+      { value: "delete", label: m.people_delete() },
+    );
+  }
+  return options;
+}
+
+export function OriginBadge({ origin }: { origin?: "team" | "both" }) {
+  if (origin === "team") return <Badge tone="teal">{m.people_origin_team()}</Badge>;
+  if (origin === "both") return <Badge tone="blue">{m.people_origin_also_team()}</Badge>;
+  return null;
+}
+
+function Sources({ sources }: { sources?: readonly TableSource[] }) {
+  if (!sources?.length) return <>–</>;
+  return (
+    <span className={styles.sources}>
+      <span className={styles.avatarStack}>
+        {sources.slice(0, 2).map((s) => (
+          <SourceAvatar key={s.userId} source={s} />
+        ))}
+      </span>
+      <span className={styles.sourceText}>
+        {sourceName(sources[0]!)}
+        {sources.length > 1 ? ` +${sources.length - 1}` : ""}
+      </span>
+    </span>
+  );
+}
+
+function ColumnHeader({
+  column,
+  sort,
+  onColumnAction,
+}: {
+  column: ExtraColumn;
+  sort?: SortState | null;
+  onColumnAction?: PeopleTableProps["onColumnAction"];
+}) {
+  const sorted = sort?.field === column.key ? sort.direction : undefined;
+  const ariaSort = sorted === "asc" ? "ascending" : sorted === "desc" ? "descending" : undefined;
+  const className = column.numeric ? styles.numeric : undefined;
+  if (!onColumnAction) {
+    return (
+      <th className={className} aria-sort={ariaSort}>
+        {column.label}
+      </th>
+    );
+  }
+  const options: DropdownOption[] = [
+    { value: "sort_asc", label: m.table_sort_asc() },
+    { value: "sort_desc", label: m.table_sort_desc() },
+    ...(sorted ? [{ value: "sort_none", label: m.table_sort_none() }] : []),
+    { value: "remove", label: m.table_column_hide() },
+  ];
+  return (
+    <th className={className} aria-sort={ariaSort}>
+      <Dropdown
+        align="start"
+        options={options}
+        onChange={(value) => onColumnAction(column.key, value as ColumnAction)}
+        trigger={
+          <button type="button" className={styles.columnButton} aria-label={m.table_column_options({ label: column.label })}>
+            {column.label}
+            {sorted === "asc" && <span aria-hidden="true"> ↑</span>}
+            {sorted === "desc" && <span aria-hidden="true"> ↓</span>}
+            <span aria-hidden="true" className={styles.caret}>
+              ▾
+            </span>
+          </button>
+        }
+      />
+    </th>
+  );
+}
+
+/** The people of a screen as a table; it only shows rows and reports clicks. */
+export function PeopleTable({
+  people,
+  totalCount,
+  selected,
+  onSelectedChange,
+  onRowAction,
+  onOpenPerson,
+  showCompany = false,
+  showSources = false,
+  showTags = true,
+  highlightedId,
+  footer,
+  extraColumns = [],
+  sort,
+  onColumnAction,
+  addColumnSlot,
+  renderExtraCell,
+}: PeopleTableProps) {
+  const [ownSelection, setOwnSelection] = useState<Set<string>>(() => new Set());
+  const current = selected ?? ownSelection;
+  const change = (next: Set<string>) => {
+    if (!selected) setOwnSelection(next);
+    onSelectedChange?.(next);
+  };
+  const ids = people.map((p) => p.id);
+  const selection = useRowSelection({ selected: current, orderedIds: ids, onSelectedChange: change });
+
+  return (
+    <div className={styles.tableCard}>
+      {totalCount !== undefined && (
+        <div className={styles.tableHeader}>{m.people_count({ count: formatCount(totalCount) })}</div>
+      )}
+      <div className={styles.tableScroll}>
+        <table className={styles.table}>
+          <thead>
+            <tr>
+              <th className={styles.checkCell}>
+                <Checkbox
+                  aria-label={m.table_select_all()}
+                  checked={selection.allSelected}
+                  onCheckedChange={selection.setAllVisible}
+                />
+              </th>
+              <th>{m.table_col_name()}</th>
+              {showSources && <th>{m.table_col_sources()}</th>}
+              {showCompany && <th>{m.table_col_company_role()}</th>}
+              <th>{m.table_col_location()}</th>
+              <th>{m.table_col_last()}</th>
+              <th>{m.table_col_relationship()}</th>
+              {extraColumns.map((c) => (
+                <ColumnHeader key={c.key} column={c} sort={sort} onColumnAction={onColumnAction} />
+              ))}
+              {showTags && <th>{m.table_col_tags()}</th>}
+              {addColumnSlot != null && <th className={styles.addColumnCell}>{addColumnSlot}</th>}
+              <th className={styles.actionsCell}>
+                <span className={styles.visuallyHidden}>{m.people_actions()}</span>
+              </th>
+            </tr>
+          </thead>
+          <tbody>
+            {people.map((row) => (
+              <tr key={row.id} className={row.id === highlightedId ? styles.highlighted : undefined}>
+                <td className={styles.checkCell}>
+                  <Checkbox
+                    aria-label={m.table_select_row({ name: row.displayName })}
+                    checked={current.has(row.id)}
+                    onClick={selection.notePointerEvent}
+                    onCheckedChange={(checked) => selection.toggleRow(row.id, checked)}
+                  />
+                </td>
+                <td>
+                  <div className={styles.nameCell}>
+                    <Avatar name={row.displayName} src={row.imageUrl} size={32} lightbox />
+                    <div className={styles.nameText}>
+                      <div className={styles.nameLine}>
+                        {onOpenPerson ? (
+                          <a
+                            href={`/personen/${row.id}`}
+                            className={styles.nameLink}
+                            onClick={(event) => {
+                              if (event.metaKey || event.ctrlKey || event.shiftKey) return;
+                              event.preventDefault();
+                              onOpenPerson(row.id);
+                            }}
+                          >
+                            {row.displayName}
+                          </a>
+                        ) : (
+                          <span className={styles.name}>{row.displayName}</span>
+                        )}
+                        {row.restricted && (
+                          <span className={styles.lock} title={m.table_restricted_hint()} aria-label={m.table_restricted_hint()}>
+                            <IconLock size={12} />
+                          </span>
+                        )}
+                        <OriginBadge origin={row.origin} />
+                      </div>
+                      <div className={styles.subtitle}>{row.subtitle || row.primaryEmail || "—"}</div>
+                    </div>
+                  </div>
+                </td>
+                {showSources && (
+                  <td>
+                    <Sources sources={row.sources} />
+                  </td>
+                )}
+                {showCompany && <td>{row.company || "–"}</td>}
+                <td>{row.location || "–"}</td>
+                <td className={styles.nowrap}>{row.lastInteractionAt ? formatDate(row.lastInteractionAt) || "–" : "–"}</td>
+                <td>
+                  <ScoreRing score={row.score ?? null} />
+                </td>
+                {extraColumns.map((c) => (
+                  <td key={c.key} className={c.numeric ? styles.numeric : undefined}>
+                    {renderExtraCell ? renderExtraCell(row, c.key) : (row.custom?.[c.key] ?? "–")}
+                  </td>
+                ))}
+                {showTags && (
+                  <td>
+                    <span className={styles.tags}>
+                      {row.tags?.map((t) => (
+                        <Badge key={t.label} tone={t.tone}>
+                          {t.label}
+                        </Badge>
+                      ))}
+                    </span>
+                  </td>
+                )}
+                {addColumnSlot != null && <td />}
+                <td className={styles.actionsCell}>
+                  <Dropdown
+                    align="end"
+                    options={rowActions(row)}
+                    onChange={(value) => onRowAction?.(row.id, value as PeopleRowAction)}
+                    trigger={
+                      <button
+                        type="button"
+                        className={styles.rowMenu}
+                        aria-label={m.people_row_actions_aria({ name: row.displayName })}
+                      >
+                        ⋯
+                      </button>
+                    }
+                  />
+                </td>
+              </tr>
+            ))}
+          </tbody>
+        </table>
+      </div>
+      {footer}
+    </div>
+  );
+}

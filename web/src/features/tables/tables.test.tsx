@@ -1,0 +1,209 @@
+import { act, render, renderHook, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { formatCount } from "../../messages";
+import { withLocale } from "../../ui/testLocale";
+import { paginationModel } from "./pagination";
+import { Pagination } from "./Pagination";
+import { PeopleTable, type PeopleTableRow } from "./PeopleTable";
+import { skeletonBarWidth } from "./TableSkeleton";
+import { useRowSelection } from "./useRowSelection";
+
+withLocale("de");
+
+const IDS = ["a", "b", "c", "d", "e"];
+
+function selectionHook(initial: string[], orderedIds = IDS) {
+  let selected = new Set(initial);
+  const hook = renderHook(({ sel }) => useRowSelection({ selected: sel, orderedIds, onSelectedChange: (n) => (selected = n) }), {
+    initialProps: { sel: selected as ReadonlySet<string> },
+  });
+  // Each step acts on the newest selection, as a screen would after re-rendering.
+  const step = (fn: (s: ReturnType<typeof useRowSelection>) => void) => {
+    act(() => fn(hook.result.current));
+    hook.rerender({ sel: selected });
+  };
+  return { step, selected: () => [...selected].sort() };
+}
+
+describe("useRowSelection", () => {
+  type Step = ["click" | "shift", string, boolean] | ["all", boolean];
+  it.each<[string, string[], Step[], string[], string[]?]>([
+    ["a plain click ticks one row", [], [["click", "b", true]], ["b"]],
+    ["Shift after a click adds the range downwards", [], [["click", "b", true], ["shift", "d", true]], ["b", "c", "d"]],
+    ["Shift after a click adds the range upwards", [], [["click", "d", true], ["shift", "a", true]], ["a", "b", "c", "d"]],
+    // The range is added even when the Shift-clicked box was ticked and is now unticked.
+    ["Shift adds whatever the box's new state", ["c"], [["click", "a", true], ["shift", "c", false]], ["a", "b", "c"]],
+    ["Shift as the very first click selects only that row", [], [["shift", "c", true]], ["c"]],
+    ["the first Shift-click becomes the anchor", [], [["shift", "b", true], ["shift", "d", true]], ["b", "c", "d"]],
+    ["unticking removes the row", ["a", "b"], [["click", "a", false]], ["b"]],
+    ["header tick adds the shown rows to other pages' rows", ["x"], [["all", true]], ["a", "b", "c", "d", "e", "x"]],
+    ["header untick removes only the shown rows", ["a", "x", "y"], [["all", false]], ["x", "y"]],
+    ["Shift after select-all ranges from the last shown row", [], [["all", true], ["click", "c", false], ["shift", "a", true]], ["a", "b", "c", "d", "e"]],
+  ])("%s", (_, initial, steps, expected) => {
+    const { step, selected } = selectionHook(initial);
+    for (const s of steps) {
+      if (s[0] === "all") step((h) => h.setAllVisible(s[1]));
+      else {
+        const [kind, id, checked] = s;
+        step((h) => {
+          h.notePointerEvent({ shiftKey: kind === "shift" });
+          h.toggleRow(id, checked);
+        });
+      }
+    }
+    expect(selected()).toEqual(expected);
+  });
+
+  it("a Shift-click whose anchor is on another page selects only the clicked row", () => {
+    let selected = new Set(["a"]);
+    const { result, rerender } = renderHook(
+      ({ ids, sel }) => useRowSelection({ selected: sel, orderedIds: ids, onSelectedChange: (n) => (selected = n) }),
+      { initialProps: { ids: ["a", "b", "c"], sel: selected as ReadonlySet<string> } },
+    );
+    act(() => result.current.toggleRow("a", true));
+    // The screen pages on: same hook, other rows shown.
+    rerender({ ids: ["d", "e", "f"], sel: selected });
+    act(() => {
+      result.current.notePointerEvent({ shiftKey: true });
+      result.current.toggleRow("f", true);
+    });
+    expect([...selected].sort()).toEqual(["a", "f"]);
+  });
+
+  it.each([
+    [[], [], false],
+    [["a", "b"], ["a"], false],
+    [["a", "b"], ["a", "b", "x"], true],
+  ])("allSelected for shown %j and selected %j is %s", (shown, sel, expected) => {
+    const { result } = renderHook(() => useRowSelection({ selected: new Set(sel), orderedIds: shown, onSelectedChange: () => {} }));
+    expect(result.current.allSelected).toBe(expected);
+  });
+});
+
+describe("Pagination", () => {
+  it.each([
+    [{ total: 0, offset: 0, limit: 50 }, { kind: "count", total: 0 }],
+    [{ total: 30, offset: 0, limit: 50 }, { kind: "count", total: 30 }],
+    [{ total: 120, offset: 100, limit: 50 }, { kind: "pager", page: 3, pages: 3, from: 101, to: 120, hasPrevious: true, hasNext: false }],
+    [{ total: 120, offset: 0, limit: 50 }, { kind: "pager", page: 1, pages: 3, from: 1, to: 50, hasPrevious: false, hasNext: true, nextOffset: 50 }],
+    [{ total: 120, offset: 30, limit: 50 }, { kind: "pager", previousOffset: 0 }],
+    [{ offset: 0, limit: 50, currentCount: 50 }, { kind: "pager", page: 1, pages: null, hasNext: true }],
+    [{ offset: 50, limit: 50, currentCount: 20 }, { kind: "pager", page: 2, pages: null, hasNext: false, hasPrevious: true }],
+    [{ offset: 0, limit: 50, currentCount: 20 }, { kind: "hidden" }],
+  ])("%j gives %j", (input, expected) => {
+    expect(paginationModel(input)).toMatchObject(expected);
+  });
+
+  it("shows the range in German figures and pages with its buttons", async () => {
+    const onOffsetChange = vi.fn();
+    render(<Pagination total={1234} offset={50} limit={50} onOffsetChange={onOffsetChange} unitLabel="Personen" />);
+    expect(screen.getByText("51–100 von 1.234")).toBeTruthy();
+    expect(screen.getByText("2 / 25")).toBeTruthy();
+    await userEvent.click(screen.getByRole("button", { name: "Nächste Seite" }));
+    await userEvent.click(screen.getByRole("button", { name: "Vorherige Seite" }));
+    expect(onOffsetChange.mock.calls).toEqual([[100], [0]]);
+  });
+
+  it.each([
+    [{ total: 0 }, "0 Personen", 0],
+    [{ total: 120, offset: 100 }, "101–120 von 120", 2],
+  ])("%j", (props, text, buttons) => {
+    render(<Pagination offset={0} limit={50} onOffsetChange={() => {}} unitLabel="Personen" {...props} />);
+    expect(screen.getByText(text)).toBeTruthy();
+    expect(screen.queryAllByRole("button")).toHaveLength(buttons);
+    if (buttons) expect((screen.getByRole("button", { name: "Nächste Seite" }) as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("cannot page while busy", () => {
+    render(<Pagination total={200} offset={50} limit={50} busy onOffsetChange={() => {}} unitLabel="Personen" />);
+    for (const b of screen.getAllByRole("button")) expect((b as HTMLButtonElement).disabled).toBe(true);
+  });
+});
+
+describe("German counts", () => {
+  it.each([
+    [0, "0"],
+    [999, "999"],
+    [1234, "1.234"],
+    [1234567, "1.234.567"],
+  ])("%i is written %s", (n, text) => {
+    expect(formatCount(n)).toBe(text);
+  });
+});
+
+describe("PeopleTable", () => {
+  const rows: PeopleTableRow[] = [
+    { id: "p1", displayName: "Anna Albers", primaryEmail: "anna@x.example", score: 82, canDelete: true },
+    { id: "p2", displayName: "Bert Brandt", canDelete: false, origin: "team" },
+  ];
+
+  it("shows the count, the fallbacks and the origin badge", () => {
+    render(<PeopleTable people={rows} totalCount={1234} />);
+    expect(screen.getByText("1.234 Personen")).toBeTruthy();
+    const bert = screen.getByText("Bert Brandt").closest("tr")!;
+    expect(within(bert).getByText("—")).toBeTruthy();
+    expect(within(bert).getByText("Team")).toBeTruthy();
+    expect(within(screen.getByText("Anna Albers").closest("tr")!).getByText("anna@x.example")).toBeTruthy();
+  });
+
+  it.each([
+    ["Anna Albers", ["Öffnen", "Taggen", "Zusammenführen", "Firma aus diesem Kontakt anlegen", "Löschen"]],
+    ["Bert Brandt", ["Öffnen", "Taggen", "Zusammenführen"]],
+  ])("the row menu of %s offers %j", async (name, entries) => {
+    const user = userEvent.setup();
+    render(<PeopleTable people={rows} />);
+    await user.click(screen.getByRole("button", { name: `Aktionen für ${name}` }));
+    expect(screen.getAllByRole("menuitemradio").map((i) => i.textContent?.replace("bald", ""))).toEqual(entries);
+  });
+
+  it("opens a person by the name, but the avatar opens the lightbox", async () => {
+    const user = userEvent.setup();
+    const onOpenPerson = vi.fn();
+    render(<PeopleTable people={[{ ...rows[0]!, imageUrl: "https://img.example/a.png" }]} onOpenPerson={onOpenPerson} />);
+    await user.click(screen.getByRole("button", { name: "Foto von Anna Albers vergrößern" }));
+    expect(onOpenPerson).not.toHaveBeenCalled();
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    await user.keyboard("{Escape}");
+    await user.click(screen.getByRole("link", { name: "Anna Albers" }));
+    expect(onOpenPerson).toHaveBeenCalledWith("p1");
+  });
+
+  it("selects a range with Shift and keeps it when controlled by the screen", async () => {
+    const user = userEvent.setup();
+    const seen: string[][] = [];
+    function Screen() {
+      const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+      return (
+        <PeopleTable
+          people={[...rows, { id: "p3", displayName: "Cleo Claßen" }]}
+          selected={selected}
+          onSelectedChange={(next) => {
+            seen.push([...next].sort());
+            setSelected(next);
+          }}
+        />
+      );
+    }
+    render(<Screen />);
+    await user.click(screen.getByRole("checkbox", { name: "Anna Albers auswählen" }));
+    await user.keyboard("{Shift>}");
+    await user.click(screen.getByRole("checkbox", { name: "Cleo Claßen auswählen" }));
+    await user.keyboard("{/Shift}");
+    expect(seen.at(-1)).toEqual(["p1", "p2", "p3"]);
+    expect(screen.getByRole("checkbox", { name: "Alle auf dieser Seite auswählen" }).getAttribute("aria-checked")).toBe("true");
+  });
+});
+
+describe("TableSkeleton", () => {
+  it("repeats its bar widths every four cells along rows and columns", () => {
+    for (let r = 0; r < 8; r++) {
+      for (let c = 0; c < 6; c++) {
+        expect(skeletonBarWidth(r, c)).toBe(skeletonBarWidth(r + 4, c));
+        expect(skeletonBarWidth(r, c)).toBe(skeletonBarWidth(r, c + 4));
+        expect([45, 57, 69, 81]).toContain(skeletonBarWidth(r, c));
+      }
+    }
+  });
+});
