@@ -80,7 +80,7 @@ describe("list inputs", () => {
 });
 
 describe("filters and layouts", () => {
-  const condition = { field: "tag", op: "in", value: ["Kunde"] } as const;
+  const condition: FilterCondition = { field: "tag", op: "in", value: ["Kunde"] };
 
   it.each([
     ["21 children", { op: "and", children: Array.from({ length: 21 }, () => condition) }, false],

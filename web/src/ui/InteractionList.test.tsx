@@ -1,7 +1,7 @@
 /// <reference types="node" />
 import { render, screen } from "@testing-library/react";
 import type { ReactNode } from "react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { IconBell, IconCalendar, IconChat, IconMail } from "./icons";
 import { InteractionList, type InteractionItem, type InteractionKind } from "./InteractionList";
 import { setLocaleForTest, withLocale } from "./testLocale";
