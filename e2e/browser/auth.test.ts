@@ -138,10 +138,6 @@ describe("sign-in", () => {
 
 describe("Google sign-in in the browser build", () => {
   it("leaves for the consent step and comes back signed in at the target", async () => {
-    // The consent stand-in's own policy (form-action 'self') stops Chromium from following its
-    // redirects back to another origin; real Google pages do not, so the stand-in's is set aside.
-    await context.close();
-    context = await browser.newContext({ locale: "de-DE", bypassCSP: true });
     const { page } = await openPage(context);
     await page.goto(`${webUrl}/login?redirect=${encodeURIComponent("/heute")}`);
     await page.getByRole("button", { name: "Weiter mit Google" }).click();

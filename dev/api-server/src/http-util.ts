@@ -65,7 +65,7 @@ export function sendHtml(res: ServerResponse, status: number, html: string): voi
     "content-type": "text/html; charset=utf-8",
     "content-length": Buffer.byteLength(html),
     "cache-control": "no-store",
-    "content-security-policy": "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'",
+    "content-security-policy": "default-src 'none'; style-src 'unsafe-inline'",
     "x-frame-options": "DENY",
   });
   res.end(html);
