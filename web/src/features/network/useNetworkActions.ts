@@ -1,0 +1,163 @@
+import { useMutation, type QueryClient } from "@tanstack/react-query";
+import { apiClient, apiQueryUtils } from "../../api";
+import { confirm } from "../../app/confirm";
+import { toast } from "../../app/toast";
+import type { ListSummary, TeamAccount } from "../../contract";
+import { formatCount, m } from "../../messages";
+import { deletableIds, deleteTitle, type NetworkRow } from "./networkModel";
+
+interface Options {
+  rows: readonly NetworkRow[];
+  selected: ReadonlySet<string>;
+  setSelected: (next: ReadonlySet<string>) => void;
+  teamAccountId: string | null;
+  teams: readonly TeamAccount[];
+  lists: readonly ListSummary[];
+  queryClient: QueryClient;
+}
+
+const errorText = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message ? error.message : fallback;
+
+/** The network screen's changes, each with its toasts, invalidation and effect on the selection. */
+export function useNetworkActions({ rows, selected, setSelected, teamAccountId, teams, lists, queryClient }: Options) {
+  const refreshPeople = () =>
+    Promise.all([
+      queryClient.invalidateQueries({ queryKey: apiQueryUtils.people.list.key() }),
+      queryClient.invalidateQueries({ queryKey: apiQueryUtils.people.total.key() }),
+    ]);
+  const clear = () => setSelected(new Set());
+  const ids = () => [...selected];
+
+  const link = useMutation({
+    mutationFn: () => apiClient.people.link({ personIds: ids(), teamAccountId: teamAccountId! }),
+    onSuccess: async () => {
+      toast.success(m.network_toast_linked());
+      clear();
+      await refreshPeople();
+    },
+    onError: (error) => toast.error(errorText(error, m.network_toast_link_error())),
+  });
+
+  const share = useMutation({
+    mutationFn: (targetAccountId: string) => apiClient.people.share({ personIds: ids(), targetAccountId }),
+    onSuccess: async ({ shared, skipped }, targetAccountId) => {
+      const team = teams.find((t) => t.accountId === targetAccountId)?.name ?? m.team_title();
+      if (shared > 0) toast.success(m.toast_shared_with_team({ count: formatCount(shared), team }));
+      if (skipped > 0) toast(m.network_toast_skipped({ count: formatCount(skipped) }));
+      await refreshPeople();
+    },
+    onError: (error) => toast.error(errorText(error, m.network_toast_share_error())),
+  });
+
+  const tag = useMutation({
+    mutationFn: (name: string) => apiClient.tags.assignMany({ personIds: ids(), name }),
+    onSuccess: async ({ name, assigned }) => {
+      toast.success(m.network_toast_tagged({ name, count: formatCount(assigned) }));
+      await refreshPeople();
+    },
+    onError: () => toast.error(m.toast_tag_apply_error()),
+  });
+
+  const untag = useMutation({
+    mutationFn: (name: string) => apiClient.tags.unassignMany({ personIds: ids(), name }),
+    onSuccess: async ({ removed }, name) => {
+      toast(m.network_toast_untagged({ name, count: formatCount(removed) }));
+      await refreshPeople();
+    },
+    onError: () => toast.error(m.network_toast_untag_error()),
+  });
+
+  const remove = useMutation({
+    mutationFn: (personIds: string[]) => apiClient.people.remove({ personIds }),
+    onSuccess: async ({ deleted }) => {
+      toast.success(m.network_toast_deleted({ count: formatCount(deleted) }));
+      clear();
+      await refreshPeople();
+    },
+    onError: () => toast.error(m.network_toast_delete_error()),
+  });
+
+  const convert = useMutation({
+    mutationFn: (personId: string) => apiClient.people.makeCompany({ personId }),
+    onSuccess: async () => {
+      toast.success(m.table_make_company_success());
+      // The companies list may be read under its own key or the procedure's: refresh both.
+      await Promise.all([
+        refreshPeople(),
+        queryClient.invalidateQueries({ queryKey: ["companies.list"] }),
+        queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.key() }),
+      ]);
+    },
+    onError: () => toast.error(m.table_make_company_error()),
+  });
+
+  const addToList = useMutation({
+    mutationFn: (listId: string) => apiClient.lists.addMembers({ listId, subjectIds: ids() }),
+    onSuccess: async ({ added }, listId) => {
+      const name = lists.find((l) => l.id === listId)?.name ?? "";
+      toast.success(m.toast_added_to_list({ count: formatCount(added), name }));
+      clear();
+      await queryClient.invalidateQueries({ queryKey: apiQueryUtils.lists.list.key() });
+    },
+    onError: () => toast.error(m.toast_add_error()),
+  });
+
+  const merge = useMutation({
+    mutationFn: ({ keep, drop }: { keep: string; drop: string }) =>
+      apiClient.merges.mergeDirect({ keepPersonId: keep, dropPersonId: drop }),
+    onSuccess: async () => {
+      toast.success(m.toast_merge_success());
+      clear();
+      await refreshPeople();
+      await queryClient.invalidateQueries({ queryKey: apiQueryUtils.merges.total.key() });
+    },
+    onError: () => toast.error(m.toast_merge_error()),
+  });
+
+  const deleteFlow = async (candidates: Iterable<string>) => {
+    const personIds = deletableIds(candidates, rows);
+    if (personIds.length === 0) {
+      toast.error(m.network_delete_own_only());
+      return;
+    }
+    const yes = await confirm({
+      title: deleteTitle(personIds, rows, formatCount),
+      description: m.network_delete_description(),
+      confirmLabel: m.confirm_label_delete(),
+      variant: "danger",
+    });
+    if (yes) remove.mutate(personIds);
+  };
+
+  const makeCompanyFlow = async (personId: string) => {
+    if (rows.find((r) => r.id === personId)?.canDelete === false) {
+      toast.error(m.network_delete_own_only());
+      return;
+    }
+    const yes = await confirm({
+      title: m.table_make_company_title(),
+      description: m.table_make_company_description(),
+      variant: "danger",
+    });
+    if (yes) convert.mutate(personId);
+  };
+
+  return {
+    clearSelection: clear,
+    link,
+    share,
+    tag,
+    untag,
+    remove,
+    convert,
+    addToList,
+    merge,
+    deleteFlow,
+    makeCompanyFlow,
+    /** Tag, untag, merge or delete running: the bar's controls wait. */
+    busy: tag.isPending || untag.isPending || merge.isPending || remove.isPending,
+  };
+}
+
+export type NetworkActions = ReturnType<typeof useNetworkActions>;
