@@ -33,9 +33,21 @@ fi
 export npm_config_nodedir=/usr
 pnpm install --prefer-offline --reporter=append-only
 
-# The desktop program embeds the web client's desktop build, so that comes first.
-pnpm --filter web run build:desktop
-pnpm --filter web run build
+# The desktop program embeds the web client's desktop build, so that comes first. A build is
+# skipped when nothing it is made from is newer than its output.
+web_inputs=(web/src web/messages web/index.html web/package.json web/vite.config.ts web/tsconfig.json
+  web/tsconfig.app.json web/project.inlang pnpm-lock.yaml)
+web_build() {  # output-dir script
+  if [ -f "web/$1/index.html" ] && [ -z "$(find "${web_inputs[@]}" -path web/src/messages/paraglide -prune -o -newer "web/$1/index.html" -print -quit 2>/dev/null)" ]; then
+    echo "setup: web/$1 is up to date"
+  else
+    pnpm --filter web run "$2"
+  fi
+}
+web_build dist-desktop build:desktop
+web_build dist build
+# The desktop end-to-end tests' program embeds a build against their own API server's port.
+API_BASE=http://localhost:3191 pnpm --filter web exec vite build --mode desktop --outDir ../build/web-desktop-e2e
 
 cmake -S apps/desktop -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/desktop
