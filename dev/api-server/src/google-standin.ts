@@ -1,9 +1,11 @@
 import { createHash, randomBytes, timingSafeEqual } from "node:crypto";
 import type { IncomingMessage, ServerResponse } from "node:http";
+import { CONNECTION_CALLBACK_PATH } from "./connection-consent";
 import { HttpError, escapeHtml, readForm, sendHtml, sendJson, sendRedirect } from "./http-util";
 
 // A local stand-in for Google's consent step: an OAuth 2.0 authorization-code server with PKCE,
-// so the Google sign-in runs end to end (also in tests) without a real Google account.
+// so the Google sign-in and the connection of Google accounts run end to end (also in tests)
+// without a real Google account.
 
 export const GOOGLE_STANDIN_PATHS = {
   authorize: "/dev/google/authorize",
@@ -20,7 +22,15 @@ interface Grant {
   codeChallenge: string;
   email: string;
   name: string;
+  scope: string;
   expiresAt: number;
+}
+
+/** What an authorization code is worth once redeemed. */
+export interface GrantedProfile {
+  email: string;
+  name: string;
+  scope: string;
 }
 
 interface Profile {
@@ -32,7 +42,10 @@ interface Profile {
 export interface GoogleStandin {
   clientId: string;
   clientSecret: string;
+  authorizeUrl: string;
   handle(req: IncomingMessage, res: ServerResponse, url: URL): Promise<boolean>;
+  /** Redeems a code inside the server, as the token endpoint would; none for a bad or used code. */
+  redeem(code: string, redirectUri: string, codeVerifier: string): GrantedProfile | undefined;
 }
 
 const sha256 = (value: string) => createHash("sha256").update(value).digest();
@@ -46,7 +59,8 @@ function sameText(a: string, b: string): boolean {
 export function createGoogleStandin(baseUrl: string): GoogleStandin {
   const clientId = "pylo-local-google";
   const clientSecret = randomBytes(24).toString("base64url");
-  const callbackPrefix = `${baseUrl}/api/auth/`;
+  // Codes go only to the auth server's own callback and to the account-connection callback.
+  const callbackPrefixes = [`${baseUrl}/api/auth/`, `${baseUrl}${CONNECTION_CALLBACK_PATH}/`];
   const grants = new Map<string, Grant>();
   const accessTokens = new Map<string, Profile>();
 
@@ -60,17 +74,20 @@ export function createGoogleStandin(baseUrl: string): GoogleStandin {
   const checkRequest = (params: URLSearchParams) => {
     if (params.get("client_id") !== clientId) throw new HttpError(400, "unknown client_id");
     const redirectUri = params.get("redirect_uri") ?? "";
-    if (!redirectUri.startsWith(callbackPrefix)) throw new HttpError(400, "redirect_uri is not allowed");
+    if (!callbackPrefixes.some((prefix) => redirectUri.startsWith(prefix))) {
+      throw new HttpError(400, "redirect_uri is not allowed");
+    }
     const challenge = params.get("code_challenge") ?? "";
     if (params.get("code_challenge_method") !== "S256" || !/^[A-Za-z0-9_-]{43}$/.test(challenge)) {
       throw new HttpError(400, "PKCE with S256 is required");
     }
-    return { redirectUri, challenge, state: params.get("state") ?? "" };
+    return { redirectUri, challenge, state: params.get("state") ?? "", scope: params.get("scope") ?? "" };
   };
 
   const consentPage = (params: URLSearchParams) => {
-    const { redirectUri, challenge, state } = checkRequest(params);
+    const { redirectUri, challenge, state, scope } = checkRequest(params);
     const hint = params.get("login_hint") ?? "";
+    const asked = scope.split(" ").filter((s) => s && !["openid", "email", "profile"].includes(s));
     const hidden = (name: string, value: string) =>
       `<input type="hidden" name="${name}" value="${escapeHtml(value)}">`;
     return `<!doctype html>
@@ -80,9 +97,10 @@ label{display:block;margin:12px 0 4px}input[type=text],input[type=email]{width:1
 button{margin:16px 8px 0 0;padding:8px 16px}p{color:#6b7076}</style></head>
 <body><h1>Mit Google anmelden</h1>
 <p>Lokale Anmeldung für die Entwicklung: es wird kein echtes Google-Konto verwendet.</p>
+${asked.length > 0 ? `<p>Angefragter Zugriff: ${escapeHtml(asked.join(", "))}</p>` : ""}
 <form method="post" action="${GOOGLE_STANDIN_PATHS.consent}">
 ${hidden("client_id", clientId)}${hidden("redirect_uri", redirectUri)}${hidden("state", state)}
-${hidden("code_challenge", challenge)}${hidden("code_challenge_method", "S256")}
+${hidden("code_challenge", challenge)}${hidden("code_challenge_method", "S256")}${hidden("scope", scope)}
 <label for="email">E-Mail</label><input id="email" name="email" type="email" required value="${escapeHtml(hint)}">
 <label for="name">Name</label><input id="name" name="name" type="text" required>
 <button type="submit" name="decision" value="allow">Zulassen</button>
@@ -92,7 +110,7 @@ ${hidden("code_challenge", challenge)}${hidden("code_challenge_method", "S256")}
 
   const consent = async (req: IncomingMessage, res: ServerResponse) => {
     const form = await readForm(req);
-    const { redirectUri, challenge, state } = checkRequest(form);
+    const { redirectUri, challenge, state, scope } = checkRequest(form);
     const target = new URL(redirectUri);
     if (state) target.searchParams.set("state", state);
     if (form.get("decision") !== "allow") {
@@ -106,9 +124,23 @@ ${hidden("code_challenge", challenge)}${hidden("code_challenge_method", "S256")}
     }
     prune();
     const code = randomBytes(24).toString("base64url");
-    grants.set(code, { redirectUri, codeChallenge: challenge, email, name, expiresAt: Date.now() + CODE_LIFETIME_MS });
+    grants.set(code, { redirectUri, codeChallenge: challenge, email, name, scope, expiresAt: Date.now() + CODE_LIFETIME_MS });
     target.searchParams.set("code", code);
     sendRedirect(res, target.toString());
+  };
+
+  const redeem = (code: string, redirectUri: string, verifier: string): GrantedProfile | undefined => {
+    const grant = grants.get(code);
+    grants.delete(code); // a code is good for one attempt only
+    if (
+      !grant ||
+      grant.expiresAt < Date.now() ||
+      grant.redirectUri !== redirectUri ||
+      !sameText(sha256(verifier).toString("base64url"), grant.codeChallenge)
+    ) {
+      return undefined;
+    }
+    return { email: grant.email, name: grant.name, scope: grant.scope };
   };
 
   const token = async (req: IncomingMessage, res: ServerResponse) => {
@@ -127,18 +159,8 @@ ${hidden("code_challenge", challenge)}${hidden("code_challenge_method", "S256")}
     if (form.get("grant_type") !== "authorization_code") {
       return sendJson(res, 400, { error: "unsupported_grant_type" });
     }
-    const code = form.get("code") ?? "";
-    const grant = grants.get(code);
-    grants.delete(code); // a code is good for one attempt only
-    const verifier = form.get("code_verifier") ?? "";
-    if (
-      !grant ||
-      grant.expiresAt < Date.now() ||
-      grant.redirectUri !== form.get("redirect_uri") ||
-      !sameText(sha256(verifier).toString("base64url"), grant.codeChallenge)
-    ) {
-      return sendJson(res, 400, { error: "invalid_grant" });
-    }
+    const grant = redeem(form.get("code") ?? "", form.get("redirect_uri") ?? "", form.get("code_verifier") ?? "");
+    if (!grant) return sendJson(res, 400, { error: "invalid_grant" });
     const accessToken = randomBytes(24).toString("base64url");
     accessTokens.set(accessToken, {
       email: grant.email,
@@ -149,7 +171,7 @@ ${hidden("code_challenge", challenge)}${hidden("code_challenge_method", "S256")}
       access_token: accessToken,
       token_type: "Bearer",
       expires_in: ACCESS_TOKEN_LIFETIME_MS / 1000,
-      scope: "openid email profile",
+      scope: grant.scope || "openid email profile",
     });
   };
 
@@ -165,6 +187,8 @@ ${hidden("code_challenge", challenge)}${hidden("code_challenge_method", "S256")}
   return {
     clientId,
     clientSecret,
+    authorizeUrl: baseUrl + GOOGLE_STANDIN_PATHS.authorize,
+    redeem,
     async handle(req, res, url) {
       switch (url.pathname) {
         case GOOGLE_STANDIN_PATHS.authorize:

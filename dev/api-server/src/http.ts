@@ -2,6 +2,7 @@ import type { IncomingMessage, ServerResponse } from "node:http";
 import { BodyLimitPlugin, RPCHandler } from "@orpc/server/node";
 import { toNodeHandler } from "better-auth/node";
 import { handleAgentReport } from "./agent-reports";
+import { handleConnectionCallback } from "./connection-consent";
 import { AUTH_BASE_PATH, type Auth } from "./auth";
 import type { ServerConfig } from "./config";
 import type { Db } from "./db";
@@ -76,7 +77,7 @@ export function createRequestHandler(parts: AppParts) {
     if (pathname === RPC_PREFIX || pathname.startsWith(RPC_PREFIX + "/")) {
       const { matched } = await rpc.handle(req, res, {
         prefix: RPC_PREFIX,
-        context: { db, auth, headers: toHeaders(req) },
+        context: { db, auth, headers: toHeaders(req), googleStandin },
       });
       if (!matched) {
         sendJson(res, 404, {
@@ -93,6 +94,7 @@ export function createRequestHandler(parts: AppParts) {
     }
     if (await handleDesktopAuth(db, auth, req, res, url)) return;
     if (await handleAgentReport(db, req, res, url)) return;
+    if (handleConnectionCallback(db, googleStandin, config.baseUrl, log, req, res, url)) return;
     if (googleStandin && (await googleStandin.handle(req, res, url))) return;
     throw new HttpError(404, "Not Found");
   };

@@ -10,11 +10,23 @@ import { autocompletePlaces } from "./procedures/places";
 import { assignTagMany, unassignTagMany } from "./procedures/tags";
 import { heuteOverview } from "./procedures/heute";
 import { searchSuggest } from "./procedures/search";
+import {
+  disconnectConnection,
+  listConnections,
+  refreshConnection,
+  setConnectionSharing,
+  startConnection,
+  syncConnection,
+} from "./connections";
+import type { GoogleStandin } from "./google-standin";
+import { createLiveWhatsApp, disconnectWhatsApp, whatsappConnectionStatus } from "./whatsapp";
 
 export interface RequestContext {
   db: Db;
   auth: Auth;
   headers: Headers;
+  /** The local Google consent stand-in; none when real Google credentials are configured. */
+  googleStandin?: GoogleStandin;
 }
 
 interface SignedIn {
@@ -147,6 +159,20 @@ export const router = base.router({
     }),
   },
   connections: {
+    list: signedIn.connections.list.handler(({ context }) => listConnections(context.db, context)),
+    start: signedIn.connections.start.handler(({ input, context }) =>
+      startConnection(context.db, context.auth, context.googleStandin, context, context.headers, input),
+    ),
+    disconnect: signedIn.connections.disconnect.handler(({ input, context }) =>
+      disconnectConnection(context.db, context, input.id),
+    ),
+    setSharing: signedIn.connections.setSharing.handler(({ input, context }) =>
+      setConnectionSharing(context.db, context, input.id, input.autoShareContacts),
+    ),
+    sync: signedIn.connections.sync.handler(({ input, context }) => syncConnection(context.db, context, input.id)),
+    refresh: signedIn.connections.refresh.handler(({ input, context }) =>
+      refreshConnection(context.db, context, input.id),
+    ),
     syncStatus: signedIn.connections.syncStatus.handler(({ context }) => {
       const rows = context.db
         .prepare(
@@ -360,6 +386,17 @@ export const router = base.router({
         return { accountName: row.account_name };
       })();
     }),
+  },
+  whatsapp: {
+    connectionStatus: signedIn.whatsapp.connectionStatus.handler(({ context }) =>
+      whatsappConnectionStatus(context.db, context),
+    ),
+    createLive: signedIn.whatsapp.createLive.handler(({ input, context }) =>
+      createLiveWhatsApp(context.db, context, input),
+    ),
+    disconnect: signedIn.whatsapp.disconnect.handler(({ input, context }) =>
+      disconnectWhatsApp(context.db, context, input),
+    ),
   },
 });
 

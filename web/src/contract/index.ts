@@ -3,3 +3,4 @@ export * from "./procedures";
 export * from "./search";
 export * from "./today";
 export * from "./network";
+export * from "./connections";

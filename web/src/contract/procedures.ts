@@ -2,6 +2,17 @@ import { oc } from "@orpc/contract";
 import { z } from "zod";
 import { CompaniesListInput, PeopleListInput, Scope } from "./schemas";
 import { SearchSuggestions } from "./search";
+import { ConnectionStartInput, WhatsAppCreateLiveInput, WhatsAppDisconnectInput } from "./schemas";
+import {
+  ConnectedAccountEntry,
+  ConnectionIdInput,
+  ConnectionRefreshResult,
+  ConnectionSetSharingInput,
+  ConnectionSharingResult,
+  ConnectionStartResult,
+  WhatsAppConnection,
+  WhatsAppLiveConnection,
+} from "./connections";
 import { HeuteOverview, HeuteOverviewInput } from "./today";
 import {
   ListAddMembersInput,
@@ -98,6 +109,12 @@ export const contract = {
   },
   connections: {
     syncStatus: oc.input(NoInput).output(z.array(SyncStatusRow)),
+    list: oc.input(NoInput).output(z.array(ConnectedAccountEntry)),
+    start: oc.input(ConnectionStartInput).output(ConnectionStartResult),
+    disconnect: oc.input(ConnectionIdInput).output(z.object({})),
+    setSharing: oc.input(ConnectionSetSharingInput).output(ConnectionSharingResult),
+    sync: oc.input(ConnectionIdInput).output(z.object({})),
+    refresh: oc.input(ConnectionIdInput).output(ConnectionRefreshResult),
   },
   heute: {
     overview: oc.input(HeuteOverviewInput).output(HeuteOverview),
@@ -135,6 +152,11 @@ export const contract = {
     myAccounts: oc.input(NoInput).output(z.array(TeamAccount)),
     preview: oc.input(InvitationToken).output(InvitationPreview),
     accept: oc.input(InvitationToken).output(z.object({ accountName: z.string() })),
+  },
+  whatsapp: {
+    connectionStatus: oc.input(NoInput).output(z.array(WhatsAppConnection)),
+    createLive: oc.input(WhatsAppCreateLiveInput).output(WhatsAppLiveConnection),
+    disconnect: oc.input(WhatsAppDisconnectInput).output(z.object({})),
   },
 };
 
