@@ -21,7 +21,7 @@ interface ConnectionRow {
   settings_json: string;
 }
 
-function authorise(db: Db, req: IncomingMessage, accountId: string, provider: string): ConnectionRow {
+export function authorise(db: Db, req: IncomingMessage, accountId: string, provider: string): ConnectionRow {
   const header = req.headers.authorization ?? "";
   const token = header.toLowerCase().startsWith("bearer ") ? header.slice(7).trim() : "";
   const row = db

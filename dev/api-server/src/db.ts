@@ -3,6 +3,7 @@ import path from "node:path";
 import { randomBytes } from "node:crypto";
 import Database from "better-sqlite3";
 import { NETWORK_MIGRATION } from "./procedures/network-schema";
+import { LINKEDIN_SYNC_MIGRATION } from "./linkedin-schema";
 
 export type Db = Database.Database;
 
@@ -259,6 +260,7 @@ const MIGRATIONS: string[] = [
   );
   `,
   NETWORK_MIGRATION,
+  LINKEDIN_SYNC_MIGRATION,
 ];
 
 export function openDatabase(dbPath: string): Db {

@@ -9,6 +9,7 @@ import type { Db } from "./db";
 import { DESKTOP_AUTH_PATHS, handleDesktopAuth, toHeaders } from "./desktop-auth";
 import type { GoogleStandin } from "./google-standin";
 import { HttpError, readCookie, sendJson, sendRedirect } from "./http-util";
+import { handleLinkedInPhoto } from "./linkedin-photos";
 import { router } from "./rpc";
 
 export const RPC_PREFIX = "/api/v1/rpc";
@@ -95,6 +96,7 @@ export function createRequestHandler(parts: AppParts) {
     if (await handleDesktopAuth(db, auth, req, res, url)) return;
     if (await handleAgentReport(db, req, res, url)) return;
     if (handleConnectionCallback(db, googleStandin, config.baseUrl, log, req, res, url)) return;
+    if (await handleLinkedInPhoto(db, req, res, url)) return;
     if (googleStandin && (await googleStandin.handle(req, res, url))) return;
     throw new HttpError(404, "Not Found");
   };

@@ -20,6 +20,7 @@ import {
 } from "./connections";
 import type { GoogleStandin } from "./google-standin";
 import { createLiveWhatsApp, disconnectWhatsApp, whatsappConnectionStatus } from "./whatsapp";
+import * as linkedinSync from "./linkedin-sync";
 
 export interface RequestContext {
   db: Db;
@@ -218,6 +219,22 @@ export const router = base.router({
       return { count: countByName(context.db, "legal_organisation", scope, input.search, status) };
     }),
   },
+  linkedin: {
+    connectionStatus: signedIn.linkedin.connectionStatus.handler(({ context }) =>
+      linkedinSync.connectionStatus(context.db, context.userId),
+    ),
+    progress: signedIn.linkedin.progress.handler(({ context }) => linkedinSync.progress(context.db, context.userId)),
+    createLive: signedIn.linkedin.createLive.handler(({ input, context }) =>
+      linkedinSync.createLive(context.db, context.userId, input),
+    ),
+    updateSettings: signedIn.linkedin.updateSettings.handler(({ input, context }) =>
+      linkedinSync.updateSettings(context.db, context.userId, input.id, input.settings),
+    ),
+    resync: signedIn.linkedin.resync.handler(({ context }) => linkedinSync.resync(context.db, context.userId)),
+    disconnect: signedIn.linkedin.disconnect.handler(({ input, context }) =>
+      linkedinSync.disconnect(context.db, context.userId, input.id, input.deleteStaging),
+    ),
+  },
   lists: {
     addMembers: signedIn.lists.addMembers.handler(({ input, context }) =>
       addListMembers(context.db, context, input.listId, input.subjectIds),
@@ -332,6 +349,11 @@ export const router = base.router({
   },
   search: {
     suggest: signedIn.search.suggest.handler(({ context }) => searchSuggest(context.db, context)),
+  },
+  sync: {
+    lease: signedIn.sync.lease.handler(({ input, context }) => linkedinSync.lease(context.db, context.userId, input)),
+    complete: signedIn.sync.complete.handler(({ input, context }) => linkedinSync.complete(context.db, context.userId, input)),
+    pause: signedIn.sync.pause.handler(({ input, context }) => linkedinSync.pause(context.db, context.userId, input)),
   },
   team: {
     myAccounts: signedIn.team.myAccounts.handler(({ context }) => {

@@ -1,6 +1,15 @@
 import { oc } from "@orpc/contract";
 import { z } from "zod";
-import { CompaniesListInput, PeopleListInput, Scope } from "./schemas";
+import {
+  CompaniesListInput,
+  LinkedInCreateLiveInput,
+  LinkedInDisconnectInput,
+  PeopleListInput,
+  Scope,
+  SyncCompleteInput,
+  SyncLeaseInput,
+  SyncPauseInput,
+} from "./schemas";
 import { SearchSuggestions } from "./search";
 import { ConnectionStartInput, WhatsAppCreateLiveInput, WhatsAppDisconnectInput } from "./schemas";
 import {
@@ -14,6 +23,15 @@ import {
   WhatsAppLiveConnection,
 } from "./connections";
 import { HeuteOverview, HeuteOverviewInput } from "./today";
+import {
+  Done,
+  LinkedInConnection,
+  LinkedInCreateLiveResult,
+  LinkedInProgress,
+  LinkedInSettingsChangeInput,
+  SyncLeaseResult,
+  SyncPauseResult,
+} from "./linkedin";
 import {
   ListAddMembersInput,
   MergeDirectInput,
@@ -122,6 +140,14 @@ export const contract = {
   legalOrganisations: {
     total: oc.input(LegalOrganisationsTotalInput).output(Count),
   },
+  linkedin: {
+    connectionStatus: oc.input(NoInput).output(z.array(LinkedInConnection)),
+    progress: oc.input(NoInput).output(LinkedInProgress),
+    createLive: oc.input(LinkedInCreateLiveInput).output(LinkedInCreateLiveResult),
+    updateSettings: oc.input(LinkedInSettingsChangeInput).output(Done),
+    resync: oc.input(NoInput).output(Done),
+    disconnect: oc.input(LinkedInDisconnectInput).output(Done),
+  },
   lists: {
     list: oc.input(ListsListInput).output(z.array(ListSummary)),
     addMembers: oc.input(ListAddMembersInput).output(z.object({ added: z.number().int().min(0) })),
@@ -147,6 +173,11 @@ export const contract = {
   },
   search: {
     suggest: oc.input(NoInput).output(SearchSuggestions),
+  },
+  sync: {
+    lease: oc.input(SyncLeaseInput).output(SyncLeaseResult),
+    complete: oc.input(SyncCompleteInput).output(Done),
+    pause: oc.input(SyncPauseInput).output(SyncPauseResult),
   },
   team: {
     myAccounts: oc.input(NoInput).output(z.array(TeamAccount)),
