@@ -6,13 +6,15 @@ cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 ./scripts/install-desktop-entry.sh
 
-pnpm --filter api-server run start &
+# Its own process group, so that stopping it also stops the node process under pnpm.
+setsid pnpm --filter api-server run start &
 api_pid=$!
-trap 'kill $api_pid 2>/dev/null || true' EXIT
+trap 'kill -TERM -- "-$api_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
   curl -fsS http://localhost:3000/api/v1/health >/dev/null 2>&1 && break
   sleep 0.2
 done
+echo "Demo sign-in: dev/api-server/data/demo-login.txt"
 
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   xvfb-run -a -s '-screen 0 1600x1000x24' build/desktop/pylo-desktop "$@"
