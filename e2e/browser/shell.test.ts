@@ -1,0 +1,268 @@
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
+import { launchChromium, openPage } from "./chromium";
+import { SESSION_TOKEN_KEY, signedInContext, signUpUser } from "./session";
+
+// The signed-in shell and the today screen in the browser build, as the first demo user, who
+// only reads: the network tests change data as the second one.
+
+const webUrl = inject("webUrl");
+const apiUrl = inject("apiUrl");
+const ANNA = "anna.becker@nordlicht.example";
+
+let browser: Browser;
+let context: BrowserContext;
+let token: string;
+
+function demoPassword(): string {
+  const text = readFileSync(join(dirname(inject("apiDbPath")), "demo-login.txt"), "utf8");
+  return /Password \(both\): (\S+)/.exec(text)![1]!;
+}
+
+async function signIn(): Promise<string> {
+  const response = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
+    method: "POST",
+    headers: { "content-type": "application/json", origin: webUrl },
+    body: JSON.stringify({ email: ANNA, password: demoPassword() }),
+  });
+  expect(response.status).toBe(200);
+  return response.headers.get("set-auth-token")!;
+}
+
+async function rpc<T>(procedure: string, input: unknown, headers: Record<string, string> = {}): Promise<T> {
+  const response = await fetch(`${apiUrl}/api/v1/rpc/${procedure}`, {
+    method: "POST",
+    headers: { "content-type": "application/json", authorization: `Bearer ${token}`, ...headers },
+    body: JSON.stringify({ json: input }),
+  });
+  return ((await response.json()) as { json: T }).json;
+}
+
+const grouped = (n: number) => new Intl.NumberFormat("de-DE").format(n);
+// By id: a closed sidebar is hidden from assistive technology, and so from look-ups by role.
+const sidebar = (page: Page) => page.locator("#pylo-sidebar");
+const entryText = (page: Page, label: string) =>
+  sidebar(page).getByRole("link", { name: new RegExp(`^${label}`) }).textContent();
+
+beforeAll(async () => {
+  browser = await launchChromium();
+  token = await signIn();
+});
+afterAll(async () => browser?.close());
+
+beforeEach(async () => {
+  context = await browser.newContext({ locale: "de-DE", viewport: { width: 1280, height: 800 } });
+  await context.addInitScript(([key, value]) => localStorage.setItem(key, value), [SESSION_TOKEN_KEY, token] as const);
+});
+afterEach(async () => context.close());
+
+async function open(path: string) {
+  const { page, errors } = await openPage(context);
+  await page.goto(webUrl + path);
+  await sidebar(page).waitFor();
+  return { page, errors };
+}
+
+describe("sidebar", () => {
+  it("shows the live counts of the scope, German digit grouping, and switches to the team", async () => {
+    const { page, errors } = await open("/netzwerk");
+    const [people, companies, legal, merges] = await Promise.all([
+      rpc<{ count: number }>("people/total", { scope: "mein" }),
+      rpc<{ count: number }>("companies/total", { scope: "mein" }),
+      rpc<{ count: number }>("legalOrganisations/total", { scope: "mein" }),
+      rpc<{ count: number }>("merges/total", {}),
+    ]);
+    await expect.poll(() => entryText(page, "Alle Personen")).toBe(`Alle Personen${grouped(people.count)}`);
+    expect(await entryText(page, "Alle Firmen")).toBe(`Alle Firmen${grouped(companies.count)}`);
+    expect(await entryText(page, "Juristische Organisationen")).toBe(`Juristische Organisationen${grouped(legal.count)}`);
+    expect(await entryText(page, "Dubletten prüfen")).toBe(`Dubletten prüfen${grouped(merges.count)}`);
+    // Pinned lists first, by their position.
+    const lists = sidebar(page).getByRole("region", { name: "Listen" }).getByRole("link");
+    const listNames = (await lists.allTextContents()).filter(Boolean).map((t) => t.replace(/\d+$/, ""));
+    expect(listNames.slice(0, 2)).toEqual([
+      "Investoren Seed-Runde",
+      "Kunden DACH",
+    ]);
+    expect(await sidebar(page).getByRole("link", { name: /^Alle Personen/ }).getAttribute("aria-current")).toBe("page");
+
+    await sidebar(page).getByRole("radio", { name: "Team" }).click();
+    await page.waitForURL(/scope=team/);
+    const teamPeople = await rpc<{ count: number }>("people/total", { scope: "team" });
+    await expect.poll(() => entryText(page, "Alle Personen")).toBe(`Alle Personen${grouped(teamPeople.count)}`);
+    expect(await page.evaluate(() => localStorage.getItem("pylo.scope"))).toBe("team");
+    expect(errors).toEqual([]);
+  });
+
+  it("switching the workspace reloads the page and sends its account with every call", async () => {
+    const { page } = await open("/heute");
+    const [team] = (await rpc<{ accountId: string; name: string; kind: string }[]>("team/myAccounts", {})).filter(
+      (a) => a.kind === "team",
+    );
+    const accountHeaders: (string | undefined)[] = [];
+    page.on("request", (request) => {
+      if (request.url().includes("/api/v1/rpc/")) accountHeaders.push(request.headers()["x-pylo-account"]);
+    });
+    await sidebar(page).getByRole("button", { name: team!.name }).click();
+    await Promise.all([page.waitForEvent("load"), page.getByRole("menuitemradio", { name: `✓ ${team!.name}` }).click()]);
+    await page.getByRole("heading", { name: "Heute" }).waitFor();
+    await expect.poll(() => accountHeaders.length).toBeGreaterThan(3);
+    expect(new Set(accountHeaders)).toEqual(new Set([team!.accountId]));
+    expect(await page.evaluate(() => [localStorage.getItem("pylo.account"), localStorage.getItem("pylo.scope.team")])).toEqual([
+      team!.accountId,
+      team!.accountId,
+    ]);
+  });
+
+  it("asks a user without a team to create one instead of switching to the team", async () => {
+    await context.close();
+    const user = await signUpUser(apiUrl, webUrl, "Ohne Team");
+    context = await signedInContext(browser, user, { locale: "de-DE" });
+    const { page } = await open("/netzwerk");
+    await sidebar(page).getByRole("radio", { name: "Team" }).click();
+    const dialog = page.getByRole("alertdialog").or(page.getByRole("dialog"));
+    await expect.poll(() => dialog.getByRole("heading").textContent()).toBe("Noch kein Team");
+    await dialog.getByRole("button", { name: "Abbrechen" }).click();
+    expect(new URL(page.url()).searchParams.get("scope")).toBeNull();
+    expect(await sidebar(page).getByRole("radio", { name: "Mein" }).getAttribute("aria-checked")).toBe("true");
+
+    await sidebar(page).getByRole("radio", { name: "Team" }).click();
+    await dialog.getByRole("button", { name: "Team gründen" }).click();
+    await page.waitForURL(/\/team-start$/);
+  });
+
+  it("toggles with Ctrl+B, and on a narrow window lies over the page and closes after navigating", async () => {
+    const { page } = await open("/heute");
+    await page.keyboard.press("Control+b");
+    await expect.poll(() => sidebar(page).getAttribute("aria-hidden")).toBe("true");
+    await page.getByRole("button", { name: "Sidebar ausklappen" }).click();
+    await expect.poll(() => sidebar(page).getAttribute("aria-hidden")).toBeNull();
+
+    await page.setViewportSize({ width: 700, height: 800 });
+    await expect.poll(() => sidebar(page).getAttribute("aria-hidden")).toBe("true");
+    await page.getByRole("button", { name: "Sidebar ausklappen" }).click();
+    await sidebar(page).getByRole("link", { name: /^Übersicht/ }).waitFor();
+    await page.getByRole("button", { name: "Berichte" }).click();
+    await page.waitForURL(/\/berichte$/);
+    await expect.poll(() => sidebar(page).getAttribute("aria-hidden")).toBe("true");
+  });
+});
+
+describe("command palette", () => {
+  it("opens with Ctrl+K, closes with it again, and takes the user to a person", async () => {
+    const { page, errors } = await open("/heute");
+    const [person] = await rpc<{ id: string; displayName: string }[]>("people/list", {
+      scope: "mein",
+      networkChannel: "all",
+      sort: "interaction",
+      limit: 1,
+    });
+    const palette = page.getByRole("dialog", { name: "Befehlspalette" });
+    await page.keyboard.press("Control+k");
+    await palette.waitFor();
+    await page.keyboard.press("Control+k");
+    await palette.waitFor({ state: "detached" });
+
+    await page.keyboard.press("Control+k");
+    await page.keyboard.type(person!.displayName);
+    await palette.getByRole("option", { name: person!.displayName }).first().waitFor();
+    await page.keyboard.press("Enter");
+    await page.waitForURL(new RegExp(`/personen/${person!.id}$`));
+    await palette.waitFor({ state: "detached" });
+    expect(errors).toEqual([]);
+  });
+
+  it("matches loosely, says when nothing matches, and opens pages by their mode", async () => {
+    const { page } = await open("/netzwerk");
+    await sidebar(page).getByRole("button", { name: "Suche oeffnen" }).click();
+    const palette = page.getByRole("dialog", { name: "Befehlspalette" });
+    await page.keyboard.type("qqxz");
+    await palette.getByText("Keine Ergebnisse.").waitFor();
+    await page.keyboard.press("Control+a");
+    await page.keyboard.type("modus hte");
+    await expect.poll(async () => (await palette.getByRole("option").allTextContents())[0]).toBe("Heute");
+    await page.keyboard.press("Enter");
+    await page.waitForURL(/\/heute$/);
+  });
+});
+
+describe("sync dock", () => {
+  it("shows the running sync, polls every 4 s while visible and not while hidden", async () => {
+    const { page } = await open("/heute");
+    const reads: number[] = [];
+    page.on("request", (request) => {
+      if (request.url().endsWith("/connections/syncStatus")) reads.push(Date.now());
+    });
+    const dock = page.getByRole("status").filter({ hasText: "Synchronisiert im Hintergrund …" });
+    await dock.waitFor();
+    expect(await dock.textContent()).toContain("1.240 von 1.812");
+
+    await expect.poll(() => reads.length, { timeout: 10_000 }).toBeGreaterThanOrEqual(2);
+    expect(reads[1]! - reads[0]!).toBeGreaterThan(3_000);
+
+    // Headless windows never go to the background: the page is told it is hidden instead.
+    const setVisibility = (state: "hidden" | "visible") =>
+      page.evaluate((value) => {
+        Object.defineProperty(document, "visibilityState", { value, configurable: true });
+        document.dispatchEvent(new Event("visibilitychange"));
+      }, state);
+    await setVisibility("hidden");
+    const whileVisible = reads.length;
+    await page.waitForTimeout(9_000);
+    expect(reads.length).toBe(whileVisible);
+
+    await setVisibility("visible");
+    await expect.poll(() => reads.length, { timeout: 6_000 }).toBeGreaterThan(whileVisible);
+  }, 40_000);
+});
+
+describe("today screen", () => {
+  it("renders its counters, the chart of seven days and the cooling relationships", async () => {
+    const { page, errors } = await open("/heute");
+    const overview = await rpc<{
+      stats: { contactsThisWeek: number };
+      contactsByDay: { day: string; count: number }[];
+      cooling: { displayName: string }[];
+    }>("heute/overview", { locale: "de" });
+    const stats = page.getByRole("region", { name: "Kennzahlen" });
+    await expect.poll(() => stats.textContent()).toContain(`Kontakte diese Woche${overview.stats.contactsThisWeek}`);
+
+    const chart = page.getByRole("img", { name: "Interaktionen der letzten sieben Tage" });
+    await chart.locator("svg").waitFor();
+    const labels = await chart.locator("svg text").allTextContents();
+    for (const day of ["Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa.", "So."]) expect(labels).toContain(day);
+    // One bar per day, in the accent colour.
+    const bars = chart.locator('svg path[fill="#2563eb"]');
+    await expect.poll(() => bars.count()).toBe(overview.contactsByDay.length);
+
+    const first = overview.cooling[0]!;
+    const row = page.getByRole("link", { name: new RegExp(first.displayName) }).first();
+    expect(await row.getByRole("img", { name: /^Score \d+ von 100$|^Noch keine Interaktionen$/ }).count()).toBe(1);
+    expect(errors).toEqual([]);
+  });
+
+  it("follows the English language for its texts and dates", async () => {
+    await context.close();
+    context = await browser.newContext({ locale: "en-US" });
+    await context.addInitScript(([key, value]) => localStorage.setItem(key, value), [SESSION_TOKEN_KEY, token] as const);
+    const { page } = await open("/heute");
+    await page.getByRole("heading", { name: "Today" }).waitFor();
+    await expect.poll(() => page.locator("[data-locale]").getAttribute("data-locale")).toBe("en");
+    const lead = await page.getByText(/compact for today\./).textContent();
+    expect(lead).toMatch(/ · (Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), [A-Z][a-z]+ \d{1,2}$/);
+  });
+});
+
+describe("user menu", () => {
+  it("signs out to the sign-in page", async () => {
+    await context.close();
+    const user = await signUpUser(apiUrl, webUrl, "Abmelde Test");
+    context = await signedInContext(browser, user, { locale: "de-DE" });
+    const { page } = await open("/heute");
+    await page.getByRole("button", { name: "Abmelde Test" }).click();
+    await page.getByRole("menuitemradio", { name: "Abmelden" }).click();
+    await page.waitForURL(/\/login/);
+    expect(await page.evaluate((key) => localStorage.getItem(key), SESSION_TOKEN_KEY)).toBeNull();
+  });
+});
