@@ -26,12 +26,12 @@ struct Run {
   bool started = false;
 };
 
-gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply* reply, gpointer) {
-  JSCContext* context = jsc_context_new();
-  JSCValue* answer = jsc_value_new_boolean(context, FALSE);
+// Answers in the message's own context, as the bridge does: a new context per answer would cost
+// more than the message itself.
+gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
+  JSCValue* answer = jsc_value_new_boolean(jsc_value_get_context(message), FALSE);
   webkit_script_message_reply_return_value(reply, answer);
   g_object_unref(answer);
-  g_object_unref(context);
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 // The page bridge end to end inside one process: the real WebKitGTK backend, the fixture's
 // embedded files, and a handler that echoes, answers late from another thread, answers twice,
 // drops a call, and emits events.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -65,12 +66,17 @@ class ProbeHandler final : public toolkit::InvokeHandler {
 constexpr const char* kProbe = R"js((async () => {
   const ipc = window.__PYLO_IPC__;
   const out = {};
+  const every = new Uint8Array(258).map((_, i) => i);
   const echoed = await ipc.invoke('echo', { bytes: new Uint8Array([0, 1, 255]), buffer: new Uint8Array([7]).buffer,
-    text: 'Grüße', n: 1.5, big: 9007199254740991, list: [1, null, true, { deep: 'x' }] });
+    every, nested: [null, { view: new DataView(every.buffer, 250, 2) }],
+    marker: { __pyloBytes: 'AAE=' }, text: 'Grüße', n: 1.5, big: 9007199254740991, list: [1, null, true, { deep: 'x' }] });
   out.echoBytesIsBuffer = echoed.bytes instanceof ArrayBuffer;
   out.echoBytes = Array.from(new Uint8Array(echoed.bytes));
   out.echoBuffer = Array.from(new Uint8Array(echoed.buffer));
-  out.echoRest = { text: echoed.text, n: echoed.n, big: echoed.big, list: echoed.list };
+  out.echoEvery = Array.from(new Uint8Array(echoed.every)).every((b, i) => b === i % 256) && echoed.every.byteLength;
+  out.echoNested = Array.from(new Uint8Array(echoed.nested[1].view));
+  out.echoRest = { marker: echoed.marker, text: echoed.text, n: echoed.n, big: echoed.big, list: echoed.list };
+  out.uncloneable = await ipc.invoke('echo', { f: () => 1 }).then(() => 'resolved', (e) => e);
   out.late = await ipc.invoke('late_twice');
   out.dropped = await ipc.invoke('drop').then(() => 'resolved', (e) => e);
   out.unknown = await ipc.invoke('nope').then(() => 'resolved', (e) => e);
@@ -127,10 +133,18 @@ TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
   EXPECT_TRUE(handler->received_args["bytes"].is_binary());
   EXPECT_EQ(handler->received_args["bytes"], Json::binary({0, 1, 255}));
   EXPECT_EQ(handler->received_args["buffer"], Json::binary({7}));
+  EXPECT_EQ(handler->received_args["nested"][1]["view"], Json::binary({250, 251}));
   EXPECT_EQ(r["echoBytesIsBuffer"], true);
   EXPECT_EQ(r["echoBytes"], Json({0, 1, 255}));
   EXPECT_EQ(r["echoBuffer"], Json({7}));
-  EXPECT_EQ(r["echoRest"], Json::parse(R"({"text":"Grüße","n":1.5,"big":9007199254740991,"list":[1,null,true,{"deep":"x"}]})"));
+  EXPECT_EQ(r["echoEvery"], 258);
+  EXPECT_EQ(r["echoNested"], Json({250, 251}));
+  // An object that looks like an old byte marker is just an object, both ways.
+  EXPECT_EQ(handler->received_args["marker"], Json({{"__pyloBytes", "AAE="}}));
+  EXPECT_EQ(r["echoRest"], Json::parse(R"({"marker":{"__pyloBytes":"AAE="},"text":"Grüße","n":1.5,"big":9007199254740991,"list":[1,null,true,{"deep":"x"}]})"));
+  // Arguments that cannot be copied out of the page are refused there, with a text.
+  EXPECT_EQ(r["uncloneable"], "the arguments of command echo cannot be sent");
+  EXPECT_EQ(std::count(handler->calls.begin(), handler->calls.end(), handler->calls[0]), 1) << handler->calls.dump();
   // One answer per call, whatever the thread; a dropped call is refused, not left hanging.
   EXPECT_EQ(r["late"], "first");
   EXPECT_EQ(r["dropped"], "the call ended without an answer");

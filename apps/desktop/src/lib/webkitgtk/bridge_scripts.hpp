@@ -2,12 +2,13 @@
 // The page side of the command bridge, injected at document start into the top frame only.
 //
 // The native message handler exists only in the isolated world kBridgeWorld, where the relay
-// runs; frames and the page's own scripts cannot reach it. The relay hands the page's main world
-// one end of a private MessageChannel (posted to the top window itself, so an iframe cannot
-// forge it), and the main world defines window.__PYLO_IPC__ on top of that port. Structured
-// cloning carries ArrayBuffer and typed arrays across the world boundary unchanged; between the
-// relay and the native side, which WebKit limits to JSON-like values, bytes travel as
-// {"__pyloBytes": "<base64>"} (see js_value.hpp).
+// runs; frames and the page's own scripts cannot reach it. The two worlds talk through DOM events
+// on a detached element that the relay creates and hands to the main world during document start,
+// before any page script runs: nothing else can reach that element, dispatching is synchronous and
+// stays inside the web process, and the event's detail is structured-cloned across the world
+// boundary (ArrayBuffer and typed arrays included). WebKit does not say in which order it runs the
+// two worlds' scripts, so each side announces itself and whichever comes second completes the
+// hand-over. Between the relay and the native side bytes travel as base64 (see js_value.hpp).
 namespace pylo::webkitgtk {
 
 inline constexpr const char* kBridgeWorld = "pylo-bridge";
@@ -16,104 +17,127 @@ inline constexpr const char* kBridgeHandler = "pylo";
 inline constexpr const char* kRelayScript = R"js((() => {
   'use strict';
   const handler = window.webkit.messageHandlers.pylo;
-  const channel = new MessageChannel();
-  const port = channel.port1;
+  const channel = document.createElement('span');
   const text = (e) => (typeof e === 'string' ? e : e && typeof e.message === 'string' ? e.message : String(e));
-  const KEY = '__pyloBytes';
-  const toBase64 = (bytes) => {
-    let s = '';
-    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-    return btoa(s);
+  const send = (type, detail) => channel.dispatchEvent(new CustomEvent(type, { detail }));
+  const bytesOf = (v) => (v instanceof ArrayBuffer ? new Uint8Array(v) : new Uint8Array(v.buffer, v.byteOffset, v.byteLength));
+  const outgoing = (cmd, args) => {
+    const bytes = [];
+    const strip = (v, place) => {
+      if (v instanceof ArrayBuffer || ArrayBuffer.isView(v)) {
+        bytes.push([place, bytesOf(v).toBase64()]);
+        return null;
+      }
+      if (Array.isArray(v)) return v.map((item, i) => strip(item, [...place, i]));
+      if (v && typeof v === 'object') {
+        const o = {};
+        for (const k of Object.keys(v)) o[k] = strip(v[k], [...place, k]);
+        return o;
+      }
+      return v;
+    };
+    const call = { cmd, args: strip(args, []) };
+    if (bytes.length > 0) call.bytes = bytes;
+    return call;
   };
-  const fromBase64 = (b64) => {
-    const s = atob(b64);
-    const out = new Uint8Array(s.length);
-    for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
-    return out.buffer;
+  const incoming = (answer) => {
+    let value = answer[0];
+    const places = answer[1];
+    if (!places) return value;
+    places.forEach((place, i) => {
+      const bytes = Uint8Array.fromBase64(answer[2 + i]).buffer;
+      if (place.length === 0) return void (value = bytes);
+      let at = value;
+      for (let j = 0; j < place.length - 1; j++) at = at[place[j]];
+      at[place[place.length - 1]] = bytes;
+    });
+    return value;
   };
-  const encode = (v) => {
-    if (v instanceof ArrayBuffer) return { [KEY]: toBase64(new Uint8Array(v)) };
-    if (ArrayBuffer.isView(v)) return { [KEY]: toBase64(new Uint8Array(v.buffer, v.byteOffset, v.byteLength)) };
-    if (Array.isArray(v)) return v.map(encode);
-    if (v && typeof v === 'object') {
-      const o = {};
-      for (const k of Object.keys(v)) o[k] = encode(v[k]);
-      return o;
-    }
-    return v;
-  };
-  const decode = (v) => {
-    if (Array.isArray(v)) return v.map(decode);
-    if (v && typeof v === 'object') {
-      const keys = Object.keys(v);
-      if (keys.length === 1 && keys[0] === KEY && typeof v[KEY] === 'string') return fromBase64(v[KEY]);
-      const o = {};
-      for (const k of keys) o[k] = decode(v[k]);
-      return o;
-    }
-    return v;
-  };
-  port.onmessage = (m) => {
-    const d = m.data;
-    if (!d || d.kind !== 'invoke' || typeof d.id !== 'number') return;
+  channel.addEventListener('pylo-invoke', (ev) => {
+    const d = ev.detail;  // null when the page's arguments cannot be cloned: the call stays unaccepted
+    if (!d || typeof d.id !== 'number') return;
+    ev.preventDefault();
+    const answer = (ok, value) => send('pylo-reply', ok ? { id: d.id, ok, value } : { id: d.id, ok, error: text(value) });
     let sent;
     try {
-      sent = handler.postMessage({ cmd: d.cmd, args: encode(d.args) });
+      sent = handler.postMessage(outgoing(d.cmd, d.args));
     } catch (e) {
-      port.postMessage({ kind: 'reply', id: d.id, ok: false, error: text(e) });
+      answer(false, e);
       return;
     }
-    sent.then(
-      (value) => port.postMessage({ kind: 'reply', id: d.id, ok: true, value: decode(value) }),
-      (e) => port.postMessage({ kind: 'reply', id: d.id, ok: false, error: text(e) }));
-  };
-  Object.defineProperty(globalThis, '__pyloRelay', {
-    value: Object.freeze({ emit(event, payload) { port.postMessage({ kind: 'event', event, payload: JSON.parse(payload) }); } }),
+    sent.then((v) => {
+      let value;
+      try {
+        value = incoming(v);
+      } catch (e) {
+        return answer(false, e);
+      }
+      answer(true, value);
+    }, (e) => answer(false, e));
   });
-  window.postMessage({ __pyloBridgePort: true }, '*', [channel.port2]);
+  Object.defineProperty(globalThis, '__pyloRelay', {
+    value: Object.freeze({ emit(event, payload) { send('pylo-event', { event, payload: JSON.parse(payload) }); } }),
+  });
+  const offer = () => !window.dispatchEvent(new MouseEvent('pylo-bridge-offer', { relatedTarget: channel, cancelable: true }));
+  if (!offer()) {
+    const onReady = () => {
+      if (offer()) window.removeEventListener('pylo-bridge-ready', onReady, true);
+    };
+    window.addEventListener('pylo-bridge-ready', onReady, true);
+  }
 })();)js";
 
 inline constexpr const char* kMainWorldScript = R"js((() => {
   'use strict';
   if (window.top !== window || Object.prototype.hasOwnProperty.call(window, '__PYLO_IPC__')) return;
-  let port = null;
-  const queued = [];
+  // Taken before the page's own scripts run, so that a page cannot reach the channel by patching them.
+  const call = Function.prototype.call;
+  const dispatch = call.bind(EventTarget.prototype.dispatchEvent);
+  const on = call.bind(EventTarget.prototype.addEventListener);
+  const detailOf = call.bind(Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get);
+  const Custom = CustomEvent;
+  let channel = null;
+  const waiting = [];
   const pending = new Map();
   const handlers = new Map();
   let nextId = 1;
-  const post = (msg) => { if (port) port.postMessage(msg); else queued.push(msg); };
-  const onPortMessage = (m) => {
-    const d = m.data;
-    if (!d) return;
-    if (d.kind === 'reply') {
-      const p = pending.get(d.id);
-      if (!p) return;
-      pending.delete(d.id);
-      if (d.ok) p.resolve(d.value); else p.reject(d.error);
-    } else if (d.kind === 'event') {
-      const forEvent = handlers.get(d.event);
-      if (!forEvent) return;
-      for (const h of [...forEvent.values()]) {
-        try { h(d.payload); } catch (e) { setTimeout(() => { throw e; }); }
-      }
+  const onReply = (ev) => {
+    const d = detailOf(ev);
+    const p = d && pending.get(d.id);
+    if (!p) return;
+    pending.delete(d.id);
+    if (d.ok) p.resolve(d.value); else p.reject(d.error);
+  };
+  const onEvent = (ev) => {
+    const d = detailOf(ev);
+    const forEvent = d && handlers.get(d.event);
+    if (!forEvent) return;
+    for (const h of [...forEvent.values()]) {
+      try { h(d.payload); } catch (e) { setTimeout(() => { throw e; }); }
     }
   };
-  window.addEventListener('message', (ev) => {
-    if (port || ev.source !== window || !ev.data || ev.data.__pyloBridgePort !== true || ev.ports.length !== 1) return;
+  const onOffer = (ev) => {
+    if (channel !== null || !(ev.relatedTarget instanceof Element)) return;
+    channel = ev.relatedTarget;
+    ev.preventDefault();
     ev.stopImmediatePropagation();
-    port = ev.ports[0];
-    port.onmessage = onPortMessage;
-    for (const msg of queued.splice(0)) port.postMessage(msg);
-  });
+    window.removeEventListener('pylo-bridge-offer', onOffer, true);
+    on(channel, 'pylo-reply', onReply);
+    on(channel, 'pylo-event', onEvent);
+    for (const post of waiting.splice(0)) post();
+  };
+  window.addEventListener('pylo-bridge-offer', onOffer, true);
+  window.dispatchEvent(new Event('pylo-bridge-ready'));
   const invoke = (cmd, args) => new Promise((resolve, reject) => {
+    const name = String(cmd);
     const id = nextId++;
-    pending.set(id, { resolve, reject });
-    try {
-      post({ kind: 'invoke', id, cmd: String(cmd), args: args === undefined ? {} : args });
-    } catch (e) {
-      pending.delete(id);
-      reject(e && typeof e.message === 'string' ? e.message : String(e));
-    }
+    const post = () => {
+      pending.set(id, { resolve, reject });
+      const ev = new Custom('pylo-invoke', { detail: { id, cmd: name, args: args === undefined ? {} : args }, cancelable: true });
+      // The relay accepts a call by cancelling its event; arguments it could not receive leave it uncancelled.
+      if (dispatch(channel, ev) && pending.delete(id)) reject(`the arguments of command ${name} cannot be sent`);
+    };
+    if (channel !== null) post(); else waiting.push(post);
   });
   const listen = async (event, handler) => {
     const name = String(event);

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <fmt/core.h>
@@ -51,38 +52,43 @@ void post_to_main(std::function<void()> task) {
       new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-// Answers one page call once. The WebKit objects are touched only on the main thread: every
-// answer, and the refusal of a call dropped unanswered, travels there with them.
+// Answers one page call once. The WebKit objects are touched only on the main thread: an answer
+// given there goes out at once; one from another thread, and the refusal of a call dropped
+// unanswered, travel there with them. The answer's bytes are encoded on the answering thread.
 class ScriptReplyResponder final : public toolkit::Responder {
  public:
   ScriptReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context)
       : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
   ~ScriptReplyResponder() override {
-    if (!answered_.exchange(true)) finish(nullptr, "the call ended without an answer");
+    if (!answered_.exchange(true)) finish(std::nullopt, "the call ended without an answer");
   }
   void resolve(Json value) override {
-    if (!answered_.exchange(true)) finish(std::make_unique<Json>(std::move(value)), {});
+    if (!answered_.exchange(true)) finish(prepare_answer(std::move(value)), {});
   }
   void reject(std::string message) override {
-    if (!answered_.exchange(true)) finish(nullptr, std::move(message));
+    if (!answered_.exchange(true)) finish(std::nullopt, std::move(message));
   }
 
  private:
-  void finish(std::unique_ptr<Json> value, std::string error) {
-    WebKitScriptMessageReply* reply = std::exchange(reply_, nullptr);
-    JSCContext* context = std::exchange(context_, nullptr);
-    auto shared_value = std::shared_ptr<Json>(std::move(value));
-    post_to_main([reply, context, shared_value, error = std::move(error)] {
-      if (shared_value) {
-        JSCValue* js = js_from_json(context, *shared_value);
+  void finish(std::optional<PageAnswer> answer, std::string error) {
+    auto send = [reply = std::exchange(reply_, nullptr), context = std::exchange(context_, nullptr),
+                 answer = std::move(answer), error = std::move(error)]() mutable {
+      JSCValue* js = answer ? js_from_answer(context, std::move(*answer)) : nullptr;
+      if (js != nullptr) {
         webkit_script_message_reply_return_value(reply, js);
         g_object_unref(js);
       } else {
-        webkit_script_message_reply_return_error_message(reply, error.c_str());
+        webkit_script_message_reply_return_error_message(reply, answer ? "the answer cannot be sent to the page"
+                                                                        : error.c_str());
       }
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
-    });
+    };
+    if (g_main_context_is_owner(g_main_context_default())) {
+      send();
+    } else {
+      post_to_main(std::move(send));
+    }
   }
 
   WebKitScriptMessageReply* reply_;
@@ -388,8 +394,8 @@ class GtkBackend final : public toolkit::Backend {
     auto responder = std::make_shared<ScriptReplyResponder>(reply, jsc_value_get_context(message));
     toolkit::InvokeRequest request;
     try {
-      Json call = json_from_js(message);
-      if (!call.is_object() || !call.contains("cmd") || !call["cmd"].is_string())
+      Json call = call_from_js(message);
+      if (!call.contains("cmd") || !call["cmd"].is_string())
         throw std::runtime_error("a call needs a command name");
       request.command = call["cmd"].get<std::string>();
       Json args = call.value("args", Json());

@@ -1,74 +1,110 @@
 #include "js_value.hpp"
 
 #include <stdexcept>
-#include <string>
+#include <utility>
 
 namespace pylo::webkitgtk {
 using toolkit::Json;
 
 namespace {
 
-void bytes_from_markers(Json& j) {
-  if (j.is_object()) {
-    if (j.size() == 1 && j.contains(kBytesKey) && j[kBytesKey].is_string()) {
-      const auto& text = j[kBytesKey].get_ref<const std::string&>();
-      gsize size = 0;
-      guchar* data = g_base64_decode(text.c_str(), &size);
-      j = Json::binary(toolkit::Bytes(data, data + size));
-      g_free(data);
-      return;
+const char* const kMisplacedBytes = "a call's bytes are not in place";
+
+// Follows `place` from `root`; null when it leads nowhere.
+Json* follow(Json& root, const Json& place) {
+  Json* at = &root;
+  for (const auto& step : place) {
+    if (step.is_string() && at->is_object()) {
+      auto it = at->find(step.get_ref<const std::string&>());
+      if (it == at->end()) return nullptr;
+      at = &*it;
+    } else if (step.is_number_unsigned() && at->is_array() && step.get<std::size_t>() < at->size()) {
+      at = &(*at)[step.get<std::size_t>()];
+    } else {
+      return nullptr;
     }
-    for (auto& [key, item] : j.items()) bytes_from_markers(item);
-  } else if (j.is_array()) {
-    for (auto& item : j) bytes_from_markers(item);
   }
+  return at;
 }
 
-Json markers_from_bytes(const Json& j) {
-  if (j.is_binary()) {
-    const auto& bytes = j.get_binary();
-    gchar* text = g_base64_encode(bytes.data(), bytes.size());
-    Json out = {{kBytesKey, text}};
+void take_bytes(Json& value, Json& place, Json& places, std::vector<std::string>& bytes) {
+  if (value.is_binary()) {
+    const auto& binary = value.get_binary();
+    gchar* text = g_base64_encode(binary.data(), binary.size());
+    bytes.emplace_back(text);
     g_free(text);
-    return out;
+    places.push_back(place);
+    value = nullptr;
+  } else if (value.is_object()) {
+    for (auto& [key, item] : value.items()) {
+      if (!item.is_structured() && !item.is_binary()) continue;
+      place.push_back(key);
+      take_bytes(item, place, places, bytes);
+      place.erase(place.end() - 1);
+    }
+  } else if (value.is_array()) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (!value[i].is_structured() && !value[i].is_binary()) continue;
+      place.push_back(i);
+      take_bytes(value[i], place, places, bytes);
+      place.erase(place.end() - 1);
+    }
   }
-  if (j.is_object()) {
-    Json out = Json::object();
-    for (const auto& [key, item] : j.items()) out[key] = markers_from_bytes(item);
-    return out;
-  }
-  if (j.is_array()) {
-    Json out = Json::array();
-    for (const auto& item : j) out.push_back(markers_from_bytes(item));
-    return out;
-  }
-  return j;
-}
-
-bool has_binary(const Json& j) {
-  if (j.is_binary()) return true;
-  if (j.is_structured())
-    for (const auto& item : j)
-      if (has_binary(item)) return true;
-  return false;
 }
 
 }  // namespace
 
-Json json_from_js(JSCValue* value) {
-  char* text = jsc_value_to_json(value, 0);
-  if (text == nullptr) return nullptr;  // undefined, or a value JSON cannot hold
-  Json out = Json::parse(text, nullptr, false);
+Json call_from_js(JSCValue* message) {
+  char* text = jsc_value_to_json(message, 0);
+  if (text == nullptr) throw std::runtime_error("a call needs a command name");  // undefined, or not JSON-like
+  Json call = Json::parse(text, nullptr, false);
   g_free(text);
-  if (out.is_discarded()) throw std::runtime_error("a call's value is not JSON");
-  bytes_from_markers(out);
-  return out;
+  if (call.is_discarded()) throw std::runtime_error("a call's value is not JSON");
+  if (!call.is_object()) throw std::runtime_error("a call needs a command name");
+  auto listed = call.find("bytes");
+  if (listed == call.end()) return call;
+  Json entries = std::move(*listed);
+  call.erase(listed);
+  if (!entries.is_array()) throw std::runtime_error(kMisplacedBytes);
+  Json& args = call["args"];
+  for (const auto& entry : entries) {
+    if (!entry.is_array() || entry.size() != 2 || !entry[0].is_array() || !entry[1].is_string())
+      throw std::runtime_error(kMisplacedBytes);
+    Json* at = follow(args, entry[0]);
+    if (at == nullptr || !at->is_null()) throw std::runtime_error(kMisplacedBytes);
+    gsize size = 0;
+    guchar* data = g_base64_decode(entry[1].get_ref<const std::string&>().c_str(), &size);
+    *at = Json::binary(toolkit::Bytes(data, data + size));
+    g_free(data);
+  }
+  return call;
 }
 
-JSCValue* js_from_json(JSCContext* context, const Json& value) {
-  std::string text = (has_binary(value) ? markers_from_bytes(value) : value)
-                         .dump(-1, ' ', false, Json::error_handler_t::replace);
-  return jsc_value_new_from_json(context, text.c_str());
+PageAnswer prepare_answer(Json value) {
+  PageAnswer answer;
+  Json places = Json::array();
+  Json place = Json::array();
+  take_bytes(value, place, places, answer.bytes);
+  Json head = Json::array({std::move(value)});
+  if (!places.empty()) head.push_back(std::move(places));
+  answer.head = head.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return answer;
+}
+
+JSCValue* js_from_answer(JSCContext* context, PageAnswer answer) {
+  JSCValue* head = jsc_value_new_from_json(context, answer.head.c_str());
+  if (head == nullptr) return nullptr;
+  // The base64 text becomes a string without passing through JSON text: no escaping, no parsing.
+  for (std::size_t i = 0; i < answer.bytes.size(); ++i) {
+    auto* text = new std::string(std::move(answer.bytes[i]));
+    GBytes* data = g_bytes_new_with_free_func(text->data(), text->size(),
+                                              [](gpointer p) { delete static_cast<std::string*>(p); }, text);
+    JSCValue* string = jsc_value_new_string_from_bytes(context, data);
+    g_bytes_unref(data);
+    jsc_value_object_set_property_at_index(head, static_cast<guint>(i + 2), string);
+    g_object_unref(string);
+  }
+  return head;
 }
 
 }  // namespace pylo::webkitgtk
