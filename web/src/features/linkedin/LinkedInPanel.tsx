@@ -141,7 +141,8 @@ export function LinkedInPanel() {
       },
       context: { connectedAccountId: current.id, apiBase: API_BASE, agentToken, bridge, api: apiClient, fetch: pageFetch },
       storage: platformStorage,
-      heartbeat: () => sendLinkedInHeartbeat(current, agentToken, API_BASE, bridge, pageFetch),
+      // The freshest record: a flag the runner's pause has just set must not be reported as cleared.
+      heartbeat: () => sendLinkedInHeartbeat(latest.current.connection ?? current, agentToken, API_BASE, bridge, pageFetch),
       onNeedsRelogin: () => toast(m.linkedin_session_expired()),
       onNeedsCaptcha: () => toast(m.linkedin_captcha_required()),
       onTaskRan: () => void invalidate(apiQueryUtils.linkedin.progress.key(), apiQueryUtils.linkedin.connectionStatus.key()),
