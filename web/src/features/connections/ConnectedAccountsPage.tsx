@@ -58,7 +58,8 @@ function useConsentReturn() {
     if (!result) return;
     if (result.kind === "success") toast.success(result.text);
     else toast.error(result.text);
-    void navigate({ to: "/settings/konten", search: {}, replace: true });
+    // No view transition: one may still be running for the page load, and a second would cut it off.
+    void navigate({ to: "/settings/konten", search: {}, replace: true, viewTransition: false });
   }, [connect, navigate]);
 }
 
