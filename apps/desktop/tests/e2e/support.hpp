@@ -1,0 +1,83 @@
+#pragma once
+// Shared pieces of the end-to-end tests against the local API server: a scratch home for the
+// program, waiting on a condition in the page, and the program's own API port.
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include <fmt/core.h>
+#include <unistd.h>
+
+#include "webdriver.hpp"
+
+namespace pylo::e2e {
+
+// The port the end-to-end program's API base address names.
+constexpr int kApiPort = PYLO_E2E_API_PORT;
+
+// A temporary directory holding the program's XDG directories (set for this process and all it
+// starts); removed with the object.
+class ScratchHome {
+ public:
+  explicit ScratchHome(const std::string& name)
+      : root_(std::filesystem::temp_directory_path() / fmt::format("{}-{}", name, getpid())) {
+    std::filesystem::remove_all(root_);
+    for (const char* dir : {"data", "cache", "config", "run"}) std::filesystem::create_directories(root_ / dir);
+    std::filesystem::permissions(root_ / "run", std::filesystem::perms::owner_all);
+    setenv("XDG_DATA_HOME", (root_ / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (root_ / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);
+  }
+  ~ScratchHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  ScratchHome(const ScratchHome&) = delete;
+  ScratchHome& operator=(const ScratchHome&) = delete;
+  const std::filesystem::path& root() const { return root_; }
+
+ private:
+  std::filesystem::path root_;
+};
+
+// Evaluates `script` (which returns a value) in the page until the value is neither null nor
+// false, and gives it; throws with `what` and the last value when `timeout` passes first. Page
+// loads in between are expected, so a failing evaluation counts as "not yet".
+inline Json wait_until(const Session& s, const std::string& script, const std::string& what,
+                       std::chrono::seconds timeout = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  Json last;
+  while (std::chrono::steady_clock::now() < deadline) {
+    try {
+      last = s.execute(script);
+      if (!last.is_null() && last != Json(false)) return last;
+    } catch (const std::exception& e) {
+      last = e.what();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  throw std::runtime_error(fmt::format("timed out waiting for {}; last: {}", what, last.dump()));
+}
+
+// Waits until `condition` holds; false when `timeout` passes first.
+template <class Condition>
+bool eventually(Condition condition, std::chrono::seconds timeout = std::chrono::seconds(30)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return condition();
+}
+
+// Clicks the first element matching `css`. (WebKitWebDriver refuses its own element click in a
+// program's window, so the click is the element's.)
+inline void click(const Session& s, const std::string& css) {
+  s.execute("document.querySelector(arguments[0]).click();", Json::array({css}));
+}
+
+}  // namespace pylo::e2e
