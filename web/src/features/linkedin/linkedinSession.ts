@@ -1,5 +1,5 @@
 import type { LinkedInConnection } from "../../contract/linkedin";
-import type { LinkedinBridge } from "../../platform";
+import type { LinkedinBridge } from "../../platform/types";
 
 // The LinkedIn session as the panel sees it: the sign-in check in the LinkedIn window, the wait for
 // a sign-in, and the status reports to the API server (sent with the agent token, never shown).

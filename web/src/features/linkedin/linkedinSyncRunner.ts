@@ -1,6 +1,6 @@
 import type { ExternalRecord } from "../../contract";
 import type { SyncLeaseResult, SyncTask } from "../../contract/linkedin";
-import type { LinkedinBridge, PlatformStorage } from "../../platform";
+import type { LinkedinBridge, PlatformStorage } from "../../platform/types";
 import { parseConnectionsPage, parseContactInfo, parseProfile } from "./linkedinParsers";
 
 // Carries out the LinkedIn sync tasks the API server hands out: one task per lease, read inside the
