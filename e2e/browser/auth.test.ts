@@ -146,7 +146,7 @@ describe("Google sign-in in the browser build", () => {
     await page.getByLabel("Name").fill("Greta Lange");
     await page.getByRole("button", { name: "Zulassen" }).click();
     await page.waitForURL((url) => url.origin === webUrl && url.pathname === "/heute");
-    await expect.poll(() => page.locator("main").textContent()).toBe("/heute kommt bald.");
+    await page.locator("main").getByRole("heading", { name: "Heute" }).waitFor();
 
     // The RPC client sends bearer tokens, so the session has to be in storage, not only a cookie.
     const token = await storedToken(page);
@@ -171,7 +171,9 @@ describe("sign-out", () => {
     const token = await storedToken(page);
 
     await page.evaluate(() => ((window as unknown as { marker: boolean }).marker = true));
-    await page.getByRole("button", { name: "Abmelden" }).click();
+    // Sign-out sits in the user menu behind the avatar, named after the user.
+    await page.getByRole("button", { name: "Olaf Otto" }).click();
+    await page.getByRole("menuitemradio", { name: "Abmelden" }).click();
     await page.waitForURL((url) => pathAndSearch(url.href) === "/login");
     expect(await page.evaluate(() => (window as unknown as { marker?: boolean }).marker)).toBe(true);
     expect(await storedToken(page)).toBeNull();
