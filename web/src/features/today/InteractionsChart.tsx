@@ -1,12 +1,7 @@
-import { BarChart } from "echarts/charts";
-import { GridComponent, TooltipComponent } from "echarts/components";
-import * as echarts from "echarts/core";
-import { SVGRenderer } from "echarts/renderers";
+import type { EChartsCoreOption, EChartsType } from "echarts/core";
 import { useEffect, useRef } from "react";
 import { cssVar } from "../../ui/ScoreRing";
 import { chartDayLabel, chartTooltip } from "./todayFormat";
-
-echarts.use([BarChart, GridComponent, TooltipComponent, SVGRenderer]);
 
 export interface DayCount {
   day: string;
@@ -15,7 +10,7 @@ export interface DayCount {
 
 type TooltipParams = { dataIndex: number } | { dataIndex: number }[];
 
-function chartOptions(data: readonly DayCount[]): echarts.EChartsCoreOption {
+function chartOptions(data: readonly DayCount[]): EChartsCoreOption {
   // Read at every draw, so the chart follows the theme it is drawn in.
   const accent = cssVar("--color-accent", "#2563eb");
   const muted = cssVar("--color-text-muted", "#6b7076");
@@ -66,16 +61,25 @@ function chartOptions(data: readonly DayCount[]): echarts.EChartsCoreOption {
 /** The interactions of the last days as bars; one chart object for the widget's lifetime. */
 export function InteractionsChart({ data, height = 200 }: { data: readonly DayCount[]; height?: number }) {
   const host = useRef<HTMLDivElement>(null);
-  const chart = useRef<echarts.ECharts | null>(null);
+  const chart = useRef<EChartsType | null>(null);
+  const latest = useRef(data);
+  latest.current = data;
 
   useEffect(() => {
-    const instance = echarts.init(host.current!, undefined, { renderer: "svg" });
-    chart.current = instance;
-    const onResize = () => instance.resize();
-    window.addEventListener("resize", onResize);
+    let instance: EChartsType | undefined;
+    let gone = false;
+    const onResize = () => instance?.resize();
+    void import("./chartRuntime").then(({ echarts }) => {
+      if (gone || !host.current) return;
+      instance = echarts.init(host.current, undefined, { renderer: "svg" });
+      chart.current = instance;
+      instance.setOption(chartOptions(latest.current), { notMerge: true });
+      window.addEventListener("resize", onResize);
+    });
     return () => {
+      gone = true;
       window.removeEventListener("resize", onResize);
-      instance.dispose();
+      instance?.dispose();
       chart.current = null;
     };
   }, []);
