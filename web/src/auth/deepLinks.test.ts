@@ -123,21 +123,29 @@ describe("startDeepLinks", () => {
     return { src, subscribed: () => deliver !== null, deliver: (a: string[]) => deliver?.(a), unsubscribe };
   }
 
-  it("exchanges the links it was started with one after the other", async () => {
+  it("exchanges the links it was started with one after the other, the next on the page the first loaded", async () => {
     const { effects, log } = recorder();
     const pending: ((r: Response) => void)[] = [];
     effects.fetch = vi.fn(() => new Promise<Response>((resolve) => pending.push(resolve)));
-    const { src } = source(["pylo://auth/callback?code=a", "pylo://auth/callback?code=b"]);
-    const stop = startDeepLinks(src, effects, new Set<string>());
+    const start = ["pylo://auth/callback?code=a", "pylo://auth/callback?code=b"];
+    const handled = new Set<string>();
+    const first = startDeepLinks(source(start).src, effects, handled);
     await vi.waitFor(() => expect(pending).toHaveLength(1));
     // The second exchange waits for the first.
     await new Promise((resolve) => setTimeout(resolve, 10));
     expect(effects.fetch).toHaveBeenCalledTimes(1);
     pending[0](Response.json({ token: "ta" }));
+    await vi.waitFor(() => expect(log).toEqual(["token ta", "signed in", "load /"]));
+    // The page that is leaving starts no second exchange, whose answer the unload would lose.
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(effects.fetch).toHaveBeenCalledTimes(1);
+    first();
+
+    const second = startDeepLinks(source(start).src, effects, handled);
     await vi.waitFor(() => expect(pending).toHaveLength(2));
     pending[1](Response.json({ token: "tb" }));
     await vi.waitFor(() => expect(log).toEqual(["token ta", "signed in", "load /", "token tb", "signed in", "load /"]));
-    stop();
+    second();
   });
 
   it("acts on a start link once per window, not again on the page it loaded", async () => {

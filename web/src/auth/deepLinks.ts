@@ -103,6 +103,16 @@ export function startDeepLinks(
   handledStartLinks: HandledStartLinks,
 ): () => void {
   let stopped = false;
+  // Once acting on a link has begun loading a new page, this page starts no further start link:
+  // the unload would cut its exchange off and lose the token. The next page takes the rest up.
+  let leaving = false;
+  const acting: DeepLinkEffects = {
+    ...effects,
+    load: (path) => {
+      leaving = true;
+      effects.load(path);
+    },
+  };
   let unsubscribe: (() => Promise<void>) | null = null;
   const warn = (error: unknown) => console.warn("Deep-Link-Plugin nicht verfuegbar:", error);
 
@@ -111,17 +121,18 @@ export function startDeepLinks(
     if (stopped) return;
     const handleInitial = async () => {
       for (const address of initial) {
-        if (stopped || handledStartLinks.has(address)) continue;
+        if (stopped || leaving) return;
+        if (handledStartLinks.has(address)) continue;
         // Noted before acting, since acting may already start loading the next page.
         handledStartLinks.add(address);
-        await handleDeepLink(address, effects);
+        await handleDeepLink(address, acting);
       }
     };
     void handleInitial();
     // Subscribed at once, not after the start links are through: a link arriving during an
     // exchange would otherwise be lost.
     const stop = await source.subscribe((addresses) => {
-      for (const address of addresses) void handleDeepLink(address, effects);
+      for (const address of addresses) void handleDeepLink(address, acting);
     });
     if (stopped) void stop().catch(warn);
     else unsubscribe = stop;
