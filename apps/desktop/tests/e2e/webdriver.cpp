@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -15,6 +17,10 @@
 #include <fmt/core.h>
 
 namespace pylo::e2e {
+
+namespace {
+constexpr const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+}  // namespace
 
 HttpAnswer http(const std::string& method, const std::string& url, const Json* body) {
   CURL* curl = curl_easy_init();
@@ -81,9 +87,10 @@ WebDriverServer::~WebDriverServer() {
   }
 }
 
-Session::Session(const WebDriverServer& server, const std::string& binary) {
-  Json caps = {{"capabilities",
-                {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", {"--automation"}}}}}}}}};
+Session::Session(const WebDriverServer& server, const std::string& binary, const std::vector<std::string>& args) {
+  Json argv = Json::array({"--automation"});
+  for (const auto& arg : args) argv.push_back(arg);
+  Json caps = {{"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", argv}}}}}}}};
   auto answer = http("POST", server.base() + "/session", &caps);
   if (answer.status != 200) throw std::runtime_error("no session: " + answer.body.dump());
   url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();
@@ -114,6 +121,25 @@ Json Session::execute(const std::string& script, Json args) const {
 
 Json Session::execute_async(const std::string& script, Json args) const {
   return post("/execute/async", {{"script", script}, {"args", std::move(args)}});
+}
+
+void Session::screenshot(const std::string& path) const {
+  const std::string encoded = get("/screenshot").get<std::string>();
+  std::string bytes;
+  bytes.reserve(encoded.size() * 3 / 4);
+  unsigned value = 0;
+  int bits = 0;
+  for (char c : encoded) {
+    const char* digit = std::strchr(kBase64, c);
+    if (c == '=' || c == '\0' || digit == nullptr) continue;
+    value = (value << 6) | static_cast<unsigned>(digit - kBase64);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      bytes.push_back(static_cast<char>((value >> bits) & 0xff));
+    }
+  }
+  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 ConnectionCounter::ConnectionCounter() {

@@ -34,8 +34,8 @@ class WebDriverServer {
 
 class Session {
  public:
-  // Starts `binary` with "--automation" and attaches to its first window.
-  Session(const WebDriverServer& server, const std::string& binary);
+  // Starts `binary` with "--automation" (and `args` after it) and attaches to its first window.
+  Session(const WebDriverServer& server, const std::string& binary, const std::vector<std::string>& args = {});
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -45,6 +45,8 @@ class Session {
   Json execute(const std::string& script, Json args = Json::array()) const;
   // `script` finishes by calling its last argument (the WebDriver callback).
   Json execute_async(const std::string& script, Json args = Json::array()) const;
+  // Saves the window's contents as a PNG file.
+  void screenshot(const std::string& path) const;
 
  private:
   std::string url_;
