@@ -62,7 +62,8 @@ ApiServer::ApiServer(int port, const std::filesystem::path& dir) : port_(port) {
     std::this_thread::sleep_for(100ms);
   }
   stop();
-  throw std::runtime_error("the API server did not start; see " + log);
+  throw std::runtime_error(
+      fmt::format("the API server did not start on port {} (is another test run using it?); see {}", port, log));
 }
 
 ApiServer::~ApiServer() { stop(); }
@@ -86,7 +87,11 @@ void ApiServer::stop() {
 std::string ApiServer::url() const { return fmt::format("http://localhost:{}", port_); }
 
 ApiProxy::ApiProxy(int port, std::string upstream) : upstream_(std::move(upstream)) {
-  server_ = std::make_unique<testing::LoopbackServer>([this](const auto& request) { return handle(request); }, port);
+  try {
+    server_ = std::make_unique<testing::LoopbackServer>([this](const auto& request) { return handle(request); }, port);
+  } catch (const std::exception&) {
+    throw std::runtime_error(fmt::format("cannot listen on port {}: is another test run using it?", port));
+  }
 }
 
 ApiProxy::~ApiProxy() {

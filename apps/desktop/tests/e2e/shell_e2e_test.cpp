@@ -47,7 +47,9 @@ class ProgramTest : public ::testing::Test {
 TEST_F(ProgramTest, MainWindowShowsTheEmbeddedPageAtItsSizeAndNoSmallerThanItsMinimum) {
   Session s(*server_, program_);
   wait_for_load(s);
-  EXPECT_EQ(s.get("/url"), "pylo-app://localhost/index.html");
+  // The page loaded is index.html (the client then names its address "/" and routes on).
+  EXPECT_EQ(s.execute("return performance.getEntriesByType('navigation')[0].name;"),
+            "pylo-app://localhost/index.html");
   EXPECT_EQ(s.get("/title"), "Pylo");
   auto rect = s.get("/window/rect");
   EXPECT_EQ(rect["width"], 1280);
