@@ -3,6 +3,7 @@ import type { IncomingMessage, ServerResponse } from "node:http";
 import { LinkedInStatusReport, WhatsAppAgentStatusReport } from "../../../web/src/contract";
 import type { Db } from "./db";
 import { HttpError, readJson, sendJson } from "./http-util";
+import { supersedeEarlierWhatsAppLinks } from "./whatsapp";
 
 // Status reports of the sync agents: the WhatsApp agent process and the web client's LinkedIn runner.
 // Each authenticates with the agent token issued for its connected account.
@@ -75,6 +76,9 @@ export async function handleAgentReport(db: Db, req: IncomingMessage, res: Serve
       `UPDATE connected_account SET status = ?, external_account_id = coalesce(?, external_account_id),
          settings_json = ?, last_seen_at = ? WHERE id = ?`,
     ).run(report.status, report.externalAccountId ?? null, JSON.stringify(settings), now, accountId);
+    if (route.provider === "whatsapp" && report.externalAccountId) {
+      supersedeEarlierWhatsAppLinks(db, accountId, report.externalAccountId);
+    }
     if (progress) {
       db.prepare(
         `INSERT INTO sync_progress (connected_account_id, resource, processed, finished_at, updated_at)

@@ -82,3 +82,16 @@ export function disconnectWhatsApp(db: Db, who: Who, input: { id: string; delete
   })();
   return {};
 }
+
+/**
+ * The same WhatsApp account linked again (a reconnect creates a new connection) replaces the user's
+ * earlier links to it: they would only show as stale duplicates, and their agents may no longer report.
+ */
+export function supersedeEarlierWhatsAppLinks(db: Db, connectedAccountId: string, externalAccountId: string): void {
+  db.prepare(
+    `UPDATE connected_account SET status = 'revoked', agent_token_hash = NULL
+     WHERE provider = 'whatsapp' AND id <> @id AND status <> 'revoked' AND external_account_id = @external
+       AND user_id = (SELECT user_id FROM connected_account WHERE id = @id)
+       AND connected_at <= (SELECT connected_at FROM connected_account WHERE id = @id)`,
+  ).run({ id: connectedAccountId, external: externalAccountId });
+}

@@ -53,7 +53,7 @@ async function follow(callback: string) {
 async function googleAccounts(token = user.token) {
   const res = await call("connections/list", {}, token);
   expect(res.status).toBe(200);
-  return (res.body.json as { provider: string; email: string }[]).filter((a) => a.provider === "google");
+  return (res.body.json as Record<string, any>[]).filter((a) => a.provider === "google");
 }
 
 describe("connecting a Google account", () => {
@@ -170,18 +170,18 @@ describe("a connected Google account", () => {
     expect(again.body.json).toEqual({ shared: 0, revoked: 0 });
     const off = await call("connections/setSharing", { id, autoShareContacts: false });
     expect(off.body.json).toEqual({ shared: 0, revoked: 3 });
-    expect((await googleAccounts()).find((a) => (a as { id?: string }).id === id)).toMatchObject({ autoShareContacts: false });
+    expect((await googleAccounts()).find((a) => a.id === id)).toMatchObject({ autoShareContacts: false });
   });
 
   it("records a sync, checks its token and is disconnected with its row kept", async () => {
     const id = insertAccount(user.userId);
     expect((await call("connections/sync", { id })).status).toBe(200);
-    let row = (await googleAccounts()).find((a) => (a as { id?: string }).id === id) as Record<string, unknown>;
+    let row = (await googleAccounts()).find((a) => a.id === id)!;
     expect(row.lastFullSyncAt).toBeTypeOf("string");
     expect((await call("connections/refresh", { id })).body.json).toEqual({ ok: true });
 
     expect((await call("connections/disconnect", { id })).status).toBe(200);
-    row = (await googleAccounts()).find((a) => (a as { id?: string }).id === id) as Record<string, unknown>;
+    row = (await googleAccounts()).find((a) => a.id === id)!;
     expect(row.status).toBe("revoked");
     expect((await call("connections/refresh", { id })).body.json).toEqual({ ok: false });
     expect((await call("connections/sync", { id })).status).toBe(409);
@@ -190,7 +190,7 @@ describe("a connected Google account", () => {
   it("marks an account whose access failed as revoked when its token is checked", async () => {
     const id = insertAccount(user.userId, { status: "error" });
     expect((await call("connections/refresh", { id })).body.json).toEqual({ ok: false });
-    expect(((await googleAccounts()).find((a) => (a as { id?: string }).id === id) as { status: string }).status).toBe("revoked");
+    expect((await googleAccounts()).find((a) => a.id === id)!.status).toBe("revoked");
   });
 
   it.each(["connections/disconnect", "connections/sync", "connections/refresh", "connections/setSharing"])(
@@ -248,6 +248,23 @@ describe("the live WhatsApp connection", () => {
     expect((await call("whatsapp/disconnect", { id, deleteInteractions: false })).status).toBe(200);
     expect((await call("whatsapp/connectionStatus", {})).body.json[0]).toMatchObject({ id, status: "revoked" });
     expect((await report(id, agentToken, { status: "active" })).status).toBe(401);
+  });
+
+  it("lets a reconnect of the same WhatsApp account replace the earlier link, and only an earlier one", async () => {
+    const user2 = await signUp(server, "Wieder Verbunden");
+    const live = async () => (await call("whatsapp/createLive", {}, user2.token)).body.json as { agentToken: string; connectedAccountId: string };
+    const first = await live();
+    const other = await live();
+    expect((await report(first.connectedAccountId, first.agentToken, { status: "active", externalAccountId: "jid:4911" })).status).toBe(200);
+    expect((await report(other.connectedAccountId, other.agentToken, { status: "active", externalAccountId: "jid:4922" })).status).toBe(200);
+    const again = await live();
+    expect((await report(again.connectedAccountId, again.agentToken, { status: "active", externalAccountId: "jid:4911" })).status).toBe(200);
+
+    const rows = (await call("whatsapp/connectionStatus", {}, user2.token)).body.json as { id: string; status: string }[];
+    const status = Object.fromEntries(rows.map((r) => [r.id, r.status]));
+    expect(status).toEqual({ [first.connectedAccountId]: "revoked", [other.connectedAccountId]: "active", [again.connectedAccountId]: "active" });
+    // The replaced link's agent is turned away; the newer link is not replaced by it.
+    expect((await report(first.connectedAccountId, first.agentToken, { status: "active", externalAccountId: "jid:4911" })).status).toBe(401);
   });
 
   it("shows the newest connection first and keeps each user's to themselves", async () => {
