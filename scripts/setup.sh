@@ -13,7 +13,7 @@ apt_packages=(
   libwebkitgtk-6.0-dev libgtk-4-dev xvfb xauth webkit2gtk-driver
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libfmt-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  lsof procps desktop-file-utils xdg-utils chromium nodejs
+  lsof procps desktop-file-utils xdg-utils chromium nodejs openssl
 )
 missing=()
 for p in "${apt_packages[@]}"; do

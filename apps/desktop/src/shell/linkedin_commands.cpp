@@ -1,42 +1,164 @@
-// The LinkedIn integration is not part of this version yet: every LinkedIn command answers that
-// plainly, so that no caller mistakes it for a result.
 #include "linkedin_commands.hpp"
 
-#include <fmt/format.h>
+#include <chrono>
+#include <filesystem>
+
+#include "linkedin_bridge_call.hpp"
+#include "linkedin_http.hpp"
+#include "linkedin_main_thread.hpp"
+#include "linkedin_site.hpp"
+#include "linkedin_text.hpp"
+#include "linkedin_window.hpp"
 
 namespace pylo::shell {
 namespace {
 
-CommandResult not_available(std::string_view command) {
-  return std::unexpected(fmt::format("Die LinkedIn-Anbindung ist in dieser Version noch nicht verfügbar ({}).", command));
-}
+namespace fs = std::filesystem;
+using toolkit::Runtime;
+
+constexpr std::chrono::seconds kReplyWait{45};
+const std::string kLabel(kLinkedinLabel);
 
 }  // namespace
 
-void linkedin_voyager_fetch(AppHandle&, toolkit::Runtime&, const std::string&, Reply reply) {
-  reply(not_available("linkedin_voyager_fetch"));
+void linkedin_voyager_fetch(AppHandle& app, Runtime& runtime, const std::string& path, Reply reply) {
+  runtime.spawn_blocking([&app, path, reply = std::move(reply)] {
+    const LinkedinSite& site = linkedin_site();
+    auto credentials = linkedin_credentials(app, site);
+    if (!credentials) return reply(std::unexpected(credentials.error()));
+    if (!*credentials) return reply(Json{{"ok", false}, {"code", "not_logged_in"}, {"status", 0}});
+    reply(linkedin_voyager_get(site, path, **credentials));
+  });
 }
 
-void linkedin_download(AppHandle&, toolkit::Runtime&, const std::string&, Reply reply) {
-  reply(not_available("linkedin_download"));
+void linkedin_download(AppHandle& app, Runtime& runtime, const std::string& url, Reply reply) {
+  runtime.spawn_blocking([&app, url, reply = std::move(reply)] {
+    const LinkedinSite& site = linkedin_site();
+    auto credentials = linkedin_credentials(app, site);
+    if (!credentials) return reply(std::unexpected(credentials.error()));
+    // Without a session the image is fetched all the same, with an empty cookie header.
+    auto answer = linkedin_download_get(site, url, *credentials ? (*credentials)->cookie_header : std::string());
+    if (!answer) return reply(std::unexpected(answer.error()));
+    reply(std::move(*answer));
+  });
 }
 
-void open_linkedin_window(AppHandle&, toolkit::Runtime&, const std::optional<std::string>&, Reply reply) {
-  reply(not_available("open_linkedin_window"));
+void open_linkedin_window(AppHandle& app, Runtime& runtime, const std::optional<std::string>& mode, Reply reply) {
+  runtime.spawn_blocking([&app, mode = mode.value_or("login"), reply = std::move(reply)] {
+    const LinkedinSite& site = linkedin_site();
+    bool show = true;
+    std::optional<std::string> url;
+    if (mode == "sync") {
+      show = false;
+      url = site.connections_page();
+    } else if (mode == "show") {
+      auto exists = linkedin_window_exists(app);
+      if (!exists) return reply(std::unexpected(exists.error()));
+      if (!*exists) url = site.feed_page();
+    } else if (mode == "captcha" || mode == "relogin") {
+      url = site.feed_page();
+    } else {
+      url = site.login_page();
+    }
+    auto window = ensure_linkedin_window(app, show, url);
+    if (!window) return reply(std::unexpected(window.error()));
+    reply(Json(nullptr));
+  });
 }
 
-void linkedin_voyager_call(AppHandle&, toolkit::Runtime&, LinkedinFetchState&, const std::string&, const Json&,
-                           Reply reply) {
-  reply(not_available("linkedin_voyager_call"));
+void linkedin_voyager_call(AppHandle& app, Runtime& runtime, LinkedinFetchState& state, const std::string& op,
+                           const Json& args, Reply reply) {
+  runtime.spawn_blocking([&app, &state, op, args, reply = std::move(reply)] {
+    auto exists = linkedin_window_exists(app);
+    if (!exists) return reply(std::unexpected(exists.error()));
+    std::optional<std::string> url;
+    if (!*exists) url = linkedin_site().connections_page();
+    if (auto window = ensure_linkedin_window(app, false, url); !window) return reply(std::unexpected(window.error()));
+    (void)call_on_main<bool>(app, [](AppHandle& a) {
+      return a.webviews().evaluate_script(kLabel, linkedin_injected_script()).has_value();
+    });
+
+    std::string id = make_request_id();
+    auto channel = std::make_shared<PendingBridgeCall>();
+    {
+      auto pending = state.pending.lock();
+      if (!pending) return reply(std::unexpected(pending.error()));
+      (**pending)[id] = channel;
+    }
+    auto remove = [&] {
+      if (auto pending = state.pending.lock()) (*pending)->erase(id);
+    };
+
+    using Evaluated = std::expected<void, std::string>;
+    std::string script = linkedin_call_script(op, args, id);
+    auto evaluated = call_on_main<Evaluated>(app, [&script](AppHandle& a) {
+      return a.webviews().evaluate_script(kLabel, script);
+    });
+    if (!evaluated || !*evaluated) {
+      remove();
+      return reply(std::unexpected(!evaluated ? evaluated.error() : evaluated->error()));
+    }
+
+    auto answer = channel->receive_for(kReplyWait);
+    remove();
+    if (!answer) return reply(std::unexpected(std::string(kLinkedinCallTimeoutText)));
+    reply(std::move(*answer));
+  });
 }
 
-CommandResult hide_linkedin_window(AppHandle&) { return not_available("hide_linkedin_window"); }
-CommandResult clear_linkedin_session(AppHandle&) { return not_available("clear_linkedin_session"); }
-CommandResult linkedin_window_open(AppHandle&) { return not_available("linkedin_window_open"); }
-CommandResult linkedin_session_status(AppHandle&) { return not_available("linkedin_session_status"); }
+CommandResult hide_linkedin_window(AppHandle& app) {
+  auto& views = app.webviews();
+  if (views.has_webview(kLabel))
+    if (auto hidden = views.hide(kLabel); !hidden) return std::unexpected(hidden.error());
+  return Json(nullptr);
+}
 
-CommandResult linkedin_report_result(AppHandle&, LinkedinFetchState&, const std::string&, const Json&) {
-  return not_available("linkedin_report_result");
+CommandResult clear_linkedin_session(AppHandle& app) {
+  auto& views = app.webviews();
+  if (views.has_webview(kLabel)) {
+    views.clear_browsing_data(kLabel, [](std::expected<void, std::string>) {});
+    (void)views.close(kLabel);
+  } else {
+    // Signing out must not depend on the window being open: the session lives in the store.
+    views.clear_data_store(std::string(kLinkedinDataStoreId), [](std::expected<void, std::string>) {});
+  }
+  if (app.paths().data_dir.empty()) return Json(nullptr);
+  fs::path folder = app.paths().data_dir / kLinkedinPartitionFolder;
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (ec) return Json(nullptr);
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  return Json(nullptr);
+}
+
+CommandResult linkedin_window_open(AppHandle& app) { return Json(app.webviews().has_webview(kLabel)); }
+
+CommandResult linkedin_session_status(AppHandle& app) {
+  auto& views = app.webviews();
+  if (!views.has_webview(kLabel))
+    return Json{{"windowOpen", false}, {"href", nullptr}, {"urlLooksLoggedIn", false}};
+  std::string href = views.current_url(kLabel).value_or("");
+  return Json{{"windowOpen", true}, {"href", href}, {"urlLooksLoggedIn", linkedin_url_looks_logged_in(href)}};
+}
+
+CommandResult linkedin_report_result(AppHandle&, LinkedinFetchState& state, const std::string& id,
+                                     const Json& payload) {
+  auto pending = state.pending.lock();
+  if (!pending) return std::unexpected(pending.error());
+  auto it = (*pending)->find(id);
+  if (it != (*pending)->end()) {
+    auto channel = std::move(it->second);
+    (*pending)->erase(it);
+    channel->send(payload);  // dropped when the waiting call has given up already
+  }
+  return Json(nullptr);
+}
+
+void close_pending_linkedin_calls(AppHandle& app) {
+  auto pending = app.state<LinkedinFetchState>().pending.lock();
+  if (!pending) return;
+  for (auto& [id, channel] : **pending) channel->close();
 }
 
 }  // namespace pylo::shell

@@ -28,4 +28,7 @@ CommandResult linkedin_session_status(AppHandle& app);
 CommandResult linkedin_report_result(AppHandle& app, LinkedinFetchState& state, const std::string& id,
                                      const Json& payload);
 
+// On exit: ends every waiting bridge call at once instead of after its full wait.
+void close_pending_linkedin_calls(AppHandle& app);
+
 }  // namespace pylo::shell

@@ -29,17 +29,27 @@ class PendingBridgeCall {
     return true;
   }
 
-  // The value, or none when `timeout` passes first.
+  // The value, or none when `timeout` passes first or the channel is closed without one.
   std::optional<toolkit::Json> receive_for(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    if (!arrived_.wait_for(lock, timeout, [&] { return value_.has_value(); })) return std::nullopt;
+    arrived_.wait_for(lock, timeout, [&] { return value_.has_value() || closed_; });
     return value_;
+  }
+
+  // Ends the wait without a value (the program is exiting).
+  void close() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    arrived_.notify_all();
   }
 
  private:
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::optional<toolkit::Json> value_;
+  bool closed_ = false;
 };
 
 struct LinkedinFetchState {

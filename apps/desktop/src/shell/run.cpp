@@ -13,6 +13,7 @@
 #include "app_context.hpp"
 #include "bridge_setup.hpp"
 #include "commands.hpp"
+#include "linkedin_commands.hpp"
 #include "linkedin_fetch_state.hpp"
 
 namespace pylo::generated {
@@ -61,7 +62,10 @@ std::unique_ptr<toolkit::Context> build_context_on_thread() {
 }  // namespace
 
 void on_run_event(toolkit::AppHandle& app, toolkit::RunEvent event) {
-  if (event == toolkit::RunEvent::Exit) kill_whatsapp_agent(app);
+  if (event == toolkit::RunEvent::Exit) {
+    close_pending_linkedin_calls(app);
+    kill_whatsapp_agent(app);
+  }
 }
 
 void run() {

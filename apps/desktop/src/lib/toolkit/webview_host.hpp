@@ -40,6 +40,13 @@ struct WebviewOptions {
   // A persistent website data store of the window's own, chosen by this identifier; without it
   // the application's default store.
   std::optional<std::string> data_store_id;
+  // A certificate (PEM) that the window's data store accepts for these host names besides the
+  // system's trust; only test builds, which talk to a stand-in site, set it.
+  struct TrustedCertificate {
+    std::string pem;
+    std::vector<std::string> hosts;
+  };
+  std::optional<TrustedCertificate> trusted_certificate;
   std::function<void(const std::string& url)> on_load_finished;
   std::function<bool(const std::string& url)> on_navigation;  // false refuses the navigation
   std::function<void()> on_destroyed;
@@ -68,6 +75,9 @@ class WebviewHost {
   virtual void cookies_for_url(std::string_view label, const std::string& url,
                                std::function<void(std::expected<std::vector<Cookie>, std::string>)> done) = 0;
   virtual void clear_browsing_data(std::string_view label, Done done) = 0;
+  // The same for a window's own data store (WebviewOptions::data_store_id), with or without a
+  // window on it.
+  virtual void clear_data_store(const std::string& data_store_id, Done done) = 0;
 
   // Delivers a named event to the handlers that every webview's top page registered for it.
   virtual void emit(const std::string& event, const Json& payload) = 0;

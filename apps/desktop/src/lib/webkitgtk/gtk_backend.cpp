@@ -185,7 +185,7 @@ class GtkBackend final : public toolkit::Backend {
     view->label = options.label;
     view->webview = WEBKIT_WEB_VIEW(g_object_new(
         WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "network-session", *session, "user-content-manager",
-        content.get(), "is-controlled-by-automation", automation_,
+        content.get(), "is-controlled-by-automation", driven_by_automation(options),
         // Pages of the development server get the development policy, as if sent as a header.
         "default-content-security-policy",
         context_->dev_server ? context_->config.security.dev_csp.c_str() : nullptr, nullptr));
@@ -293,8 +293,22 @@ class GtkBackend final : public toolkit::Backend {
       post_to_main([done, error = no_window(label)] { done(std::unexpected(error)); });
       return;
     }
-    WebKitWebsiteDataManager* data =
-        webkit_network_session_get_website_data_manager(webkit_web_view_get_network_session(it->second->webview));
+    clear_website_data(webkit_web_view_get_network_session(it->second->webview), std::move(done));
+  }
+
+  void clear_data_store(const std::string& data_store_id, toolkit::Done done) override {
+    toolkit::WebviewOptions options;
+    options.data_store_id = data_store_id;
+    auto session = session_for(options);
+    if (!session) {
+      post_to_main([done, error = session.error()] { done(std::unexpected(error)); });
+      return;
+    }
+    clear_website_data(*session, std::move(done));
+  }
+
+  static void clear_website_data(WebKitNetworkSession* session, toolkit::Done done) {
+    WebKitWebsiteDataManager* data = webkit_network_session_get_website_data_manager(session);
     webkit_website_data_manager_clear(
         data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer user) {
@@ -340,9 +354,13 @@ class GtkBackend final : public toolkit::Backend {
   }
 
   std::expected<WebKitNetworkSession*, std::string> session_for(const toolkit::WebviewOptions& options) {
-    if (automation_) return webkit_web_context_get_network_session_for_automation(web_context_.get());
+    if (driven_by_automation(options))
+      return webkit_web_context_get_network_session_for_automation(web_context_.get());
     std::string key = options.data_store_id.value_or("");
-    if (auto it = sessions_.find(key); it != sessions_.end()) return it->second.get();
+    if (auto it = sessions_.find(key); it != sessions_.end()) {
+      trust(it->second.get(), options.trusted_certificate);
+      return it->second.get();
+    }
     fs::path data = paths_.data_dir / "webview";
     fs::path cache = paths_.cache_dir / "webview";
     if (options.data_store_id) {
@@ -358,7 +376,31 @@ class GtkBackend final : public toolkit::Backend {
     webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session.get()),
                                                  (data / "cookies.sqlite").c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    trust(session.get(), options.trusted_certificate);
     return sessions_.emplace(key, std::move(session)).first->second.get();
+  }
+
+  // Automation drives every window but those with a data store of their own: WebKit would put a
+  // driven window into the automation session's throw-away store, and such a window's whole point
+  // is its persistent one.
+  bool driven_by_automation(const toolkit::WebviewOptions& options) const {
+    return automation_ && !options.data_store_id;
+  }
+
+  static void trust(WebKitNetworkSession* session,
+                    const std::optional<toolkit::WebviewOptions::TrustedCertificate>& certificate) {
+    if (!certificate) return;
+    GError* error = nullptr;
+    GTlsCertificate* tls = g_tls_certificate_new_from_pem(certificate->pem.c_str(),
+                                                          static_cast<gssize>(certificate->pem.size()), &error);
+    if (tls == nullptr) {
+      std::fprintf(stderr, "trusted certificate not loaded: %s\n", error->message);
+      g_error_free(error);
+      return;
+    }
+    for (const auto& host : certificate->hosts)
+      webkit_network_session_allow_tls_certificate_for_host(session, tls, host.c_str());
+    g_object_unref(tls);
   }
 
   static void add_bridge(WebKitUserContentManager* content, const std::optional<std::string>& document_start_script) {

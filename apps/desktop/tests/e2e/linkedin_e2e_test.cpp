@@ -1,0 +1,359 @@
+// The LinkedIn window, the requests in its session and the bridge calls, in the real program
+// (the build that points at the fake LinkedIn site) under the test run's display, driven by
+// WebKitWebDriver; the commands are called from the main window as the web client calls them.
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <fmt/core.h>
+#include <gtest/gtest.h>
+
+#include "../integration/linkedin_site_process.hpp"
+#include "webdriver.hpp"
+
+namespace pylo::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr const char* kTimeoutText = "LinkedIn Voyager-Aufruf Timeout (Session/Fenster pruefen)";
+
+// One run of the program with the helpers the tests share. WebKit's automation applies its own
+// certificate policy to the pages it drives, so the session accepts the fake site's certificate
+// itself.
+class Program {
+ public:
+  Program(const WebDriverServer& server) {
+    Json caps = {{"capabilities",
+                  {{"alwaysMatch",
+                    {{"acceptInsecureCerts", true},
+                     {"webkitgtk:browserOptions", {{"binary", PYLO_DESKTOP_LINKEDIN}, {"args", {"--automation"}}}}}}}}};
+    auto answer = http("POST", server.base() + "/session", &caps);
+    if (answer.status != 200) throw std::runtime_error("no session: " + answer.body.dump());
+    url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();
+    post("/timeouts", {{"script", 120000}});
+    execute_async(R"js(
+      const done = arguments[0];
+      const ready = () => {
+        window.__events = [];
+        Promise.all(['linkedin-auth-state', 'linkedin-window-closed'].map((name) =>
+          window.__PYLO_IPC__.listen(name, (payload) => window.__events.push({ name, payload })))).then(() => done());
+      };
+      if (document.readyState === 'complete') ready(); else addEventListener('load', ready);)js");
+  }
+  ~Program() {
+    try {
+      http("DELETE", url_);
+    } catch (const std::exception&) {
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  Json get(const std::string& path) const { return checked("GET", path, nullptr); }
+  Json post(const std::string& path, const Json& body) const { return checked("POST", path, &body); }
+  Json execute(const std::string& script, Json args = Json::array()) const {
+    return post("/execute/sync", {{"script", script}, {"args", std::move(args)}});
+  }
+  Json execute_async(const std::string& script, Json args = Json::array()) const {
+    return post("/execute/async", {{"script", script}, {"args", std::move(args)}});
+  }
+
+  // {ok, value} or {ok: false, error}, as the page's promise settled.
+  Json invoke(const std::string& command, const Json& args = Json::object()) const {
+    return execute_async(
+        "const [cmd, args, done] = arguments;"
+        "window.__PYLO_IPC__.invoke(cmd, args).then((value) => done({ok: true, value}),"
+        "                                           (error) => done({ok: false, error: String(error)}));",
+        Json::array({command, args}));
+  }
+  Json value(const std::string& command, const Json& args = Json::object()) const {
+    auto answer = invoke(command, args);
+    if (!answer["ok"].get<bool>()) throw std::runtime_error(command + " failed: " + answer.dump());
+    return answer["value"];
+  }
+  Json events() const {
+    return execute("return window.__events");
+  }
+
+  // The LinkedIn window's address once a page whose address contains `part` has finished
+  // loading there (its load announced after `since` events); a bridge call made earlier could
+  // land in the page being replaced. The window is not WebDriver's: it keeps its own persistent
+  // store, which automation would replace.
+  std::string wait_for_linkedin_page(const std::string& part, std::size_t since = 0) const {
+    Json status;
+    for (int i = 0; i < 150; ++i, std::this_thread::sleep_for(100ms)) {
+      status = value("linkedin_session_status");
+      if (!status["href"].is_string() || status["href"].get<std::string>().find(part) == std::string::npos) continue;
+      auto all = events();
+      for (std::size_t e = since; e < all.size(); ++e)
+        if (all[e]["name"] == "linkedin-auth-state" && all[e]["payload"]["href"] == status["href"]) {
+          std::this_thread::sleep_for(300ms);  // the navigation's announcement may precede the load's
+          return status["href"];
+        }
+    }
+    throw std::runtime_error("the LinkedIn window never showed " + part + ": " + status.dump());
+  }
+  std::size_t event_count() const { return events().size(); }
+
+  // The LinkedIn page's visibility, as the bridge reports it in a failed operation's message.
+  std::string linkedin_visibility() const {
+    std::string message = value("linkedin_voyager_call", {{"op", "fetch"}, {"args", nullptr}})["message"];
+    auto at = message.find(" vis=");
+    return at == std::string::npos ? message : message.substr(at + 5, message.find(' ', at + 5) - at - 5);
+  }
+
+ private:
+  Json checked(const char* method, const std::string& path, const Json* body) const {
+    auto answer = http(method, url_ + path, body);
+    if (answer.status != 200) throw std::runtime_error(fmt::format("{} {}: {}", method, path, answer.body.dump()));
+    return answer.body["value"];
+  }
+
+  std::string url_;
+};
+
+class LinkedinProgramTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    home_ = fs::temp_directory_path() / fmt::format("pylo-linkedin-e2e-{}", getpid());
+    fs::create_directories(home_);
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    site_ = std::make_unique<testing::LinkedinSiteProcess>();
+    site_->export_proxy();
+    server_ = std::make_unique<WebDriverServer>();
+  }
+  static void TearDownTestSuite() {
+    server_.reset();
+    site_.reset();
+    fs::remove_all(home_);
+  }
+  // Signs in on the fake site's form in the LinkedIn window (the page fills it in by itself).
+  static void sign_in(const Program& p) {
+    site_->control("autologin=1");
+    auto since = p.event_count();
+    p.value("open_linkedin_window", {{"mode", "login"}});
+    p.wait_for_linkedin_page("/feed/", since);
+    site_->control("autologin=0");
+  }
+  // The site's requests for `path` since the last clear.
+  static int requests_for(const std::string& path) {
+    int n = 0;
+    for (const auto& r : site_->control("requests=1"))
+      if (r["path"] == path) ++n;
+    return n;
+  }
+
+  static inline std::unique_ptr<testing::LinkedinSiteProcess> site_;
+  static inline std::unique_ptr<WebDriverServer> server_;
+  static inline fs::path home_;
+};
+
+TEST_F(LinkedinProgramTest, OpensInEachModeAndReportsItsState) {
+  {
+    Program p(*server_);
+    EXPECT_EQ(p.value("linkedin_window_open"), false);
+    EXPECT_EQ(p.value("linkedin_session_status"),
+              Json({{"windowOpen", false}, {"href", nullptr}, {"urlLooksLoggedIn", false}}));
+
+    // "login" opens the sign-in page, shown.
+    sign_in(p);
+    auto status = p.value("linkedin_session_status");
+    EXPECT_EQ(status, Json({{"windowOpen", true}, {"href", "https://www.linkedin.test/feed/"}, {"urlLooksLoggedIn", true}}));
+    EXPECT_EQ(p.linkedin_visibility(), "visible");
+
+    // "captcha" opens the feed; "sync" on a visible window goes to the connections page and leaves
+    // it visible; hiding hides it.
+    site_->control("clear=1");
+    auto since = p.event_count();
+    p.value("open_linkedin_window", {{"mode", "captcha"}});
+    p.wait_for_linkedin_page("/feed/", since);
+    EXPECT_EQ(requests_for("/feed/"), 1);
+    since = p.event_count();
+    p.value("open_linkedin_window", {{"mode", "sync"}});
+    p.wait_for_linkedin_page("/mynetwork/invite-connect/connections/", since);
+    EXPECT_EQ(p.linkedin_visibility(), "visible");
+    EXPECT_EQ(p.value("hide_linkedin_window"), nullptr);
+    EXPECT_EQ(p.linkedin_visibility(), "hidden");
+
+    // The page loads and navigations were announced to the main window.
+    int feed_events = 0;
+    for (const auto& e : p.events())
+      if (e == Json({{"name", "linkedin-auth-state"},
+                     {"payload", {{"href", "https://www.linkedin.test/feed/"}, {"loggedInCandidate", true}}}}))
+        ++feed_events;
+    EXPECT_GE(feed_events, 2) << p.events();  // the navigation and the finished load
+  }
+
+  // After a restart (still signed in): "sync" on no window creates it hidden on the connections
+  // page; "show" keeps that page and shows the window.
+  Program p(*server_);
+  site_->control("clear=1");
+  EXPECT_EQ(p.value("open_linkedin_window", {{"mode", "sync"}}), nullptr);
+  std::string href = p.wait_for_linkedin_page("/mynetwork/invite-connect/connections/");
+  EXPECT_EQ(p.linkedin_visibility(), "hidden");
+  EXPECT_EQ(p.value("open_linkedin_window", {{"mode", "show"}}), nullptr);
+  EXPECT_EQ(p.linkedin_visibility(), "visible");
+  EXPECT_EQ(p.value("linkedin_session_status")["href"], href);
+  EXPECT_EQ(requests_for("/mynetwork/invite-connect/connections/"), 1);
+}
+
+TEST_F(LinkedinProgramTest, FetchesAndDownloadsInTheSignedInSession) {
+  Program p(*server_);
+  sign_in(p);
+
+  auto me = p.value("linkedin_voyager_fetch", {{"path", "/voyager/api/me"}});
+  EXPECT_EQ(me["ok"], true) << me;
+  EXPECT_EQ(me["status"], 200);
+  EXPECT_EQ(me["body"]["miniProfile"]["firstName"], "Tess");
+  EXPECT_EQ(Json::parse(me["text"].get<std::string>()), me["body"]);
+
+  // The cookies as stored (JSESSIONID with its quotes) and the CSRF token without them.
+  auto echo = p.value("linkedin_voyager_fetch", {{"path", "/voyager/api/test/echo"}})["body"];
+  std::string cookie = echo["headers"]["cookie"];
+  EXPECT_NE(cookie.find("li_at="), std::string::npos) << cookie;
+  auto jsession = cookie.find("JSESSIONID=\"ajax:");
+  ASSERT_NE(jsession, std::string::npos) << cookie;
+  std::string csrf = echo["headers"]["csrf-token"];
+  EXPECT_EQ(cookie.substr(jsession + 12, csrf.size() + 1), csrf + "\"");
+  EXPECT_EQ(echo["headers"]["x-restli-protocol-version"], "2.0.0");
+  EXPECT_EQ(echo["headers"]["accept"], "application/vnd.linkedin.normalized+json+2.1");
+
+  // Another site gets neither the cookies nor the token, also when LinkedIn redirects there.
+  for (const char* path : {"https://elsewhere.test/echo",
+                           "/voyager/api/test/redirect?to=https%3A%2F%2Felsewhere.test%2Fecho"}) {
+    auto other = p.value("linkedin_voyager_fetch", {{"path", path}});
+    EXPECT_EQ(other["body"]["host"], "elsewhere.test") << other;
+    EXPECT_FALSE(other["body"]["headers"].contains("cookie")) << other;
+    EXPECT_FALSE(other["body"]["headers"].contains("csrf-token")) << other;
+  }
+
+  auto image = p.value("linkedin_download", {{"url", "https://media.licdn.test/dms/image/ACoAAB1/photo-100.png"}});
+  EXPECT_EQ(image["ok"], true);
+  EXPECT_EQ(image["status"], 200);
+  EXPECT_EQ(image["contentType"], "image/png");
+  EXPECT_TRUE(image["base64"].get<std::string>().starts_with("iVBORw0KGgo")) << image;
+  EXPECT_EQ(p.value("linkedin_download", {{"url", "https://media.licdn.test/dms/image/nobody/photo-100.png"}}),
+            Json({{"ok", false}, {"status", 404}}));
+}
+
+TEST_F(LinkedinProgramTest, SignedOutFetchAnswersNotLoggedInAfterPolling) {
+  Program p(*server_);
+  p.value("clear_linkedin_session");
+  site_->control("clear=1");
+  auto started = std::chrono::steady_clock::now();
+  auto answer = p.value("linkedin_voyager_fetch", {{"path", "/voyager/api/me"}});
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(answer, Json({{"ok", false}, {"code", "not_logged_in"}, {"status", 0}}));
+  EXPECT_GE(took, 7500ms);  // 16 reads, 15 pauses of 500 ms
+  EXPECT_EQ(p.value("linkedin_window_open"), true);
+  EXPECT_EQ(requests_for("/voyager/api/me"), 0);
+}
+
+TEST_F(LinkedinProgramTest, RunsBridgeOperationsInsideTheLinkedinPage) {
+  Program p(*server_);
+  sign_in(p);
+  // The feed page's own front end makes three requests to the internal API.
+  Json all;
+  for (int i = 0; i < 100; ++i, std::this_thread::sleep_for(50ms)) {
+    all = p.value("linkedin_voyager_call", {{"op", "observed"}, {"args", Json::object()}});
+    if (all["paths"].size() == 3) break;
+  }
+
+  auto ping = p.value("linkedin_voyager_call", {{"op", "ping"}, {"args", nullptr}});
+  EXPECT_EQ(ping["ok"], true) << ping;
+  EXPECT_EQ(ping["loggedIn"], true);
+  EXPECT_EQ(ping["meOk"], true);
+  EXPECT_EQ(ping["hasCsrf"], true);
+  EXPECT_EQ(ping["identity"]["miniProfile"]["lastName"], "Tester");
+
+  // The feed page's own requests, by fetch (one as a full address) and by XMLHttpRequest.
+  EXPECT_EQ(all["paths"],
+            Json({"/voyager/api/me", "/voyager/api/feed/updatesV2?count=10&q=chronFeed&start=0",
+                  "/voyager/api/voyagerMessagingDashMessengerConversations?queryId="
+                  "messengerConversations.9501074288a12f3ae9e3c7ea243bccbf"}))
+      << all;
+  auto filtered = p.value("linkedin_voyager_call", {{"op", "observed"}, {"args", {{"contains", "MESSENGER"}}}});
+  EXPECT_EQ(filtered["paths"].size(), 1u) << filtered;
+
+  auto fetched = p.value("linkedin_voyager_call",
+                         {{"op", "fetch"}, {"args", {{"path", "/voyager/api/identity/profiles/jonas-okafor/profileView"}}}});
+  EXPECT_EQ(fetched["ok"], true) << fetched;
+  EXPECT_EQ(fetched["body"]["positionView"]["elements"][0]["companyName"], "Kiln Robotics");
+  // Its own fetch is not among the observed paths.
+  EXPECT_EQ(p.value("linkedin_voyager_call", {{"op", "observed"}, {"args", {{"contains", "profileView"}}}})["paths"],
+            Json::array());
+
+  auto image = p.value("linkedin_voyager_call",
+                       {{"op", "download"}, {"args", {{"url", "https://www.linkedin.test/voyager/api/test/answer?type=image%2Fgif&hex=4749463839"}}}});
+  EXPECT_EQ(image, Json({{"ok", true}, {"contentType", "image/gif"}, {"base64", "R0lGODk="}}));
+
+  EXPECT_EQ(p.value("linkedin_voyager_call", {{"op", "Ping"}, {"args", nullptr}}),
+            Json({{"ok", false}, {"code", "unknown_op"}}));
+  auto bad = p.value("linkedin_voyager_call", {{"op", "fetch"}, {"args", nullptr}});
+  EXPECT_EQ(bad["code"], "parse_error");
+  EXPECT_NE(bad["message"].get<std::string>().find("@https://www.linkedin.test vis="), std::string::npos) << bad;
+
+  // A rate-limited "/voyager/api/me" does not end the session; a 401 does.
+  site_->control("me=429");
+  auto limited = p.value("linkedin_voyager_call", {{"op", "ping"}, {"args", nullptr}});
+  EXPECT_EQ(limited["loggedIn"], true);
+  EXPECT_EQ(limited["meOk"], false);
+  site_->control("me=401");
+  EXPECT_EQ(p.value("linkedin_voyager_call", {{"op", "ping"}, {"args", nullptr}})["loggedIn"], false);
+  site_->control("me=0");
+
+  // The main window may not report results (the LinkedIn page's reports above went through).
+  auto refused = p.invoke("linkedin_report_result", {{"id", "r1"}, {"payload", nullptr}});
+  EXPECT_EQ(refused["ok"], false) << refused;
+}
+
+TEST_F(LinkedinProgramTest, WindowClosedDuringACallEndsInTheTimeout) {
+  Program p(*server_);
+  p.value("open_linkedin_window", {{"mode", "login"}});
+  p.wait_for_linkedin_page("/login");
+  // "fetch" first waits up to 20 s for a signed-in page; the window goes away meanwhile, and with
+  // it the page that would have answered.
+  auto started = std::chrono::steady_clock::now();
+  auto answer = p.execute_async(R"js(
+    const done = arguments[0];
+    const call = window.__PYLO_IPC__.invoke('linkedin_voyager_call', {op: 'fetch', args: {path: '/voyager/api/me'}})
+      .then((value) => ({ok: true, value}), (error) => ({ok: false, error: String(error)}));
+    setTimeout(() => window.__PYLO_IPC__.invoke('clear_linkedin_session', {}), 1000);
+    call.then(done);)js");
+  EXPECT_EQ(answer, Json({{"ok", false}, {"error", kTimeoutText}}));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 45s);
+  EXPECT_EQ(p.value("linkedin_window_open"), false);
+}
+
+TEST_F(LinkedinProgramTest, SessionSurvivesARestartUntilCleared) {
+  {
+    Program first(*server_);
+    sign_in(first);
+  }
+  Program p(*server_);
+  EXPECT_EQ(p.value("linkedin_window_open"), false);
+  auto me = p.value("linkedin_voyager_fetch", {{"path", "/voyager/api/me"}});
+  EXPECT_EQ(me["ok"], true) << me;
+
+  EXPECT_EQ(p.value("clear_linkedin_session"), nullptr);
+  EXPECT_EQ(p.value("linkedin_window_open"), false);
+  EXPECT_TRUE(fs::is_directory(home_ / "data" / "app.pylo.desktop" / "linkedin-partition"));
+  bool closed = false;
+  for (int i = 0; i < 50 && !closed; ++i, std::this_thread::sleep_for(100ms))
+    for (const auto& e : p.events()) closed = closed || e == Json({{"name", "linkedin-window-closed"}, {"payload", {{"reason", "destroyed"}}}});
+  EXPECT_TRUE(closed) << p.events();
+  EXPECT_EQ(p.value("clear_linkedin_session"), nullptr);  // twice in a row
+
+  auto after = p.value("linkedin_voyager_fetch", {{"path", "/voyager/api/me"}});
+  EXPECT_EQ(after["code"], "not_logged_in") << after;
+}
+
+}  // namespace
+}  // namespace pylo::e2e
