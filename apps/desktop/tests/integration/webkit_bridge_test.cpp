@@ -92,27 +92,29 @@ constexpr const char* kProbe = R"js((async () => {
   await ipc.invoke('report', out);
 })();)js";
 
-TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
+// Runs an application with a hidden probe window that runs `script` once loaded, until its
+// windows close (closed for it after 30 s). Returns the application, not yet destroyed.
+std::unique_ptr<toolkit::Application> run_probe(toolkit::Builder& builder, const char* script,
+                                                std::vector<toolkit::RunEvent>* events = nullptr) {
   auto context = shell::build_context(generated::web_client_assets);
-  ASSERT_TRUE(context) << context.error();
-  ProbeHandler* handler = nullptr;
-  toolkit::Builder builder;
-  builder.invoke_handler([&](toolkit::AppHandle& app) {
-    auto h = std::make_unique<ProbeHandler>(app);
-    handler = h.get();
-    return h;
-  });
-  builder.setup([](toolkit::AppHandle& app) {
+  if (!context) {
+    ADD_FAILURE() << context.error();
+    return nullptr;
+  }
+  builder.setup([script](toolkit::AppHandle& app) {
     toolkit::WebviewOptions probe;
     probe.label = "probe";
     probe.url = "pylo-app://localhost/about.html";
     probe.size = {400, 300};
     probe.visible = false;
-    probe.on_load_finished = [&app](const std::string&) { (void)app.webviews().evaluate_script("probe", kProbe); };
+    probe.on_load_finished = [&app, script](const std::string&) { (void)app.webviews().evaluate_script("probe", script); };
     ASSERT_TRUE(app.webviews().create_webview(std::move(probe)));
   });
   auto app = builder.build(std::move(*context), webkitgtk::make_backend());
-  ASSERT_TRUE(app) << app.error();
+  if (!app) {
+    ADD_FAILURE() << app.error();
+    return nullptr;
+  }
   std::atomic<bool> finished{false};
   std::thread watchdog([&] {
     for (int i = 0; i < 300 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -121,10 +123,25 @@ TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
         for (const char* label : {"probe", "main"}) (void)(*app)->webviews().close(label);
       });
   });
-  std::vector<toolkit::RunEvent> events;
-  (*app)->run([&](toolkit::AppHandle&, toolkit::RunEvent e) { events.push_back(e); });
+  (*app)->run([&](toolkit::AppHandle&, toolkit::RunEvent e) {
+    if (events != nullptr) events->push_back(e);
+  });
   finished = true;
   watchdog.join();
+  return std::move(*app);
+}
+
+TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
+  ProbeHandler* handler = nullptr;
+  toolkit::Builder builder;
+  builder.invoke_handler([&](toolkit::AppHandle& app) {
+    auto h = std::make_unique<ProbeHandler>(app);
+    handler = h.get();
+    return h;
+  });
+  std::vector<toolkit::RunEvent> events;
+  auto app = run_probe(builder, kProbe, &events);
+  ASSERT_TRUE(app);
 
   ASSERT_NE(handler, nullptr);
   const Json& r = handler->report;
@@ -158,6 +175,72 @@ TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
   }
   EXPECT_EQ(events, (std::vector<toolkit::RunEvent>{toolkit::RunEvent::Ready, toolkit::RunEvent::ExitRequested,
                                                     toolkit::RunEvent::Exit}));
+}
+
+// Holds the page's calls; once two are held it closes the windows. While it is destroyed (the
+// program shutting down) it answers one from another thread, drops the other, emits an event
+// and hands work to the main thread, as a handler's tasks may do while it stops.
+class HoldingHandler final : public toolkit::InvokeHandler {
+ public:
+  HoldingHandler(toolkit::AppHandle& app, std::atomic<bool>& late_task_ran, std::size_t& held_at_exit)
+      : app_(app), late_task_ran_(late_task_ran), held_at_exit_(held_at_exit) {}
+  ~HoldingHandler() override {
+    held_at_exit_ = held_.size();
+    std::thread([this] {
+      if (!held_.empty()) held_.front()->resolve("late");
+      held_.clear();
+      app_.emit("late-event", 1);
+      app_.run_on_main([&ran = late_task_ran_] { ran = true; });
+    }).join();
+  }
+  void handle(toolkit::InvokeRequest request, toolkit::ResponderPtr responder) override {
+    if (request.command != "hold") return responder->resolve(nullptr);
+    held_.push_back(std::move(responder));
+    if (held_.size() == 2)
+      app_.run_on_main([this] {
+        for (const char* label : {"probe", "main"}) (void)app_.webviews().close(label);
+      });
+  }
+
+ private:
+  toolkit::AppHandle& app_;
+  std::atomic<bool>& late_task_ran_;
+  std::size_t& held_at_exit_;
+  std::vector<toolkit::ResponderPtr> held_;
+};
+
+constexpr const char* kHoldTwo = R"js((async () => {
+  const ipc = window.__PYLO_IPC__;
+  await ipc.listen('late-event', () => {});
+  ipc.invoke('hold');
+  ipc.invoke('hold');
+})();)js";
+
+TEST(WebkitBridge, QuittingWithCallsInFlightIsClean) {
+  std::atomic<bool> late_task_ran{false};
+  std::size_t held = 0;
+  {
+    toolkit::Builder builder;
+    builder.invoke_handler(
+        [&](toolkit::AppHandle& app) { return std::make_unique<HoldingHandler>(app, late_task_ran, held); });
+    auto app = run_probe(builder, kHoldTwo);
+    ASSERT_TRUE(app);
+    // The handler goes first and its late work reaches a backend that still exists.
+    app.reset();
+  }
+  EXPECT_EQ(held, 2u);
+  // A main loop that runs again later, here a second application's, finds that work dropped
+  // rather than run against what is gone.
+  auto context = shell::build_context(generated::web_client_assets);
+  ASSERT_TRUE(context) << context.error();
+  toolkit::Builder again;
+  again.setup([](toolkit::AppHandle& app) {
+    app.run_on_main([&app] { (void)app.webviews().close("main"); });
+  });
+  auto second = again.build(std::move(*context), webkitgtk::make_backend());
+  ASSERT_TRUE(second) << second.error();
+  (*second)->run([](toolkit::AppHandle&, toolkit::RunEvent) {});
+  EXPECT_FALSE(late_task_ran);
 }
 
 }  // namespace

@@ -68,8 +68,10 @@ class Application final : public AppHandle {
   AppPaths paths_;
   ManagedStates states_;
   SetupStep setup_;
-  std::unique_ptr<InvokeHandler> handler_;
+  // The backend outlives the handler: the handler's tasks, answers and deep-link events may still
+  // reach the backend while the handler shuts down.
   std::unique_ptr<Backend> backend_;
+  std::unique_ptr<InvokeHandler> handler_;
   bool exiting_ = false;
 };
 

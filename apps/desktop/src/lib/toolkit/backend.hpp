@@ -20,7 +20,8 @@ struct LoopCallbacks {
 
 class Backend : public WebviewHost {
  public:
-  // The context and the handler outlive the backend's use of them.
+  // The context outlives the backend; the handler is used only while run() runs, and may go
+  // before the backend does. Work handed to the main thread after the backend is gone is dropped.
   virtual std::expected<void, std::string> initialize(const Context& context, const AppPaths& paths,
                                                       InvokeHandler& handler) = 0;
   // Blocks until stop() is called.

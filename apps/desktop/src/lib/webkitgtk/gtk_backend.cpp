@@ -42,14 +42,23 @@ std::string json_string_literal(const std::string& s) {
   return Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-void post_to_main(std::function<void()> task) {
+// Held by the backend while it exists; work handed to the main thread checks it before running,
+// so that an answer or event that arrives while the program shuts down finds nothing to touch.
+using Lifetime = std::weak_ptr<const void>;
+
+void post_to_main(Lifetime alive, std::function<void()> task) {
+  struct Posted {
+    Lifetime alive;
+    std::function<void()> task;
+  };
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        auto* posted = static_cast<Posted*>(data);
+        if (!posted->alive.expired()) posted->task();
         return G_SOURCE_REMOVE;
       },
-      new std::function<void()>(std::move(task)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      new Posted{std::move(alive), std::move(task)}, [](gpointer data) { delete static_cast<Posted*>(data); });
 }
 
 // Answers one page call once. The WebKit objects are touched only on the main thread: an answer
@@ -57,8 +66,10 @@ void post_to_main(std::function<void()> task) {
 // unanswered, travel there with them. The answer's bytes are encoded on the answering thread.
 class ScriptReplyResponder final : public toolkit::Responder {
  public:
-  ScriptReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+  ScriptReplyResponder(Lifetime alive, WebKitScriptMessageReply* reply, JSCContext* context)
+      : alive_(std::move(alive)),
+        reply_(webkit_script_message_reply_ref(reply), webkit_script_message_reply_unref),
+        context_(JSC_CONTEXT(g_object_ref(context)), g_object_unref) {}
   ~ScriptReplyResponder() override {
     if (!answered_.exchange(true)) finish(std::nullopt, "the call ended without an answer");
   }
@@ -71,28 +82,27 @@ class ScriptReplyResponder final : public toolkit::Responder {
 
  private:
   void finish(std::optional<PageAnswer> answer, std::string error) {
-    auto send = [reply = std::exchange(reply_, nullptr), context = std::exchange(context_, nullptr),
-                 answer = std::move(answer), error = std::move(error)]() mutable {
-      JSCValue* js = answer ? js_from_answer(context, std::move(*answer)) : nullptr;
+    auto send = [reply = std::move(reply_), context = std::move(context_), answer = std::move(answer),
+                 error = std::move(error)]() mutable {
+      JSCValue* js = answer ? js_from_answer(context.get(), std::move(*answer)) : nullptr;
       if (js != nullptr) {
-        webkit_script_message_reply_return_value(reply, js);
+        webkit_script_message_reply_return_value(reply.get(), js);
         g_object_unref(js);
       } else {
-        webkit_script_message_reply_return_error_message(reply, answer ? "the answer cannot be sent to the page"
-                                                                        : error.c_str());
+        webkit_script_message_reply_return_error_message(
+            reply.get(), answer ? "the answer cannot be sent to the page" : error.c_str());
       }
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
     };
-    if (g_main_context_is_owner(g_main_context_default())) {
+    if (g_main_context_is_owner(g_main_context_default()) && !alive_.expired()) {
       send();
     } else {
-      post_to_main(std::move(send));
+      post_to_main(alive_, std::move(send));
     }
   }
 
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
+  Lifetime alive_;
+  std::shared_ptr<WebKitScriptMessageReply> reply_;
+  std::shared_ptr<JSCContext> context_;
   std::atomic<bool> answered_{false};
 };
 
@@ -254,7 +264,7 @@ class GtkBackend final : public toolkit::Backend {
                        std::function<void(std::expected<std::vector<toolkit::Cookie>, std::string>)> done) override {
     auto it = views_.find(label);
     if (it == views_.end()) {
-      post_to_main([done, error = no_window(label)] { done(std::unexpected(error)); });
+      post_to_main(alive_, [done, error = no_window(label)] { done(std::unexpected(error)); });
       return;
     }
     WebKitCookieManager* cookies =
@@ -290,7 +300,7 @@ class GtkBackend final : public toolkit::Backend {
   void clear_browsing_data(std::string_view label, toolkit::Done done) override {
     auto it = views_.find(label);
     if (it == views_.end()) {
-      post_to_main([done, error = no_window(label)] { done(std::unexpected(error)); });
+      post_to_main(alive_, [done, error = no_window(label)] { done(std::unexpected(error)); });
       return;
     }
     clear_website_data(webkit_web_view_get_network_session(it->second->webview), std::move(done));
@@ -301,7 +311,7 @@ class GtkBackend final : public toolkit::Backend {
     options.data_store_id = data_store_id;
     auto session = session_for(options);
     if (!session) {
-      post_to_main([done, error = session.error()] { done(std::unexpected(error)); });
+      post_to_main(alive_, [done, error = session.error()] { done(std::unexpected(error)); });
       return;
     }
     clear_website_data(*session, std::move(done));
@@ -329,14 +339,14 @@ class GtkBackend final : public toolkit::Backend {
     std::string script = fmt::format(
         "globalThis.__pyloRelay && __pyloRelay.emit({}, {});", json_string_literal(event),
         json_string_literal(payload.dump(-1, ' ', false, Json::error_handler_t::replace)));
-    post_to_main([this, script = std::move(script)] {
+    post_to_main(alive_, [this, script = std::move(script)] {
       for (auto& [label, view] : views_)
         webkit_web_view_evaluate_javascript(view->webview, script.c_str(), static_cast<gssize>(script.size()),
                                             kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
     });
   }
 
-  void run_on_main(std::function<void()> task) override { post_to_main(std::move(task)); }
+  void run_on_main(std::function<void()> task) override { post_to_main(alive_, std::move(task)); }
 
  private:
   static std::string no_window(std::string_view label) { return fmt::format("no window labelled \"{}\"", label); }
@@ -433,7 +443,7 @@ class GtkBackend final : public toolkit::Backend {
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                     gpointer data) {
     auto* view = static_cast<View*>(data);
-    auto responder = std::make_shared<ScriptReplyResponder>(reply, jsc_value_get_context(message));
+    auto responder = std::make_shared<ScriptReplyResponder>(view->backend->alive_, reply, jsc_value_get_context(message));
     toolkit::InvokeRequest request;
     try {
       Json call = call_from_js(message);
@@ -589,6 +599,7 @@ class GtkBackend final : public toolkit::Backend {
   toolkit::LoopCallbacks callbacks_;
   GMainLoop* loop_ = nullptr;
   bool stopping_ = false;
+  std::shared_ptr<const void> alive_ = std::make_shared<const bool>(true);
 };
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "js_value.hpp"
 
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -27,12 +30,34 @@ Json* follow(Json& root, const Json& place) {
   return at;
 }
 
+// Two base64 digits per 12 bits, looked up at once: the bodies of large downloads pass here.
+std::string base64(const std::uint8_t* data, std::size_t size) {
+  static const auto pairs = [] {
+    constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::array<std::array<char, 2>, 4096> table{};
+    for (std::size_t i = 0; i < table.size(); ++i) table[i] = {digits[i >> 6], digits[i & 63]};
+    return table;
+  }();
+  std::string out((size + 2) / 3 * 4, '=');
+  char* o = out.data();
+  std::size_t i = 0;
+  for (; i + 3 <= size; i += 3, o += 4) {
+    std::uint32_t v = std::uint32_t{data[i]} << 16 | std::uint32_t{data[i + 1]} << 8 | data[i + 2];
+    std::memcpy(o, pairs[v >> 12].data(), 2);
+    std::memcpy(o + 2, pairs[v & 0xfff].data(), 2);
+  }
+  if (i < size) {
+    std::uint32_t v = std::uint32_t{data[i]} << 16 | (i + 1 < size ? std::uint32_t{data[i + 1]} << 8 : 0);
+    std::memcpy(o, pairs[v >> 12].data(), 2);
+    if (i + 1 < size) o[2] = pairs[v & 0xfff][0];
+  }
+  return out;
+}
+
 void take_bytes(Json& value, Json& place, Json& places, std::vector<std::string>& bytes) {
   if (value.is_binary()) {
     const auto& binary = value.get_binary();
-    gchar* text = g_base64_encode(binary.data(), binary.size());
-    bytes.emplace_back(text);
-    g_free(text);
+    bytes.push_back(base64(binary.data(), binary.size()));
     places.push_back(place);
     value = nullptr;
   } else if (value.is_object()) {
