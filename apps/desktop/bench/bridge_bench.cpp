@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace {
 
 using pylo::e2e::Json;
 constexpr int kRounds = 500;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 constexpr int kScopePort = 38471;  // the test-scope build's API base address
 constexpr std::size_t kBodySize = 5 * 1024 * 1024;
 
@@ -68,6 +69,20 @@ constexpr const char* kDownloads = R"js(
   })().catch((e) => done({error: String(e)}));
 )js";
 
+// One run of the bare window: the mean round trip in milliseconds.
+std::optional<double> raw_round_trip() {
+  std::string command = fmt::format("'{}' {}", PYLO_RAW_MESSAGE_WINDOW, kRounds);
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+  if (pclose(out) != 0) return std::nullopt;
+  Json value = Json::parse(text, nullptr, false);
+  if (!value.is_number()) return std::nullopt;
+  return value.get<double>();
+}
+
 }  // namespace
 
 int main() {
@@ -79,7 +94,9 @@ int main() {
       kScopePort);
   pylo::e2e::WebDriverServer driver;
 
-  std::vector<double> bridge_medians, raw_medians, facility_mbps, webview_mbps;
+  // The load of a shared machine drifts: each bridge run is paired with a raw run right after it,
+  // and the ratio is the median of the pairs' ratios.
+  std::vector<double> bridge_means, raw_means, round_trip_ratios, facility_mbps, webview_mbps, download_ratios;
   {
     pylo::e2e::Session session(driver, PYLO_DESKTOP_TEST_SCOPE);
     session.execute_async(
@@ -88,7 +105,11 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
       Json per_call = session.execute_async(kBridgeLoop, Json::array({kRounds}));
       if (!per_call.is_number()) return std::fprintf(stderr, "bridge loop: %s\n", per_call.dump().c_str()), 1;
-      bridge_medians.push_back(per_call.get<double>());
+      auto raw = raw_round_trip();
+      if (!raw) return std::fprintf(stderr, "raw window failed\n"), 1;
+      bridge_means.push_back(per_call.get<double>());
+      raw_means.push_back(*raw);
+      round_trip_ratios.push_back(bridge_means.back() / raw_means.back());
     }
     Json downloads = session.execute_async(kDownloads, Json::array({fmt::format("http://127.0.0.1:{}/blob", kScopePort), kRuns}));
     if (!downloads.contains("facility")) return std::fprintf(stderr, "downloads: %s\n", downloads.dump().c_str()), 1;
@@ -99,26 +120,16 @@ int main() {
         (std::string(name) == "facility" ? facility_mbps : webview_mbps).push_back(mbps);
       }
     }
-  }
-  for (int run = 0; run < kRuns; ++run) {
-    std::string command = fmt::format("'{}' {}", PYLO_RAW_MESSAGE_WINDOW, kRounds);
-    FILE* out = popen(command.c_str(), "r");
-    std::string text;
-    char buffer[4096];
-    while (out != nullptr && std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
-    if (out == nullptr || pclose(out) != 0) return std::fprintf(stderr, "raw window failed\n"), 1;
-    raw_medians.push_back(Json::parse(text).get<double>());
+    for (std::size_t i = 0; i < facility_mbps.size(); ++i) download_ratios.push_back(facility_mbps[i] / webview_mbps[i]);
   }
 
-  double bridge = median(bridge_medians), raw = median(raw_medians);
-  double facility = median(facility_mbps), webview = median(webview_mbps);
   fmt::print("command round trip, mean of {} calls, median of {} runs:\n", kRounds, kRuns);
-  fmt::print("  bridge (relay, permission check, dispatch)  {:.3f} ms\n", bridge);
-  fmt::print("  raw WebKit script message                   {:.3f} ms\n", raw);
-  fmt::print("  ratio bridge/raw                            {:.2f}  (goal <= 1.3)\n", bridge / raw);
+  fmt::print("  bridge (relay, permission check, dispatch)  {:.3f} ms\n", median(bridge_means));
+  fmt::print("  raw WebKit script message                   {:.3f} ms\n", median(raw_means));
+  fmt::print("  ratio bridge/raw, median of pairs           {:.2f}  (goal <= 1.3)\n", median(round_trip_ratios));
   fmt::print("5 MB download from a loopback server, median of {} runs:\n", kRuns);
-  fmt::print("  HTTP facility                               {:.1f} MB/s\n", facility);
-  fmt::print("  webview's own fetch                         {:.1f} MB/s\n", webview);
-  fmt::print("  ratio facility/webview                      {:.2f}  (goal >= 0.5)\n", facility / webview);
+  fmt::print("  HTTP facility                               {:.1f} MB/s\n", median(facility_mbps));
+  fmt::print("  webview's own fetch                         {:.1f} MB/s\n", median(webview_mbps));
+  fmt::print("  ratio facility/webview, median of pairs     {:.2f}  (goal >= 0.5)\n", median(download_ratios));
   return 0;
 }

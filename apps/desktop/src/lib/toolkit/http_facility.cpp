@@ -499,9 +499,16 @@ void HttpFacility::read_body(Rid rid, const ResponderPtr& responder) {
     transfer->changed.wait(lock, [&] { return !transfer->pieces.empty() || transfer->finished_locked(); });
     transfer->last_touched = Clock::now();
     if (!transfer->pieces.empty()) {
-      Bytes piece = std::move(transfer->pieces.front());
-      transfer->pieces.pop_front();
-      while (!transfer->pieces.empty() && piece.size() + transfer->pieces.front().size() <= kMaxPiece) {
+      // Sized first: the body passes through here once, without regrowing, and with room for the flag.
+      std::size_t size = 0, count = 0;
+      for (const auto& next : transfer->pieces) {
+        if (count > 0 && size + next.size() > kMaxPiece) break;
+        size += next.size();
+        ++count;
+      }
+      Bytes piece;
+      piece.reserve(size + 1);
+      for (; count > 0; --count) {
         auto& next = transfer->pieces.front();
         piece.insert(piece.end(), next.begin(), next.end());
         transfer->pieces.pop_front();
