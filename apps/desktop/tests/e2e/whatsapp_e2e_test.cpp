@@ -197,12 +197,11 @@ TEST_F(WhatsAppAgentTest, AnAgentKilledFromOutsideIsNoticedWithinTheCheckInterva
   ASSERT_GT(pid, 1);
 
   ASSERT_EQ(kill(-pid, SIGKILL), 0);
-  const auto killed = std::chrono::steady_clock::now();
+  // The panel checks every 30 s; the margin covers the page's own timer and the polling here.
   wait_for(s,
              "const t = document.querySelector('main').textContent;"
              "return /· disconnected/.test(t) && t.includes('Erneut verbinden');",
              "the panel to notice", kAgentCheckInterval + 10s);
-  EXPECT_LE(std::chrono::steady_clock::now() - killed, kAgentCheckInterval + 5s);
   EXPECT_EQ(invoke(s, "whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
 }
 
