@@ -1,0 +1,207 @@
+// Measures the network screen in Chromium against the local API server with 5,000 people:
+// from the answer of people.list to 50 rows painted, from pressing "next page" to the next page
+// painted, and the JavaScript heap across ten pages. Prints the medians of several runs.
+//
+//   node e2e/bench/network-bench.mjs [--runs 5] [--web-dir <built browser client>]
+
+import { spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { mkdtemp, rm } from "node:fs/promises";
+import { createServer } from "node:http";
+import { readFile, stat } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { extname, join, normalize } from "node:path";
+import { chromium } from "playwright-core";
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const RUNS = Number(option("--runs", "5"));
+const PEOPLE = 5000;
+const API_PORT = 3193;
+const WEB_PORT = 5179;
+const repoRoot = new URL("../../", import.meta.url).pathname;
+const apiUrl = `http://localhost:${API_PORT}`;
+const webUrl = `http://localhost:${WEB_PORT}`;
+
+function run(command, argv, env, { background = false } = {}) {
+  const child = spawn(command, argv, {
+    cwd: repoRoot,
+    env: { ...process.env, ...env },
+    detached: background,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let log = "";
+  child.stdout.on("data", (c) => (log += c));
+  child.stderr.on("data", (c) => (log += c));
+  if (background) return child;
+  return new Promise((resolve, reject) =>
+    child.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`${command} ${argv.join(" ")}:\n${log}`)))),
+  );
+}
+
+async function waitFor(url, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    try {
+      if ((await fetch(url)).ok) return;
+    } catch {
+      // not up yet
+    }
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  throw new Error(`${url} did not come up`);
+}
+
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".svg": "image/svg+xml" };
+function serve(root) {
+  const server = createServer(async (req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
+    let file = join(root, path);
+    if (!(await stat(file).then((s) => s.isFile(), () => false))) file = join(root, "index.html");
+    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
+    res.end(await readFile(file));
+  });
+  return new Promise((resolve) => server.listen(WEB_PORT, "localhost", () => resolve(server)));
+}
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = Math.floor(sorted.length / 2);
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+// In the page: note when each people.list answer has fully arrived.
+function recordAnswers() {
+  window.__answers = [];
+  const original = window.fetch.bind(window);
+  window.fetch = async (input, init) => {
+    const response = await original(input, init);
+    const url = input instanceof Request ? input.url : String(input);
+    if (url.includes("/people/list")) {
+      const copy = response.clone();
+      copy.text().then(() => window.__answers.push(performance.now()));
+    }
+    return response;
+  };
+}
+
+// In the page: resolves with the time of the first frame after 50 rows, other than `previous`, are in.
+function paintedAfter(previous) {
+  return new Promise((resolve) => {
+    const done = () => {
+      const rows = document.querySelectorAll("tbody tr");
+      const first = rows[0]?.querySelector("td:nth-child(2) a")?.textContent ?? null;
+      if (rows.length < 50 || first === previous) return false;
+      observer.disconnect();
+      requestAnimationFrame(() => requestAnimationFrame(() => resolve({ painted: performance.now(), first })));
+      return true;
+    };
+    const observer = new MutationObserver(done);
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+    done();
+  });
+}
+
+async function main() {
+  const work = await mkdtemp(join(tmpdir(), "pylo-bench-"));
+  const password = randomBytes(12).toString("base64url");
+  const webDir = option("--web-dir", join(work, "web"));
+  const api = run(
+    "pnpm",
+    ["--filter", "api-server", "start"],
+    {
+      PYLO_API_PORT: String(API_PORT),
+      PYLO_API_DB: join(work, "pylo.sqlite"),
+      PYLO_API_QUIET: "1",
+      PYLO_SEED_PEOPLE: String(PEOPLE),
+      PYLO_DEMO_PASSWORD: password,
+      PYLO_API_EXTRA_ORIGINS: webUrl,
+    },
+    { background: true },
+  );
+  let server;
+  let browser;
+  try {
+    if (!option("--web-dir")) {
+      await run("pnpm", ["--filter", "web", "exec", "vite", "build", "--mode", "browser", "--outDir", webDir], { API_BASE: apiUrl });
+    }
+    await waitFor(`${apiUrl}/api/v1/health`, 180_000);
+    server = await serve(webDir);
+    const signIn = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
+      method: "POST",
+      headers: { "content-type": "application/json", origin: webUrl },
+      body: JSON.stringify({ email: "anna.becker@nordlicht.example", password }),
+    });
+    const token = signIn.headers.get("set-auth-token");
+    const total = await fetch(`${apiUrl}/api/v1/rpc/people/total`, {
+      method: "POST",
+      headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
+      body: JSON.stringify({ json: { networkChannel: "all" } }),
+    }).then((r) => r.json());
+
+    browser = await chromium.launch({
+      executablePath: process.env.PYLO_CHROMIUM ?? "/usr/bin/chromium",
+      args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+    });
+    const first = [];
+    const nextFromAnswer = [];
+    const nextFromClick = [];
+    const heapGrowth = [];
+    const heapAfter = [];
+    for (let r = 0; r < RUNS; r++) {
+      const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
+      await context.addInitScript((t) => localStorage.setItem("pylo.session-token", t), token);
+      await context.addInitScript(recordAnswers);
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await page.goto(`${webUrl}/netzwerk?sort=name`);
+      const initial = await page.evaluate(paintedAfter, null);
+      const answers = await page.evaluate(() => window.__answers);
+      first.push(initial.painted - answers.filter((t) => t <= initial.painted).at(-1));
+
+      const heap = async () => {
+        await cdp.send("HeapProfiler.collectGarbage");
+        return (await cdp.send("Runtime.getHeapUsage")).usedSize;
+      };
+      const heapStart = await heap();
+      let shown = initial.first;
+      for (let p = 1; p < 10; p++) {
+        const painted = page.evaluate(paintedAfter, shown);
+        const clicked = await page.evaluate(() => performance.now());
+        await page.getByRole("button", { name: "Nächste Seite" }).click();
+        const result = await painted;
+        const pageAnswers = await page.evaluate(() => window.__answers);
+        nextFromClick.push(result.painted - clicked);
+        nextFromAnswer.push(result.painted - pageAnswers.filter((t) => t <= result.painted).at(-1));
+        shown = result.first;
+      }
+      const heapEnd = await heap();
+      heapAfter.push(heapEnd);
+      heapGrowth.push(heapEnd - heapStart);
+      await context.close();
+    }
+    const ms = (v) => `${v.toFixed(1)} ms`;
+    const mb = (v) => `${(v / 1048576).toFixed(2)} MB`;
+    console.log(`network screen, ${total.json.count} people in the account, ${RUNS} runs (medians)`);
+    console.log(`  people.list answer -> 50 rows painted:   ${ms(median(first))}`);
+    console.log(`  next page answer -> page painted:        ${ms(median(nextFromAnswer))}`);
+    console.log(`  "next page" pressed -> page painted:     ${ms(median(nextFromClick))}`);
+    console.log(`  JS heap after ten pages:                 ${mb(median(heapAfter))}`);
+    console.log(`  JS heap growth, page 1 -> page 10:       ${mb(median(heapGrowth))}`);
+  } finally {
+    await browser?.close();
+    server?.close();
+    try {
+      process.kill(-api.pid, "SIGTERM");
+    } catch {
+      // already gone
+    }
+    await new Promise((r) => setTimeout(r, 500));
+    await rm(work, { recursive: true, force: true });
+  }
+}
+
+await main();
