@@ -1,0 +1,183 @@
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
+import { launchChromium, openPage } from "./chromium";
+import { SESSION_TOKEN_KEY } from "./session";
+
+// The network screen in the browser build against the real server and its demo data. Changes are
+// made as the second demo user, so the first user's numbers stay as the seed left them.
+
+const webUrl = inject("webUrl");
+const apiUrl = inject("apiUrl");
+const JONAS = "jonas.weber@nordlicht.example";
+
+let browser: Browser;
+let context: BrowserContext;
+let token: string;
+
+function demoPassword(): string {
+  const text = readFileSync(join(dirname(inject("apiDbPath")), "demo-login.txt"), "utf8");
+  return /Password \(both\): (\S+)/.exec(text)![1]!;
+}
+
+async function rpc<T>(procedure: string, input: unknown): Promise<T> {
+  const response = await fetch(`${apiUrl}/api/v1/rpc/${procedure}`, {
+    method: "POST",
+    headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
+    body: JSON.stringify({ json: input }),
+  });
+  return ((await response.json()) as { json: T }).json;
+}
+
+beforeAll(async () => {
+  browser = await launchChromium();
+  const response = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
+    method: "POST",
+    headers: { "content-type": "application/json", origin: webUrl },
+    body: JSON.stringify({ email: JONAS, password: demoPassword() }),
+  });
+  token = response.headers.get("set-auth-token")!;
+});
+afterAll(async () => browser?.close());
+
+beforeEach(async () => {
+  context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
+  await context.addInitScript(([key, value]) => localStorage.setItem(key, value), [SESSION_TOKEN_KEY, token] as const);
+});
+afterEach(async () => context.close());
+
+const header = (page: Page) => page.getByText(/^[\d.]+ Personen$/).first();
+const countOf = async (page: Page) => Number((await header(page).textContent())!.split(" ")[0]!.replace(/\./g, ""));
+const rowNames = (page: Page) => page.locator("tbody tr td:nth-child(2) a").allTextContents();
+const searchParam = (page: Page, name: string) => new URL(page.url()).searchParams.get(name);
+
+async function openNetwork(path = "/netzwerk") {
+  const { page, errors } = await openPage(context);
+  await page.goto(webUrl + path);
+  await header(page).waitFor();
+  return { page, errors };
+}
+
+describe("network screen", () => {
+  it("is where a signed-in user lands, with the count the server gives", async () => {
+    const { page, errors } = await openNetwork("/");
+    await page.waitForURL(/\/netzwerk$/);
+    const total = await rpc<{ count: number }>("people/total", { networkChannel: "all" });
+    await expect.poll(() => countOf(page)).toBe(total.count);
+    expect(await page.locator("tbody tr").count()).toBe(Math.min(50, total.count));
+    expect(errors).toEqual([]);
+  });
+
+  it("narrows by search text and by a facet, and sorts", async () => {
+    const { page } = await openNetwork();
+    const all = await countOf(page);
+
+    const first = (await rowNames(page))[0]!;
+    const lastName = first.split(" ").at(-1)!;
+    await page.getByRole("combobox").fill(lastName);
+    await page.keyboard.press("Enter");
+    await expect.poll(() => searchParam(page, "search")).toBe(lastName);
+    await expect.poll(() => countOf(page)).toBeLessThan(all);
+    expect((await rowNames(page)).length).toBeGreaterThan(0);
+    await page.getByRole("button", { name: "Filter entfernen" }).click();
+    await expect.poll(() => countOf(page)).toBe(all);
+
+    await page.getByRole("button", { name: /^Tags/ }).first().click();
+    const dialog = page.getByRole("dialog", { name: "Tags" });
+    const tag = (await dialog.getByRole("option").first().textContent())!.trim();
+    await dialog.getByRole("option").first().click();
+    await page.keyboard.press("Escape");
+    await expect.poll(() => searchParam(page, "tags")).toContain(tag);
+    await expect.poll(() => countOf(page)).toBeLessThan(all);
+    const tagged = await page.locator("tbody tr").evaluateAll((rows, t) => rows.every((r) => r.textContent!.includes(t)), tag);
+    expect(tagged).toBe(true);
+
+    await page.getByRole("button", { name: /^Sortieren/ }).click();
+    await page.getByRole("menuitemradio", { name: "Name (A–Z)" }).click();
+    await expect.poll(() => searchParam(page, "sort")).toBe("name");
+    await expect
+      .poll(async () => {
+        const names = await rowNames(page);
+        return names.length > 1 && names.every((n, i) => i === 0 || names[i - 1]!.localeCompare(n, "de") <= 0);
+      })
+      .toBe(true);
+  });
+
+  it("keeps the selection of page 1 on page 2, and pages with a history entry", async () => {
+    const { page } = await openNetwork("/netzwerk?sort=name");
+    const firstName = (await rowNames(page))[0]!;
+    await page.getByRole("checkbox", { name: `${firstName} auswählen` }).click();
+    await page.getByRole("button", { name: "Nächste Seite" }).click();
+    await expect.poll(() => searchParam(page, "offset")).toBe("50");
+    await expect.poll(async () => (await rowNames(page))[0]).not.toBe(firstName);
+    const secondName = (await rowNames(page))[0]!;
+    await page.getByRole("checkbox", { name: `${secondName} auswählen` }).click();
+    await expect.poll(() => page.getByRole("toolbar").textContent()).toContain("2 ausgewählt");
+    await page.goBack();
+    await expect.poll(() => searchParam(page, "offset")).toBeNull();
+    expect(await page.getByRole("checkbox", { name: `${firstName} auswählen` }).getAttribute("aria-checked")).toBe("true");
+  });
+
+  it("tags the selection in bulk and adds it to a list; the table shows the change", async () => {
+    const { page } = await openNetwork("/netzwerk?sort=name");
+    const names = (await rowNames(page)).slice(0, 2);
+    for (const name of names) await page.getByRole("checkbox", { name: `${name} auswählen` }).click();
+
+    await page.getByRole("button", { name: "Tag hinzufügen" }).click();
+    await page.getByRole("menuitemradio", { name: "Mentor" }).click();
+    await page.getByText("Tag „Mentor\" auf 2 Personen angewendet.").waitFor();
+    for (const name of names) {
+      await expect.poll(() => page.locator("tbody tr", { hasText: name }).first().textContent()).toContain("Mentor");
+    }
+    // Tagging keeps the selection.
+    expect(await page.getByRole("toolbar").textContent()).toContain("2 ausgewählt");
+
+    const before = (await rpc<{ name: string; size: number }[]>("lists/list", { filter: "all" })).find(
+      (l) => l.name === "Recruiting Pipeline",
+    )!;
+    await page.getByRole("button", { name: "Zu Liste hinzufügen" }).click();
+    await page.getByRole("menuitemradio", { name: "Recruiting Pipeline" }).click();
+    const toastText = page.getByText(/zu „Recruiting Pipeline“ hinzugefügt\./);
+    await toastText.waitFor();
+    const added = Number((await toastText.textContent())!.split(" ")[0]);
+    const after = (await rpc<{ name: string; size: number }[]>("lists/list", { filter: "all" })).find(
+      (l) => l.name === "Recruiting Pipeline",
+    )!;
+    expect(after.size).toBe(before.size + added);
+    // Adding to a list clears the selection; the sidebar's list size follows.
+    await expect.poll(() => page.getByRole("toolbar", { includeHidden: true }).getAttribute("aria-hidden")).toBe("true");
+  });
+
+  it("asks through confirm before deleting, and deletes only after yes", async () => {
+    const { page } = await openNetwork("/netzwerk?sort=name");
+    const total = await countOf(page);
+    const name = (await rowNames(page))[0]!;
+    await page.getByRole("button", { name: `Aktionen für ${name}` }).click();
+    await page.getByRole("menuitemradio", { name: "Löschen" }).click();
+    const dialog = page.getByRole("alertdialog").or(page.getByRole("dialog"));
+    await expect.poll(() => dialog.textContent()).toContain(`„${name}“ löschen?`);
+    await dialog.getByRole("button", { name: "Abbrechen" }).click();
+    expect(await countOf(page)).toBe(total);
+
+    await page.getByRole("button", { name: `Aktionen für ${name}` }).click();
+    await page.getByRole("menuitemradio", { name: "Löschen" }).click();
+    await dialog.getByRole("button", { name: "Löschen" }).click();
+    await page.getByText("1 Kontakte gelöscht.").waitFor();
+    await expect.poll(() => countOf(page)).toBe(total - 1);
+    expect(await rowNames(page)).not.toContain(name);
+  });
+
+  it("switching the scope to the team shows the team's records and whose they are", async () => {
+    const { page } = await openNetwork();
+    const own = await countOf(page);
+    await page.getByRole("radio", { name: "Team" }).or(page.getByRole("button", { name: "Team", exact: true })).first().click();
+    await expect.poll(() => searchParam(page, "scope")).toBe("team");
+    await page.getByText("Team-Blick:").waitFor();
+    await page.getByRole("columnheader", { name: "Gehört zu" }).waitFor();
+    const team = await rpc<{ count: number }>("people/total", { networkChannel: "all", scope: "team" });
+    await expect.poll(() => countOf(page)).toBe(team.count);
+    expect(team.count).not.toBe(own);
+    await expect.poll(() => page.locator("tbody").getByText("Auch im Team").count()).toBeGreaterThan(0);
+  });
+});
