@@ -46,10 +46,8 @@ web_build() {  # output-dir script
 }
 web_build dist-desktop build:desktop
 web_build dist build
-# The desktop end-to-end tests' program embeds a build against their own API server's port; its
-# pairing codes are drawn by a local address, so no test sends one to the public QR-code service.
-API_BASE=http://localhost:3191 VITE_PYLO_QR_SERVICE=http://127.0.0.1:9 \
-  pnpm --filter web exec vite build --mode desktop --outDir ../build/web-desktop-e2e
+# The desktop end-to-end tests' program embeds a build against their own API server's port.
+API_BASE=http://localhost:3191 pnpm --filter web exec vite build --mode desktop --outDir ../build/web-desktop-e2e
 
 cmake -S apps/desktop -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/desktop

@@ -144,11 +144,12 @@ TEST_F(WhatsAppAgentTest, ConnectPairsShowsStatsStopsReconnectsAndResets) {
   open_connected_accounts(s);
   press(s, "WhatsApp verbinden");
 
-  // The agent starts and hands over its pairing code, which the panel shows as an image.
-  auto qr = wait_for(s, "const img = document.querySelector('img[alt=\"WhatsApp QR\"]'); return img && img.src;",
-                       "the pairing code", 60s);
-  EXPECT_NE(qr.get<std::string>().find("/v1/create-qr-code/?size=220x220&data=PYLO-STANDIN-PAIRING%3A"), std::string::npos)
-      << qr;
+  // The agent starts and hands over its pairing code, which the panel draws itself as an image.
+  auto qr = wait_for(s,
+                     "const img = document.querySelector('img[alt=\"WhatsApp QR\"]');"
+                     "return img && img.complete && img.naturalWidth > 0 && img.src;",
+                     "the pairing code", 60s);
+  EXPECT_TRUE(qr.get<std::string>().starts_with("data:image/svg+xml;")) << qr;
   EXPECT_EQ(invoke(s, "whatsapp_agent_running"), Json({{"ok", true}, {"value", true}}));
   auto dir = agent_dir();
   ASSERT_TRUE(dir.has_value());

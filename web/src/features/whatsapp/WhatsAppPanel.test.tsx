@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { WhatsAppConnection } from "../../contract/connections";
 import { withLocale } from "../../ui/testLocale";
 import type { AgentSocket } from "./AgentChannel";
+import { qrImageDataUrl } from "./qrImage";
 import { WhatsAppPanel } from "./WhatsAppPanel";
 
 const fx = vi.hoisted(() => ({
@@ -149,8 +150,14 @@ describe("WhatsAppPanel in the desktop program", () => {
     expect(sockets).toHaveLength(1);
     await agentSays({ type: "status", status: "qr" }, { type: "qr", qr: "2@pair+code" });
     const image = screen.getByAltText("WhatsApp QR") as HTMLImageElement;
-    expect(image.src).toContain("data=2%40pair%2Bcode");
+    // Drawn here from the payload; the code never goes to an outside address.
+    expect(image.getAttribute("src")).toBe(qrImageDataUrl("2@pair+code"));
+    expect([image.width, image.height]).toEqual([220, 220]);
     expect(screen.getByText("Warte auf QR")).toBeTruthy();
+
+    // The agent hands over a fresh code from time to time; the image follows it.
+    await agentSays({ type: "qr", qr: "2@next+code" });
+    expect(screen.getByAltText("WhatsApp QR").getAttribute("src")).toBe(qrImageDataUrl("2@next+code"));
 
     await agentSays({ type: "stats", queued: 2, flushed: 5, lastError: "x".repeat(300) });
     expect(screen.getByText(/qr · 5 übertragen · 2 wartend ·/)).toBeTruthy();

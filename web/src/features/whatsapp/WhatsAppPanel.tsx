@@ -1,6 +1,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { apiClient, apiQueryUtils } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
@@ -12,7 +12,7 @@ import { Card } from "../../ui/Card";
 import { Checkbox } from "../../ui/Checkbox";
 import { formatDateTime } from "../connections/formatDateTime";
 import { AgentChannel, type AgentFrame, type AgentSocket } from "./AgentChannel";
-import { QR_SERVICE_BASE } from "./qrService";
+import { qrImageDataUrl } from "./qrImage";
 import {
   INITIAL_AGENT_VIEW,
   agentNotRunning,
@@ -21,7 +21,6 @@ import {
   displayAccountId,
   isAgentActive,
   isOnline,
-  qrImageUrl,
   shortError,
   shownAccount,
   type AgentView,
@@ -52,6 +51,7 @@ export function WhatsAppPanel({ connectSocket }: WhatsAppPanelProps) {
     refetchInterval: CONNECTION_POLL_MS,
   });
   const [view, setView] = useState<AgentView>(INITIAL_AGENT_VIEW);
+  const qrImage = useMemo(() => (view.qr === null ? null : qrImageDataUrl(view.qr)), [view.qr]);
   const [refreshBusy, setRefreshBusy] = useState(false);
   const [onlyKnownContacts, setOnlyKnownContacts] = useState(false);
   const channel = useRef<AgentChannel | null>(null);
@@ -267,17 +267,10 @@ export function WhatsAppPanel({ connectSocket }: WhatsAppPanelProps) {
       <Card flush>
         <div className={styles.body}>
           {body}
-          {view.qr !== null && (
+          {qrImage !== null && (
             <div className={styles.qr}>
               <p>{m.whatsapp_qr_hint()}</p>
-              <img
-                src={qrImageUrl(QR_SERVICE_BASE, view.qr)}
-                alt={m.whatsapp_qr_alt()}
-                width={220}
-                height={220}
-                referrerPolicy="no-referrer"
-                className={styles.qrImage}
-              />
+              <img src={qrImage} alt={m.whatsapp_qr_alt()} width={220} height={220} className={styles.qrImage} />
             </div>
           )}
         </div>

@@ -1,6 +1,5 @@
 import { describe, expect, it } from "vitest";
 import type { WhatsAppConnection } from "../../contract/connections";
-import { qrServiceBase } from "./qrService";
 import {
   INITIAL_AGENT_VIEW,
   agentNotRunning,
@@ -8,7 +7,6 @@ import {
   badgeKind,
   displayAccountId,
   isOnline,
-  qrImageUrl,
   shortError,
   shownAccount,
 } from "./whatsappModel";
@@ -95,24 +93,5 @@ describe("agent view", () => {
   ])("no agent running: %s and the stats are dropped, the QR code stays", (_name, before, after) => {
     const view = agentNotRunning({ agentStatus: before, stats: { queued: 1, flushed: 2, lastError: null }, qr: "code" });
     expect(view).toEqual({ agentStatus: after, stats: null, qr: "code" });
-  });
-});
-
-describe("QR image", () => {
-  it("encodes the payload into the service's address", () => {
-    expect(qrImageUrl("https://qr.example/", "2@a+b/c=&d")).toBe(
-      "https://qr.example/v1/create-qr-code/?size=220x220&data=2%40a%2Bb%2Fc%3D%26d",
-    );
-  });
-
-  it.each([
-    [undefined, "https://api.qrserver.com"],
-    ["https://qr.intern.example/base/", "https://qr.intern.example/base"],
-    ["http://127.0.0.1:9000", "http://127.0.0.1:9000"],
-    ["http://qr.example", "https://api.qrserver.com"],
-    ["javascript:alert(1)", "https://api.qrserver.com"],
-    ["kein link", "https://api.qrserver.com"],
-  ])("the setting %s gives %s", (setting, base) => {
-    expect(qrServiceBase(setting)).toBe(base);
   });
 });

@@ -82,8 +82,3 @@ export function applyAgentFrame(view: AgentView, frame: AgentFrame): AgentView {
 export function agentNotRunning(view: AgentView): AgentView {
   return { ...view, stats: null, agentStatus: view.agentStatus === "idle" ? "idle" : "disconnected" };
 }
-
-/** The pairing image's address at the QR-code image service. */
-export function qrImageUrl(serviceBase: string, payload: string): string {
-  return `${serviceBase.replace(/\/+$/, "")}/v1/create-qr-code/?size=220x220&data=${encodeURIComponent(payload)}`;
-}
