@@ -237,7 +237,7 @@ export function LinkedInPanel() {
   };
 
   return (
-    <Card>
+    <Card className={styles.panel}>
       <div className={styles.body}>
         <div>
           <div className={styles.title}>{m.linkedin_title()}</div>
