@@ -339,11 +339,18 @@ class GtkBackend final : public toolkit::Backend {
     std::string script = fmt::format(
         "globalThis.__pyloRelay && __pyloRelay.emit({}, {});", json_string_literal(event),
         json_string_literal(payload.dump(-1, ' ', false, Json::error_handler_t::replace)));
-    post_to_main(alive_, [this, script = std::move(script)] {
+    auto deliver = [this, script = std::move(script)] {
       for (auto& [label, view] : views_)
         webkit_web_view_evaluate_javascript(view->webview, script.c_str(), static_cast<gssize>(script.size()),
                                             kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
-    });
+    };
+    // On the main thread at once, like the answers given there: a command's events reach the page
+    // before its answer does.
+    if (g_main_context_is_owner(g_main_context_default()) && !stopping_) {
+      deliver();
+    } else {
+      post_to_main(alive_, std::move(deliver));
+    }
   }
 
   void run_on_main(std::function<void()> task) override { post_to_main(alive_, std::move(task)); }
