@@ -106,7 +106,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export function createSite() {
   const sessions = new Map();  // li_at -> JSESSIONID value without quotes
-  const control = { meStatus: null, autoLogin: false, requests: [] };
+  const control = { meStatus: null, connectionsStatus: null, autoLogin: false, requests: [] };
 
   const signedIn = (req) => {
     const c = parseCookies(req.headers.cookie);
@@ -180,6 +180,7 @@ window.frontEnd.then(([page]) => {
   }
 
   function connections(res, url) {
+    if (control.connectionsStatus) return json(res, control.connectionsStatus, { status: control.connectionsStatus });
     const start = Number(url.searchParams.get('start') || 0);
     const count = Number(url.searchParams.get('count') || 40);
     const slice = PEOPLE.slice(start, start + count);
@@ -205,6 +206,23 @@ window.frontEnd.then(([page]) => {
           timePeriod: { startDate: x.start, ...(x.end ? { endDate: x.end } : {}) },
         })),
       },
+    });
+  }
+
+  // The profile by member identity, in the normalised form: the profile and its positions as
+  // entities of `included`.
+  function dashProfile(res, identity) {
+    const p = PEOPLE.find((x) => x.vanity === identity || x.id === identity || urn(x) === identity);
+    if (!p) return json(res, 404, { status: 404 });
+    json(res, 200, {
+      data: { '*elements': [urn(p)], paging: { start: 0, count: 10, total: 1 } },
+      included: [
+        profileEntity(p),
+        ...p.positions.map((x) => ({
+          $type: 'com.linkedin.voyager.dash.identity.profile.Position', title: x.title, companyName: x.company,
+          dateRange: { start: x.start, ...(x.end ? { end: x.end } : {}) },
+        })),
+      ],
     });
   }
 
@@ -248,6 +266,9 @@ window.frontEnd.then(([page]) => {
       return json(res, 200, { plainId: 4711, miniProfile: { entityUrn: `urn:li:fs_miniProfile:${ME.id}`, firstName: ME.first, lastName: ME.last, publicIdentifier: ME.vanity, occupation: ME.headline } });
     }
     if (path === '/voyager/api/relationships/dash/connections') return connections(res, url);
+    if (path === '/voyager/api/identity/dash/profiles' && url.searchParams.get('q') === 'memberIdentity') {
+      return dashProfile(res, url.searchParams.get('memberIdentity') || '');
+    }
     let m = path.match(/^\/voyager\/api\/identity\/profiles\/([^/]+)\/profileView$/);
     if (m) return profileView(res, decodeURIComponent(m[1]));
     m = path.match(/^\/voyager\/api\/identity\/profiles\/([^/]+)\/profileContactInfo$/);
@@ -320,7 +341,8 @@ password.value = 'secret'; document.querySelector('form').submit(); });` : ''));
   async function handle(req, res) {
     const host = (req.headers.host || '').replace(/:\d+$/, '');
     const url = new URL(req.url, `https://${host}`);
-    control.requests.push({ host, path: req.url, cookie: req.headers.cookie || null, csrf: req.headers['csrf-token'] ?? null });
+    control.requests.push({ host, path: req.url, cookie: req.headers.cookie || null, csrf: req.headers['csrf-token'] ?? null,
+      referer: req.headers.referer ?? null });
     if (control.requests.length > 500) control.requests.shift();
     try {
       if (host === HOSTS.linkedin || host === HOSTS.bare) return await linkedin(req, res, url);
@@ -336,15 +358,19 @@ password.value = 'secret'; document.querySelector('form').submit(); });` : ''));
     }
   }
 
-  // GET /__control?me=429 (status of /voyager/api/me; 0 resets), ?autologin=1 (the sign-in page
+  // GET /__control?me=429 (status of /voyager/api/me; 0 resets), ?connections=429 (the same for the
+  // connection list), ?autologin=1 (the sign-in page
   // submits its form by itself; 0 ends that), ?requests=1 (the requests seen, oldest first),
   // ?clear=1 (forget them).
   function controlRequest(req, res) {
     const url = new URL(req.url, 'http://control');
     if (url.searchParams.has('me')) control.meStatus = Number(url.searchParams.get('me')) || null;
+    if (url.searchParams.has('connections')) control.connectionsStatus = Number(url.searchParams.get('connections')) || null;
     if (url.searchParams.has('clear')) control.requests.length = 0;
     if (url.searchParams.has('autologin')) control.autoLogin = url.searchParams.get('autologin') === '1';
-    const body = url.searchParams.has('requests') ? control.requests : { meStatus: control.meStatus, autoLogin: control.autoLogin };
+    const body = url.searchParams.has('requests')
+      ? control.requests
+      : { meStatus: control.meStatus, connectionsStatus: control.connectionsStatus, autoLogin: control.autoLogin };
     send(res, 200, 'application/json', JSON.stringify(body));
   }
 
