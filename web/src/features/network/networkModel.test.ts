@@ -13,6 +13,7 @@ import {
   withOffset,
   withScoreRange,
   type NetworkRow,
+  type NetworkSearch,
 } from "./networkModel";
 
 withLocale("de");
@@ -37,7 +38,7 @@ describe("what the screen sends", () => {
     // Without any team the list is still asked for the team scope, with no team id.
     [{}, "team", null, { scope: "team" }],
   ] as const)("%j in %s", (search, scope, team, expected) => {
-    const sent = filterObject(search, scope, team);
+    const sent = filterObject(structuredClone(search) as NetworkSearch, scope, team);
     expect(sent).toMatchObject(expected);
     if (!("scoreMin" in expected)) expect(sent).not.toHaveProperty("scoreMin");
     if (!("scoreMax" in expected)) expect(sent).not.toHaveProperty("scoreMax");
