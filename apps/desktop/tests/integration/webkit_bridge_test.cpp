@@ -83,6 +83,7 @@ constexpr const char* kProbe = R"js((async () => {
   const seen = [];
   const unlisten = await ipc.listen('probe-event', (p) => seen.push(p));
   await ipc.invoke('emit', { event: 'probe-event', payload: { a: 1 } });
+  out.eventBeforeAnswer = seen.length === 1;
   await ipc.invoke('emit', { event: 'other-event', payload: 2 });
   await new Promise((r) => setTimeout(r, 100));
   await unlisten();
@@ -168,6 +169,7 @@ TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
   EXPECT_EQ(r["unknown"], "unknown");
   // Events reach the subscribed handler until it unsubscribes.
   EXPECT_EQ(r["events"], Json::array({{{"a", 1}}}));
+  EXPECT_EQ(r["eventBeforeAnswer"], true) << "an event a command emits arrives before its answer";
   // Every call names the calling window and its page.
   for (const auto& call : handler->calls) {
     EXPECT_EQ(call["label"], "probe");
