@@ -21,7 +21,7 @@ import {
   waitForLinkedInLogin,
   type CancelHandle,
 } from "./linkedinSession";
-import { startSyncLoop } from "./linkedinSyncRunner";
+import { startSyncLoop, tickInterval } from "./linkedinSyncRunner";
 import styles from "./LinkedInPanel.module.css";
 
 export const AGENT_TOKEN_KEY = "pylo.linkedin.agentToken";
@@ -141,6 +141,7 @@ export function LinkedInPanel() {
       },
       context: { connectedAccountId: current.id, apiBase: API_BASE, agentToken, bridge, api: apiClient, fetch: pageFetch },
       storage: platformStorage,
+      tickIntervalMs: tickInterval(import.meta.env.VITE_PYLO_LINKEDIN_TICK_MS),
       // The freshest record: a flag the runner's pause has just set must not be reported as cleared.
       heartbeat: () => sendLinkedInHeartbeat(latest.current.connection ?? current, agentToken, API_BASE, bridge, pageFetch),
       onNeedsRelogin: () => toast(m.linkedin_session_expired()),

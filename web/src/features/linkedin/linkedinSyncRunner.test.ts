@@ -10,6 +10,7 @@ import {
   rewritePagingParams,
   runNextTask,
   startSyncLoop,
+  tickInterval,
   type RunnerContext,
 } from "./linkedinSyncRunner";
 
@@ -378,6 +379,20 @@ describe("leaseOwnerId", () => {
 
   it('is "desktop" when local storage keeps nothing', () => {
     expect(leaseOwnerId({ get: () => null, set: () => undefined, remove: () => undefined })).toBe("desktop");
+  });
+});
+
+describe("tickInterval: the loop's pace from the build", () => {
+  it.each([
+    ["unset", undefined, 45_000],
+    ["a whole number of milliseconds", "1500", 1500],
+    ["zero, which would spin", "0", 45_000],
+    ["empty", "", 45_000],
+    ["a fraction", "1.5", 45_000],
+    ["negative", "-100", 45_000],
+    ["not a number", "fast", 45_000],
+  ])("%s", (_name, setting, expected) => {
+    expect(tickInterval(setting)).toBe(expected);
   });
 });
 

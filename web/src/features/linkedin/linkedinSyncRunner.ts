@@ -324,11 +324,23 @@ export function leaseOwnerId(storage: PlatformStorage): string {
 export const HEARTBEAT_INTERVAL_MS = 30_000;
 export const TICK_INTERVAL_MS = 45_000;
 
+/**
+ * The loop's pace from a build setting (VITE_PYLO_LINKEDIN_TICK_MS, a whole number of
+ * milliseconds), 45 s without one: only the program's end-to-end tests shorten it, which would
+ * otherwise wait minutes.
+ */
+export function tickInterval(setting: unknown): number {
+  const ms = typeof setting === "string" && /^\d+$/.test(setting) ? Number(setting) : 0;
+  return ms > 0 ? ms : TICK_INTERVAL_MS;
+}
+
 export interface SyncLoopOptions {
   /** What the panel saw when the loop started; the loop restarts when any of it changes. */
   view: { status: string; cooldownActive: boolean; needsRelogin: boolean; needsCaptcha: boolean };
   context: Omit<RunnerContext, "leaseOwner">;
   storage: PlatformStorage;
+  /** Time between ticks; TICK_INTERVAL_MS unless the build sets another (see tickInterval). */
+  tickIntervalMs?: number;
   heartbeat(): Promise<void>;
   onNeedsRelogin(): void;
   onNeedsCaptcha(): void;
@@ -361,7 +373,7 @@ export function startSyncLoop(options: SyncLoopOptions): () => void {
   beat();
   void tick();
   const heartbeatTimer = setInterval(beat, HEARTBEAT_INTERVAL_MS);
-  const tickTimer = setInterval(() => void tick(), TICK_INTERVAL_MS);
+  const tickTimer = setInterval(() => void tick(), options.tickIntervalMs ?? TICK_INTERVAL_MS);
   return () => {
     stopped = true;
     clearInterval(heartbeatTimer);
