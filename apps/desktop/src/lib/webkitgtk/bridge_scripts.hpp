@@ -44,12 +44,15 @@ inline constexpr const char* kRelayScript = R"js((() => {
     let value = answer[0];
     const places = answer[1];
     if (!places) return value;
-    places.forEach((place, i) => {
-      const bytes = Uint8Array.fromBase64(answer[2 + i]).buffer;
-      if (place.length === 0) return void (value = bytes);
+    places.forEach(([place, size], i) => {
+      const bytes = new Uint8Array(size);
+      let filled = 0;
+      for (const part of answer[2 + i]) filled += bytes.subarray(filled).setFromBase64(part).written;
+      if (filled !== size) throw new Error('the bytes of the answer are incomplete');
+      if (place.length === 0) return void (value = bytes.buffer);
       let at = value;
       for (let j = 0; j < place.length - 1; j++) at = at[place[j]];
-      at[place[place.length - 1]] = bytes;
+      at[place[place.length - 1]] = bytes.buffer;
     });
     return value;
   };

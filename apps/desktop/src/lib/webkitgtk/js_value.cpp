@@ -1,5 +1,6 @@
 #include "js_value.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,9 @@ using toolkit::Json;
 namespace {
 
 const char* const kMisplacedBytes = "a call's bytes are not in place";
+// Bytes per base64 part of an answer: a multiple of three, so that every part but the last has no
+// padding and decodes on its own.
+constexpr std::size_t kPartBytes = 48 * 1024;
 
 // Follows `place` from `root`; null when it leads nowhere.
 Json* follow(Json& root, const Json& place) {
@@ -54,11 +58,13 @@ std::string base64(const std::uint8_t* data, std::size_t size) {
   return out;
 }
 
-void take_bytes(Json& value, Json& place, Json& places, std::vector<std::string>& bytes) {
+void take_bytes(Json& value, Json& place, Json& places, std::vector<std::vector<std::string>>& bytes) {
   if (value.is_binary()) {
     const auto& binary = value.get_binary();
-    bytes.push_back(base64(binary.data(), binary.size()));
-    places.push_back(place);
+    auto& parts = bytes.emplace_back();
+    for (std::size_t at = 0; at < binary.size(); at += kPartBytes)
+      parts.push_back(base64(binary.data() + at, std::min(kPartBytes, binary.size() - at)));
+    places.push_back(Json::array({place, binary.size()}));
     value = nullptr;
   } else if (value.is_object()) {
     for (auto& [key, item] : value.items()) {
@@ -119,15 +125,20 @@ PageAnswer prepare_answer(Json value) {
 JSCValue* js_from_answer(JSCContext* context, PageAnswer answer) {
   JSCValue* head = jsc_value_new_from_json(context, answer.head.c_str());
   if (head == nullptr) return nullptr;
-  // The base64 text becomes a string without passing through JSON text: no escaping, no parsing.
+  // The base64 text becomes strings without passing through JSON text: no escaping, no parsing.
   for (std::size_t i = 0; i < answer.bytes.size(); ++i) {
-    auto* text = new std::string(std::move(answer.bytes[i]));
-    GBytes* data = g_bytes_new_with_free_func(text->data(), text->size(),
-                                              [](gpointer p) { delete static_cast<std::string*>(p); }, text);
-    JSCValue* string = jsc_value_new_string_from_bytes(context, data);
-    g_bytes_unref(data);
-    jsc_value_object_set_property_at_index(head, static_cast<guint>(i + 2), string);
-    g_object_unref(string);
+    GPtrArray* strings = g_ptr_array_new_with_free_func(g_object_unref);
+    for (auto& part : answer.bytes[i]) {
+      auto* text = new std::string(std::move(part));
+      GBytes* data = g_bytes_new_with_free_func(text->data(), text->size(),
+                                                [](gpointer p) { delete static_cast<std::string*>(p); }, text);
+      g_ptr_array_add(strings, jsc_value_new_string_from_bytes(context, data));
+      g_bytes_unref(data);
+    }
+    JSCValue* parts = jsc_value_new_array_from_garray(context, strings);
+    g_ptr_array_unref(strings);
+    jsc_value_object_set_property_at_index(head, static_cast<guint>(i + 2), parts);
+    g_object_unref(parts);
   }
   return head;
 }

@@ -2,9 +2,10 @@
 // Values crossing the page bridge. WebKit's script messages carry only JSON-like values, so bytes
 // travel as base64 strings listed beside the value together with the place they stand in (a list
 // of object keys and array indices), and the value holds null there. A call is
-// {cmd, args, bytes?: [[place, base64], ...]}, places counted from `args`; an answer is [value],
-// or [value, places, base64...] when it holds bytes. Nothing inside a value marks bytes, so every
-// JSON value passes unchanged.
+// {cmd, args, bytes?: [[place, base64], ...]}, places counted from `args`. An answer is [value],
+// or [value, [[place, size], ...], parts...] when it holds bytes, with one list of base64 parts per
+// place: WebKit carries many strings of some ten kilobytes each about twice as fast as one long
+// one. Nothing inside a value marks bytes, so every JSON value passes unchanged.
 #include <jsc/jsc.h>
 
 #include <string>
@@ -21,8 +22,8 @@ toolkit::Json call_from_js(JSCValue* message);
 // An answer on its way to the page. Prepared on whichever thread answers, so that the encoding
 // of large bodies stays off the main thread; made into a JavaScript value on the main thread.
 struct PageAnswer {
-  std::string head;                // JSON text of [value] or [value, places]
-  std::vector<std::string> bytes;  // base64, one per place
+  std::string head;                             // JSON text of [value] or [value, places]
+  std::vector<std::vector<std::string>> bytes;  // base64 parts, one list per place
 };
 PageAnswer prepare_answer(toolkit::Json value);
 // A new reference in `context`, or null when WebKit refuses to build the value.
