@@ -93,7 +93,7 @@ test('a page fetch that throws is tried once more after 1.5 s', async (t) => {
   }
 });
 
-test('a result the bridge cannot report is kept in the page for the shell to collect', async (t) => {
+test('a result the bridge cannot report is left in the page instead', async (t) => {
   const cases = [
     { name: 'no command bridge on the page', ipc: null, stored: true },
     { name: 'the report is refused', ipc: { invoke: async () => { throw new Error('refused'); } }, stored: true },
