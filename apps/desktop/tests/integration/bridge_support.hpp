@@ -46,6 +46,37 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A host without windows: the LinkedIn window can't be made, so the commands that need one fail
+// with this text and the others answer as they do with no window open.
+inline constexpr const char* kNoWindowsText = "no windows in these tests";
+
+class NoWindows : public toolkit::WebviewHost {
+ public:
+  using Result = std::expected<void, std::string>;
+  Result create_webview(toolkit::WebviewOptions) override { return fail(); }
+  bool has_webview(std::string_view) const override { return false; }
+  Result show(std::string_view) override { return fail(); }
+  Result hide(std::string_view) override { return fail(); }
+  Result focus(std::string_view) override { return fail(); }
+  Result close(std::string_view) override { return fail(); }
+  Result navigate(std::string_view, const std::string&) override { return fail(); }
+  Result evaluate_script(std::string_view, const std::string&) override { return fail(); }
+  std::expected<std::string, std::string> current_url(std::string_view) const override {
+    return std::unexpected(std::string(kNoWindowsText));
+  }
+  void cookies_for_url(std::string_view, const std::string&,
+                       std::function<void(std::expected<std::vector<toolkit::Cookie>, std::string>)> done) override {
+    done(std::unexpected(std::string(kNoWindowsText)));
+  }
+  void clear_browsing_data(std::string_view, toolkit::Done done) override { done(fail()); }
+  void clear_data_store(const std::string&, toolkit::Done done) override { done({}); }
+  void emit(const std::string&, const Json&) override {}
+  void run_on_main(std::function<void()> task) override { task(); }
+
+ private:
+  static Result fail() { return std::unexpected(std::string(kNoWindowsText)); }
+};
+
 class FakeApp : public toolkit::AppHandle {
  public:
   explicit FakeApp(const std::filesystem::path& root)
@@ -60,7 +91,7 @@ class FakeApp : public toolkit::AppHandle {
     events.emplace_back(event, payload);
   }
   void run_on_main(std::function<void()> task) override { task(); }
-  toolkit::WebviewHost& webviews() override { throw std::logic_error("no windows in these tests"); }
+  toolkit::WebviewHost& webviews() override { return windows_; }
 
   std::vector<std::pair<std::string, Json>> events;
 
@@ -68,6 +99,7 @@ class FakeApp : public toolkit::AppHandle {
   std::mutex mutex_;
   toolkit::AppPaths paths_;
   toolkit::ManagedStates states_;
+  NoWindows windows_;
 };
 
 // Records every answer; the first is the call's answer, any further one is a fault.

@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kOwnPage = "pylo-app://localhost/index.html";
 constexpr const char* kLinkedinPage = "https://www.linkedin.test/feed/";
-const char* kNotAvailable = "Die LinkedIn-Anbindung ist in dieser Version noch nicht verfügbar";
 
 struct Harness {
   explicit Harness(std::vector<std::string> arguments = {}) {
@@ -70,7 +69,9 @@ TEST(CommandBridge, SynchronousCommandsAnswerInPlaceInArrivalOrder) {
   }
   EXPECT_EQ(*calls[0]->wait(), Json(false));
   EXPECT_EQ(*calls[5]->wait(), Json(false));
-  for (std::size_t i : {1, 3, 4}) EXPECT_NE(calls[i]->wait()->error().find(kNotAvailable), std::string::npos);
+  EXPECT_EQ(*calls[1]->wait(), Json(false));
+  EXPECT_EQ(*calls[3]->wait(), (Json{{"windowOpen", false}, {"href", nullptr}, {"urlLooksLoggedIn", false}}));
+  EXPECT_EQ(*calls[4]->wait(), Json(nullptr));
 }
 
 TEST(CommandBridge, AsynchronousCommandsRunAsTasksAndEachIsAnswered) {
@@ -81,7 +82,7 @@ TEST(CommandBridge, AsynchronousCommandsRunAsTasksAndEachIsAnswered) {
     auto answer = call->wait();
     ASSERT_TRUE(answer);
     ASSERT_FALSE(answer->has_value());
-    EXPECT_NE(answer->error().find("linkedin_voyager_fetch"), std::string::npos);
+    EXPECT_NE(answer->error().find(kNoWindowsText), std::string::npos);
     EXPECT_NE(call->answered_on(), std::this_thread::get_id());
     EXPECT_EQ(call->count(), 1u);
   }
@@ -114,7 +115,7 @@ TEST(CommandBridge, RefusesWhatIsNotGrantedBeforeItRuns) {
   EXPECT_TRUE(h.opened.empty());
   // The LinkedIn window's own command gets through (and reaches its body).
   auto report = h.invoke("linkedin_report_result", {{"id", "r1"}, {"payload", nullptr}}, "linkedin", kLinkedinPage);
-  EXPECT_NE(report.error().find(kNotAvailable), std::string::npos);
+  EXPECT_EQ(report, Json(nullptr));
 }
 
 TEST(CommandBridge, InvalidArgumentsNameTheArgumentAndTheCommand) {
@@ -138,9 +139,9 @@ TEST(CommandBridge, InvalidArgumentsNameTheArgumentAndTheCommand) {
       {"linkedin_voyager_call", {{"op", "ping"}}, "main", "invalid args `args` for command `linkedin_voyager_call`"},
       {"linkedin_report_result", {{"id", "r1"}}, "linkedin", "invalid args `payload` for command `linkedin_report_result`"},
       // Optional and nullable arguments reach the body.
-      {"open_linkedin_window", Json::object(), "main", kNotAvailable},
-      {"open_linkedin_window", {{"mode", nullptr}}, "main", kNotAvailable},
-      {"linkedin_voyager_call", {{"op", "ping"}, {"args", nullptr}}, "main", kNotAvailable},
+      {"open_linkedin_window", Json::object(), "main", kNoWindowsText},
+      {"open_linkedin_window", {{"mode", nullptr}}, "main", kNoWindowsText},
+      {"linkedin_voyager_call", {{"op", "ping"}, {"args", nullptr}}, "main", kNoWindowsText},
   };
   for (const auto& c : cases) {
     auto answer = h.invoke(c.command, c.args, c.window);
