@@ -124,7 +124,10 @@ PageAnswer prepare_answer(Json value) {
 
 JSCValue* js_from_answer(JSCContext* context, PageAnswer answer) {
   JSCValue* head = jsc_value_new_from_json(context, answer.head.c_str());
-  if (head == nullptr) return nullptr;
+  if (head == nullptr) {
+    jsc_context_clear_exception(context);  // the context answers later calls too
+    return nullptr;
+  }
   // The base64 text becomes strings without passing through JSON text: no escaping, no parsing.
   for (std::size_t i = 0; i < answer.bytes.size(); ++i) {
     GPtrArray* strings = g_ptr_array_new_with_free_func(g_object_unref);
