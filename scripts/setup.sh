@@ -12,7 +12,7 @@ apt_packages=(
   build-essential cmake ninja-build pkg-config git curl ca-certificates python3
   libwebkitgtk-6.0-dev libgtk-4-dev xvfb xauth webkit2gtk-driver
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libfmt-dev libssl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   lsof procps desktop-file-utils xdg-utils chromium nodejs openssl
 )
 missing=()
@@ -48,6 +48,10 @@ web_build dist-desktop build:desktop
 web_build dist build
 # The desktop end-to-end tests' program embeds a build against their own API server's port.
 API_BASE=http://localhost:3191 pnpm --filter web exec vite build --mode desktop --outDir ../build/web-desktop-e2e
+# The LinkedIn road's end-to-end program: its own API port, and a sync loop paced at 1.5 s
+# instead of 45 s so that the test sees several tasks and a pause in seconds.
+API_BASE=http://localhost:3194 VITE_PYLO_LINKEDIN_TICK_MS=1500 \
+  pnpm --filter web exec vite build --mode desktop --outDir ../build/web-desktop-linkedin-e2e
 
 cmake -S apps/desktop -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/desktop
