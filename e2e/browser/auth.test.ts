@@ -66,7 +66,7 @@ describe("sign-up", () => {
     await page.getByLabel("Passwort", { exact: true }).fill("richtig-geheim-1");
     await Promise.all([page.waitForEvent("load"), page.getByRole("button", { name: "Konto erstellen" }).click()]);
     await page.waitForURL((url) => url.pathname === "/netzwerk");
-    await expect.poll(() => page.locator("main").textContent()).toBe("/netzwerk kommt bald.");
+    await page.getByRole("button", { name: /^Sortieren/ }).waitFor();
 
     const token = await storedToken(page);
     const session = await fetch(`${apiUrl}/api/auth/get-session`, { headers: { authorization: `Bearer ${token}` } });

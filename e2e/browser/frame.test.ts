@@ -1,4 +1,4 @@
-import type { Browser, BrowserContext } from "playwright-core";
+import type { Browser, BrowserContext, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, beforeEach, afterEach, describe, expect, inject, it } from "vitest";
 import { launchChromium, openPage } from "./chromium";
 import { signedInContext, signUpUser, type TestUser } from "./session";
@@ -26,6 +26,14 @@ afterEach(async () => {
   await context.close();
 });
 
+// What shows that a route's screen rendered: built screens by a landmark of their own, the rest by
+// their placeholder.
+function screenLandmark(page: Page, screen: string): Locator {
+  if (screen === "/netzwerk") return page.getByRole("button", { name: /^Sortieren/ });
+  if (screen === "/settings/konten") return page.getByRole("heading", { name: "Verbundene Konten" });
+  return page.locator("main").getByText(`${screen} kommt bald.`, { exact: true });
+}
+
 function pathAndSearch(url: string): string {
   const { pathname, search } = new URL(url);
   return pathname + decodeURIComponent(search);
@@ -44,7 +52,7 @@ describe("routes and redirects", () => {
     const { page, errors } = await openPage(context);
     await page.goto(webUrl + open);
     await page.waitForURL((url) => pathAndSearch(url.href) === lands);
-    await expect.poll(() => page.locator("main").textContent()).toBe(`${screen} kommt bald.`);
+    await screenLandmark(page, screen).waitFor();
     expect(errors).toEqual([]);
   });
 
