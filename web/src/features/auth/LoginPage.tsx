@@ -1,22 +1,21 @@
 import { Link, useSearch } from "@tanstack/react-router";
-import { useState, type FormEvent } from "react";
 import { authClient } from "../../api";
 import { safeRedirect } from "../../auth/safeRedirect";
 import { LoginInput } from "../../contract";
 import { m } from "../../messages";
-import { Button } from "../../ui/Button";
-import { Divider } from "../../ui/Divider";
-import { TextField } from "../../ui/TextField";
 import { AuthLayout } from "./AuthLayout";
-import { firstFieldErrors, formText, loadAsNewPage, type FieldErrors } from "./authForm";
-import { GoogleButton } from "./GoogleButton";
-import styles from "./authForm.module.css";
+import { CredentialsForm, EmailField, PasswordField } from "./CredentialsForm";
 
-type Field = "email" | "password";
-const FIELD_MESSAGES: Record<Field, () => string> = {
+const FIELD_MESSAGES = {
   email: m.auth_error_email,
   password: m.auth_error_password,
 };
+
+async function signIn(input: LoginInput): Promise<string | null> {
+  const { error } = await authClient.signIn.email(input);
+  if (!error) return null;
+  return error.status === 401 ? m.auth_login_wrong_credentials() : error.message || m.auth_login_failed();
+}
 
 export function LoginPage() {
   const { redirect } = useSearch({ from: "/login" });
@@ -31,69 +30,21 @@ export function LoginPage() {
         </>
       }
     >
-      <LoginForm target={target} />
+      <CredentialsForm
+        name="LoginForm"
+        schema={LoginInput}
+        fieldMessages={FIELD_MESSAGES}
+        send={signIn}
+        submitLabel={m.auth_login_submit()}
+        target={target}
+      >
+        {(errors) => (
+          <>
+            <EmailField error={errors.email} />
+            <PasswordField autoComplete="current-password" error={errors.password} />
+          </>
+        )}
+      </CredentialsForm>
     </AuthLayout>
-  );
-}
-
-function LoginForm({ target }: { target: string }) {
-  const [formError, setFormError] = useState<string | null>(null);
-  const [fieldErrors, setFieldErrors] = useState<FieldErrors<Field>>({});
-  const [busy, setBusy] = useState(false);
-
-  const submit = async (event: FormEvent<HTMLFormElement>) => {
-    event.preventDefault();
-    const form = event.currentTarget;
-    setFormError(null);
-    const parsed = LoginInput.safeParse({ email: formText(form, "email"), password: formText(form, "password") });
-    if (!parsed.success) {
-      setFieldErrors(firstFieldErrors(parsed.error.issues, FIELD_MESSAGES));
-      return;
-    }
-    setFieldErrors({});
-    setBusy(true);
-    try {
-      const { error } = await authClient.signIn.email(parsed.data);
-      if (error) {
-        setFormError(error.status === 401 ? m.auth_login_wrong_credentials() : error.message || m.auth_login_failed());
-        setBusy(false);
-        return;
-      }
-      loadAsNewPage(target);
-    } catch {
-      // No answer at all: the form only leaves its busy state.
-      setBusy(false);
-    }
-  };
-
-  return (
-    <form className={styles.form} name="LoginForm" noValidate onSubmit={submit}>
-      {formError && (
-        <p role="alert" className={styles.formError}>
-          {formError}
-        </p>
-      )}
-      <TextField
-        label={m.auth_field_email()}
-        name="email"
-        type="email"
-        autoComplete="email"
-        placeholder={m.auth_field_email_placeholder()}
-        error={fieldErrors.email}
-      />
-      <TextField
-        label={m.auth_field_password()}
-        name="password"
-        type="password"
-        autoComplete="current-password"
-        placeholder="••••••••"
-        error={fieldErrors.password}
-      />
-      <Button type="submit" size="lg" fullWidth loading={busy}>
-        {m.auth_login_submit()}
-      </Button>
-      <Divider label={m.auth_divider_or()} />
-      <GoogleButton target={target} />
-    </form>
   );
 }
