@@ -309,6 +309,7 @@ TEST_F(LinkedinRoadTest, ConnectsSignsInSyncsThroughTheShellAndPausesOnARateLimi
   auto settings = Json::parse(db_->rows("SELECT settings_json FROM connected_account WHERE id = ?", {account})[0]["settings_json"]
                                   .get<std::string>());
   EXPECT_EQ(settings["pauseReason"], "cooldown");
+  EXPECT_TRUE(settings["cooldownUntil"].is_string()) << settings;
   wait_for(s, "return document.querySelector('main').textContent.includes('Pausiert wegen Block/Limit — weiter ab');",
            "the pause in the panel");
 
