@@ -88,7 +88,9 @@ function recordAnswers() {
   };
 }
 
-// In the page: resolves with the time of the first frame after 50 rows, other than `previous`, are in.
+// In the page: resolves with the time the first frame holding 50 rows, other than `previous`, is
+// painted. Animation-frame callbacks run just before that frame's style, layout and paint; a task
+// posted from one runs once they are done. (A second animation frame would wait for the frame after.)
 function paintedAfter(previous) {
   return new Promise((resolve) => {
     const done = () => {
@@ -96,7 +98,11 @@ function paintedAfter(previous) {
       const first = rows[0]?.querySelector("td:nth-child(2) a")?.textContent ?? null;
       if (rows.length < 50 || first === previous) return false;
       observer.disconnect();
-      requestAnimationFrame(() => requestAnimationFrame(() => resolve({ painted: performance.now(), first })));
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve({ painted: performance.now(), first });
+        channel.port2.postMessage(null);
+      });
       return true;
     };
     const observer = new MutationObserver(done);

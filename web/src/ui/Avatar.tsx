@@ -126,17 +126,20 @@ export function Avatar({ name, src, size = 32, lightbox, enlarge, className }: A
       >
         {face}
       </button>
-      <ImageLightbox
-        open={open}
-        onClose={() => setOpen(false)}
-        src={image.status === "failed" ? "" : url}
-        alt={name}
-        fallback={
-          <span className={styles.large} style={avatarColor(name)}>
-            {initials(name)}
-          </span>
-        }
-      />
+      {/* Mounted only while open: a table shows dozens of avatars and opens one at most. */}
+      {open && (
+        <ImageLightbox
+          open
+          onClose={() => setOpen(false)}
+          src={image.status === "failed" ? "" : url}
+          alt={name}
+          fallback={
+            <span className={styles.large} style={avatarColor(name)}>
+              {initials(name)}
+            </span>
+          }
+        />
+      )}
     </>
   );
 }

@@ -21,6 +21,8 @@ export type DropdownProps = {
   label?: ReactNode;
   align?: "start" | "center" | "end";
   side?: "top" | "right" | "bottom" | "left";
+  /** Open on mount (a caller that mounts the menu when its trigger is pressed). */
+  defaultOpen?: boolean;
 };
 
 export function Dropdown({
@@ -31,9 +33,10 @@ export function Dropdown({
   label,
   align = "start",
   side = "bottom",
+  defaultOpen,
 }: DropdownProps) {
   return (
-    <Menu.Root>
+    <Menu.Root defaultOpen={defaultOpen}>
       <Menu.Trigger asChild>{trigger}</Menu.Trigger>
       <Menu.Portal>
         <Menu.Content className={styles.menu} align={align} side={side} sideOffset={6} collisionPadding={8}>

@@ -1,4 +1,4 @@
-import { useState, type ReactNode } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { formatCount, formatDate, m } from "../../messages";
 import { Avatar } from "../../ui/Avatar";
 import { Badge, type BadgeTone } from "../../ui/Badge";
@@ -6,6 +6,8 @@ import { Checkbox } from "../../ui/Checkbox";
 import { Dropdown, type DropdownOption } from "../../ui/Dropdown";
 import { IconLock } from "../../ui/icons";
 import { ScoreRing } from "../../ui/ScoreRing";
+import { RowCheckbox } from "./RowCheckbox";
+import { RowMenu } from "./RowMenu";
 import { SourceAvatar, sourceName, type TableSource } from "./SourceAvatar";
 import { useRowSelection, type Selection } from "./useRowSelection";
 import styles from "./tables.module.css";
@@ -146,6 +148,127 @@ function ColumnHeader({
   );
 }
 
+const NO_COLUMNS: readonly ExtraColumn[] = [];
+
+interface PeopleRowProps {
+  row: PeopleTableRow;
+  checked: boolean;
+  highlighted: boolean;
+  linkable: boolean;
+  showSources: boolean;
+  showCompany: boolean;
+  showTags: boolean;
+  extraColumns: readonly ExtraColumn[];
+  renderExtraCell?: PeopleTableProps["renderExtraCell"];
+  withAddColumn: boolean;
+  notePointerEvent: (event: { shiftKey: boolean }) => void;
+  toggleRow: (id: string, checked: boolean) => void;
+  onAction: (id: string, action: PeopleRowAction) => void;
+  onOpen: (id: string) => void;
+}
+
+// Rows render again only when their own props change: a tick or a new total leaves the others alone.
+const PeopleRow = memo(function PeopleRow({
+  row,
+  checked,
+  highlighted,
+  linkable,
+  showSources,
+  showCompany,
+  showTags,
+  extraColumns,
+  renderExtraCell,
+  withAddColumn,
+  notePointerEvent,
+  toggleRow,
+  onAction,
+  onOpen,
+}: PeopleRowProps) {
+  return (
+    <tr className={highlighted ? styles.highlighted : undefined}>
+      <td className={styles.checkCell}>
+        <RowCheckbox
+          label={m.table_select_row({ name: row.displayName })}
+          checked={checked}
+          onToggle={(next, event) => {
+            notePointerEvent(event);
+            toggleRow(row.id, next);
+          }}
+        />
+      </td>
+      <td>
+        <div className={styles.nameCell}>
+          <Avatar name={row.displayName} src={row.imageUrl} size={32} lightbox />
+          <div className={styles.nameText}>
+            <div className={styles.nameLine}>
+              {linkable ? (
+                <a
+                  href={`/personen/${row.id}`}
+                  className={styles.nameLink}
+                  onClick={(event) => {
+                    if (event.metaKey || event.ctrlKey || event.shiftKey) return;
+                    event.preventDefault();
+                    onOpen(row.id);
+                  }}
+                >
+                  {row.displayName}
+                </a>
+              ) : (
+                <span className={styles.name}>{row.displayName}</span>
+              )}
+              {row.restricted && (
+                <span className={styles.lock} title={m.table_restricted_hint()} aria-label={m.table_restricted_hint()}>
+                  <IconLock size={12} />
+                </span>
+              )}
+              <OriginBadge origin={row.origin} />
+            </div>
+            <div className={styles.subtitle}>{row.subtitle || row.primaryEmail || "—"}</div>
+          </div>
+        </div>
+      </td>
+      {showSources && (
+        <td>
+          <Sources sources={row.sources} />
+        </td>
+      )}
+      {showCompany && <td>{row.company || "–"}</td>}
+      <td>{row.location || "–"}</td>
+      <td className={styles.nowrap}>{row.lastInteractionAt ? formatDate(row.lastInteractionAt) || "–" : "–"}</td>
+      <td>
+        <ScoreRing score={row.score ?? null} />
+      </td>
+      {extraColumns.map((c) => (
+        <td key={c.key} className={c.numeric ? styles.numeric : undefined}>
+          {renderExtraCell ? renderExtraCell(row, c.key) : (row.custom?.[c.key] ?? "–")}
+        </td>
+      ))}
+      {showTags && (
+        <td>
+          <span className={styles.tags}>
+            {row.tags?.map((t) => (
+              <Badge key={t.label} tone={t.tone}>
+                {t.label}
+              </Badge>
+            ))}
+          </span>
+        </td>
+      )}
+      {withAddColumn && <td />}
+      <td className={styles.actionsCell}>
+        <RowMenu
+          label={m.people_row_actions_aria({ name: row.displayName })}
+          className={styles.rowMenu}
+          options={rowActions(row)}
+          onChange={(value) => onAction(row.id, value as PeopleRowAction)}
+        >
+          ⋯
+        </RowMenu>
+      </td>
+    </tr>
+  );
+});
+
 /** The people of a screen as a table; it only shows rows and reports clicks. */
 export function PeopleTable({
   people,
@@ -159,7 +282,7 @@ export function PeopleTable({
   showTags = true,
   highlightedId,
   footer,
-  extraColumns = [],
+  extraColumns = NO_COLUMNS,
   sort,
   onColumnAction,
   addColumnSlot,
@@ -171,8 +294,16 @@ export function PeopleTable({
     if (!selected) setOwnSelection(next);
     onSelectedChange?.(next);
   };
-  const ids = people.map((p) => p.id);
+  const ids = useMemo(() => people.map((p) => p.id), [people]);
   const selection = useRowSelection({ selected: current, orderedIds: ids, onSelectedChange: change });
+
+  // The screen's handlers change with every render of the screen; the rows get stable ones.
+  const handlers = useRef({ onRowAction, onOpenPerson });
+  useLayoutEffect(() => {
+    handlers.current = { onRowAction, onOpenPerson };
+  });
+  const onAction = useCallback((id: string, action: PeopleRowAction) => handlers.current.onRowAction?.(id, action), []);
+  const onOpen = useCallback((id: string) => handlers.current.onOpenPerson?.(id), []);
 
   return (
     <div className={styles.tableCard}>
@@ -208,91 +339,23 @@ export function PeopleTable({
           </thead>
           <tbody>
             {people.map((row) => (
-              <tr key={row.id} className={row.id === highlightedId ? styles.highlighted : undefined}>
-                <td className={styles.checkCell}>
-                  <Checkbox
-                    aria-label={m.table_select_row({ name: row.displayName })}
-                    checked={current.has(row.id)}
-                    onClick={selection.notePointerEvent}
-                    onCheckedChange={(checked) => selection.toggleRow(row.id, checked)}
-                  />
-                </td>
-                <td>
-                  <div className={styles.nameCell}>
-                    <Avatar name={row.displayName} src={row.imageUrl} size={32} lightbox />
-                    <div className={styles.nameText}>
-                      <div className={styles.nameLine}>
-                        {onOpenPerson ? (
-                          <a
-                            href={`/personen/${row.id}`}
-                            className={styles.nameLink}
-                            onClick={(event) => {
-                              if (event.metaKey || event.ctrlKey || event.shiftKey) return;
-                              event.preventDefault();
-                              onOpenPerson(row.id);
-                            }}
-                          >
-                            {row.displayName}
-                          </a>
-                        ) : (
-                          <span className={styles.name}>{row.displayName}</span>
-                        )}
-                        {row.restricted && (
-                          <span className={styles.lock} title={m.table_restricted_hint()} aria-label={m.table_restricted_hint()}>
-                            <IconLock size={12} />
-                          </span>
-                        )}
-                        <OriginBadge origin={row.origin} />
-                      </div>
-                      <div className={styles.subtitle}>{row.subtitle || row.primaryEmail || "—"}</div>
-                    </div>
-                  </div>
-                </td>
-                {showSources && (
-                  <td>
-                    <Sources sources={row.sources} />
-                  </td>
-                )}
-                {showCompany && <td>{row.company || "–"}</td>}
-                <td>{row.location || "–"}</td>
-                <td className={styles.nowrap}>{row.lastInteractionAt ? formatDate(row.lastInteractionAt) || "–" : "–"}</td>
-                <td>
-                  <ScoreRing score={row.score ?? null} />
-                </td>
-                {extraColumns.map((c) => (
-                  <td key={c.key} className={c.numeric ? styles.numeric : undefined}>
-                    {renderExtraCell ? renderExtraCell(row, c.key) : (row.custom?.[c.key] ?? "–")}
-                  </td>
-                ))}
-                {showTags && (
-                  <td>
-                    <span className={styles.tags}>
-                      {row.tags?.map((t) => (
-                        <Badge key={t.label} tone={t.tone}>
-                          {t.label}
-                        </Badge>
-                      ))}
-                    </span>
-                  </td>
-                )}
-                {addColumnSlot != null && <td />}
-                <td className={styles.actionsCell}>
-                  <Dropdown
-                    align="end"
-                    options={rowActions(row)}
-                    onChange={(value) => onRowAction?.(row.id, value as PeopleRowAction)}
-                    trigger={
-                      <button
-                        type="button"
-                        className={styles.rowMenu}
-                        aria-label={m.people_row_actions_aria({ name: row.displayName })}
-                      >
-                        ⋯
-                      </button>
-                    }
-                  />
-                </td>
-              </tr>
+              <PeopleRow
+                key={row.id}
+                row={row}
+                checked={current.has(row.id)}
+                highlighted={row.id === highlightedId}
+                linkable={onOpenPerson !== undefined}
+                showSources={showSources}
+                showCompany={showCompany}
+                showTags={showTags}
+                extraColumns={extraColumns}
+                renderExtraCell={renderExtraCell}
+                withAddColumn={addColumnSlot != null}
+                notePointerEvent={selection.notePointerEvent}
+                toggleRow={selection.toggleRow}
+                onAction={onAction}
+                onOpen={onOpen}
+              />
             ))}
           </tbody>
         </table>

@@ -158,6 +158,35 @@ describe("PeopleTable", () => {
     expect(screen.getAllByRole("menuitemradio").map((i) => i.textContent?.replace("bald", ""))).toEqual(entries);
   });
 
+  it("opens the row menu from the keyboard and acts on the entry chosen with the arrows", async () => {
+    const user = userEvent.setup();
+    const onRowAction = vi.fn();
+    render(<PeopleTable people={rows} onRowAction={onRowAction} />);
+    const trigger = () => screen.getByRole("button", { name: "Aktionen für Anna Albers" });
+    for (let i = 0; i < 6 && document.activeElement !== trigger(); i++) await user.tab();
+    expect(document.activeElement).toBe(trigger());
+    await user.keyboard("{Enter}");
+    // The first entry has the focus; the arrows pass the entries marked soon.
+    expect(document.activeElement?.textContent).toBe("Öffnen");
+    await user.keyboard("{ArrowDown}{Enter}");
+    expect(onRowAction).toHaveBeenCalledWith("p1", "make_company");
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(document.activeElement).toBe(trigger());
+  });
+
+  it("ticks a row with a click or Space, not with Enter", async () => {
+    const user = userEvent.setup();
+    const seen: string[][] = [];
+    render(<PeopleTable people={rows} onSelectedChange={(next) => seen.push([...next])} />);
+    const box = screen.getByRole("checkbox", { name: "Bert Brandt auswählen" });
+    await user.click(box);
+    expect(box.getAttribute("aria-checked")).toBe("true");
+    await user.keyboard("{Enter}");
+    await user.keyboard(" ");
+    expect(box.getAttribute("aria-checked")).toBe("false");
+    expect(seen).toEqual([["p2"], []]);
+  });
+
   it("opens a person by the name, but the avatar opens the lightbox", async () => {
     const user = userEvent.setup();
     const onOpenPerson = vi.fn();

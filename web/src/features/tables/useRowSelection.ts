@@ -1,4 +1,4 @@
-import { useCallback, useRef } from "react";
+import { useCallback, useLayoutEffect, useRef } from "react";
 
 export type Selection = ReadonlySet<string>;
 
@@ -25,47 +25,49 @@ export interface RowSelection {
 export function useRowSelection({ selected, orderedIds, onSelectedChange }: RowSelectionOptions): RowSelection {
   const anchor = useRef<string | null>(null);
   const shift = useRef(false);
+  // The callbacks read the newest props, so that they stay the same across renders and rows that
+  // receive them need not render again when the selection changes.
+  const latest = useRef({ selected, orderedIds, onSelectedChange });
+  useLayoutEffect(() => {
+    latest.current = { selected, orderedIds, onSelectedChange };
+  });
 
   const notePointerEvent = useCallback((event: { shiftKey: boolean }) => {
     shift.current = event.shiftKey;
   }, []);
 
-  const toggleRow = useCallback(
-    (id: string, checked: boolean) => {
-      const withShift = shift.current;
-      shift.current = false;
-      const next = new Set(selected);
-      if (withShift && anchor.current !== null) {
-        const from = orderedIds.indexOf(anchor.current);
-        const to = orderedIds.indexOf(id);
-        if (from < 0 || to < 0) {
-          next.add(id);
-        } else {
-          // A Shift-click adds the range whatever the clicked box's new state; the anchor stays.
-          for (let i = Math.min(from, to); i <= Math.max(from, to); i++) next.add(orderedIds[i]!);
-        }
+  const toggleRow = useCallback((id: string, checked: boolean) => {
+    const { selected, orderedIds, onSelectedChange } = latest.current;
+    const withShift = shift.current;
+    shift.current = false;
+    const next = new Set(selected);
+    if (withShift && anchor.current !== null) {
+      const from = orderedIds.indexOf(anchor.current);
+      const to = orderedIds.indexOf(id);
+      if (from < 0 || to < 0) {
+        next.add(id);
       } else {
-        if (checked) next.add(id);
-        else next.delete(id);
-        anchor.current = id;
+        // A Shift-click adds the range whatever the clicked box's new state; the anchor stays.
+        for (let i = Math.min(from, to); i <= Math.max(from, to); i++) next.add(orderedIds[i]!);
       }
-      onSelectedChange(next);
-    },
-    [selected, orderedIds, onSelectedChange],
-  );
+    } else {
+      if (checked) next.add(id);
+      else next.delete(id);
+      anchor.current = id;
+    }
+    onSelectedChange(next);
+  }, []);
 
-  const setAllVisible = useCallback(
-    (checked: boolean) => {
-      const next = new Set(selected);
-      for (const id of orderedIds) {
-        if (checked) next.add(id);
-        else next.delete(id);
-      }
-      if (checked && orderedIds.length > 0) anchor.current = orderedIds[orderedIds.length - 1]!;
-      onSelectedChange(next);
-    },
-    [selected, orderedIds, onSelectedChange],
-  );
+  const setAllVisible = useCallback((checked: boolean) => {
+    const { selected, orderedIds, onSelectedChange } = latest.current;
+    const next = new Set(selected);
+    for (const id of orderedIds) {
+      if (checked) next.add(id);
+      else next.delete(id);
+    }
+    if (checked && orderedIds.length > 0) anchor.current = orderedIds[orderedIds.length - 1]!;
+    onSelectedChange(next);
+  }, []);
 
   const allSelected = orderedIds.length > 0 && orderedIds.every((id) => selected.has(id));
   return { notePointerEvent, toggleRow, setAllVisible, allSelected };

@@ -1,0 +1,45 @@
+import type { KeyboardEvent, MouseEvent } from "react";
+import { IconCheck } from "../../ui/icons";
+import box from "../../ui/Checkbox.module.css";
+
+export interface RowCheckboxProps {
+  /** The box's accessible name (a row has no visible label). */
+  label: string;
+  checked: boolean;
+  /** The box's new state and the click, from which the tables read Shift. */
+  onToggle: (checked: boolean, event: MouseEvent<HTMLButtonElement>) => void;
+}
+
+// Check boxes, as the Enter key does not tick them.
+const ignoreEnter = (event: KeyboardEvent) => {
+  if (event.key === "Enter") event.preventDefault();
+};
+
+/**
+ * The check box of a table row: the kit's check box in look, name and keys (a button with the
+ * check-box role; Space and a click tick it), without the primitive's per-box state and effects,
+ * which fifty rows pay for on every page.
+ */
+export function RowCheckbox({ label, checked, onToggle }: RowCheckboxProps) {
+  const state = checked ? "checked" : "unchecked";
+  return (
+    <span className={box.root}>
+      <button
+        type="button"
+        role="checkbox"
+        aria-checked={checked}
+        aria-label={label}
+        data-state={state}
+        className={box.box}
+        onKeyDown={ignoreEnter}
+        onClick={(event) => onToggle(!checked, event)}
+      >
+        {checked && (
+          <span data-state={state} className={box.indicator} style={{ pointerEvents: "none" }}>
+            <IconCheck size={12} />
+          </span>
+        )}
+      </button>
+    </span>
+  );
+}
