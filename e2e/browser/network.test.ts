@@ -1,9 +1,7 @@
-import { readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
 import { launchChromium, openPage } from "./chromium";
-import { SESSION_TOKEN_KEY } from "./session";
+import { callProcedure, signedInContext, signInDemoUser } from "./session";
 
 // The network screen in the browser build against the real server and its demo data. Changes are
 // made as the second demo user, so the first user's numbers stay as the seed left them.
@@ -16,34 +14,16 @@ let browser: Browser;
 let context: BrowserContext;
 let token: string;
 
-function demoPassword(): string {
-  const text = readFileSync(join(dirname(inject("apiDbPath")), "demo-login.txt"), "utf8");
-  return /Password \(both\): (\S+)/.exec(text)![1]!;
-}
-
-async function rpc<T>(procedure: string, input: unknown): Promise<T> {
-  const response = await fetch(`${apiUrl}/api/v1/rpc/${procedure}`, {
-    method: "POST",
-    headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
-    body: JSON.stringify({ json: input }),
-  });
-  return ((await response.json()) as { json: T }).json;
-}
+const rpc = <T>(procedure: string, input: unknown) => callProcedure<T>(apiUrl, token, procedure, input);
 
 beforeAll(async () => {
   browser = await launchChromium();
-  const response = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
-    method: "POST",
-    headers: { "content-type": "application/json", origin: webUrl },
-    body: JSON.stringify({ email: JONAS, password: demoPassword() }),
-  });
-  token = response.headers.get("set-auth-token")!;
+  token = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), JONAS);
 });
 afterAll(async () => browser?.close());
 
 beforeEach(async () => {
-  context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
-  await context.addInitScript(([key, value]) => localStorage.setItem(key, value), [SESSION_TOKEN_KEY, token] as const);
+  context = await signedInContext(browser, { token }, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
 });
 afterEach(async () => context.close());
 

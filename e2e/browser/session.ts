@@ -1,4 +1,6 @@
 import { randomBytes } from "node:crypto";
+import { readFileSync } from "node:fs";
+import { dirname, join } from "node:path";
 import type { Browser, BrowserContext, BrowserContextOptions } from "playwright-core";
 
 export const SESSION_TOKEN_KEY = "pylo.session-token";
@@ -28,10 +30,39 @@ export async function signUpUser(apiUrl: string, webUrl: string, name = "Test Nu
   return { name, email, password, token, userId: user.id };
 }
 
+/** The demo users' password, from the note the server writes next to its database. */
+function demoPassword(apiDbPath: string): string {
+  const text = readFileSync(join(dirname(apiDbPath), "demo-login.txt"), "utf8");
+  return /Password \(both\): (\S+)/.exec(text)![1]!;
+}
+
+/** Signs one of the seeded demo users in at the real API server; gives the session token. */
+export async function signInDemoUser(apiUrl: string, webUrl: string, apiDbPath: string, email: string): Promise<string> {
+  const response = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
+    method: "POST",
+    headers: { "content-type": "application/json", origin: webUrl },
+    body: JSON.stringify({ email, password: demoPassword(apiDbPath) }),
+  });
+  if (response.status !== 200) throw new Error(`sign-in failed: ${response.status} ${await response.text()}`);
+  const token = response.headers.get("set-auth-token");
+  if (!token) throw new Error("sign-in answered without set-auth-token");
+  return token;
+}
+
+/** Calls a procedure of the API server as the holder of `token`, the way the web client does. */
+export async function callProcedure<T>(apiUrl: string, token: string, procedure: string, input: unknown): Promise<T> {
+  const response = await fetch(`${apiUrl}/api/v1/rpc/${procedure}`, {
+    method: "POST",
+    headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
+    body: JSON.stringify({ json: input }),
+  });
+  return ((await response.json()) as { json: T }).json;
+}
+
 /** A browser context whose pages start with the user's session token in storage. */
 export async function signedInContext(
   browser: Browser,
-  user: TestUser,
+  user: Pick<TestUser, "token">,
   options: BrowserContextOptions = {},
 ): Promise<BrowserContext> {
   const context = await browser.newContext(options);

@@ -1,9 +1,7 @@
-import { readFileSync } from "node:fs";
-import { dirname, join } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
 import { launchChromium, openPage } from "./chromium";
-import { SESSION_TOKEN_KEY, signedInContext, signUpUser } from "./session";
+import { callProcedure, SESSION_TOKEN_KEY, signedInContext, signInDemoUser, signUpUser } from "./session";
 
 // The signed-in shell and the today screen in the browser build, as the first demo user, who
 // only reads: the network tests change data as the second one.
@@ -16,29 +14,7 @@ let browser: Browser;
 let context: BrowserContext;
 let token: string;
 
-function demoPassword(): string {
-  const text = readFileSync(join(dirname(inject("apiDbPath")), "demo-login.txt"), "utf8");
-  return /Password \(both\): (\S+)/.exec(text)![1]!;
-}
-
-async function signIn(): Promise<string> {
-  const response = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
-    method: "POST",
-    headers: { "content-type": "application/json", origin: webUrl },
-    body: JSON.stringify({ email: ANNA, password: demoPassword() }),
-  });
-  expect(response.status).toBe(200);
-  return response.headers.get("set-auth-token")!;
-}
-
-async function rpc<T>(procedure: string, input: unknown, headers: Record<string, string> = {}): Promise<T> {
-  const response = await fetch(`${apiUrl}/api/v1/rpc/${procedure}`, {
-    method: "POST",
-    headers: { "content-type": "application/json", authorization: `Bearer ${token}`, ...headers },
-    body: JSON.stringify({ json: input }),
-  });
-  return ((await response.json()) as { json: T }).json;
-}
+const rpc = <T>(procedure: string, input: unknown) => callProcedure<T>(apiUrl, token, procedure, input);
 
 const grouped = (n: number) => new Intl.NumberFormat("de-DE").format(n);
 // By id: a closed sidebar is hidden from assistive technology, and so from look-ups by role.
@@ -48,13 +24,12 @@ const entryText = (page: Page, label: string) =>
 
 beforeAll(async () => {
   browser = await launchChromium();
-  token = await signIn();
+  token = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), ANNA);
 });
 afterAll(async () => browser?.close());
 
 beforeEach(async () => {
-  context = await browser.newContext({ locale: "de-DE", viewport: { width: 1280, height: 800 } });
-  await context.addInitScript(([key, value]) => localStorage.setItem(key, value), [SESSION_TOKEN_KEY, token] as const);
+  context = await signedInContext(browser, { token }, { locale: "de-DE", viewport: { width: 1280, height: 800 } });
 });
 afterEach(async () => context.close());
 
@@ -244,8 +219,7 @@ describe("today screen", () => {
 
   it("follows the English language for its texts and dates", async () => {
     await context.close();
-    context = await browser.newContext({ locale: "en-US" });
-    await context.addInitScript(([key, value]) => localStorage.setItem(key, value), [SESSION_TOKEN_KEY, token] as const);
+    context = await signedInContext(browser, { token }, { locale: "en-US" });
     const { page } = await open("/heute");
     await page.getByRole("heading", { name: "Today" }).waitFor();
     await expect.poll(() => page.locator("[data-locale]").getAttribute("data-locale")).toBe("en");
