@@ -1,5 +1,6 @@
 import { randomUUID } from "node:crypto";
 import type { Db } from "./db";
+import { seededRandom } from "./seed-random";
 
 // Grows the demo network to a wanted number of people (env PYLO_SEED_PEOPLE), for measuring the
 // network screen with a large account. The extra people belong to the first demo user, look like
@@ -9,17 +10,6 @@ const FIRST = ["Mara", "Ole", "Greta", "Till", "Frieda", "Janne", "Ida", "Malte"
 const LAST = ["Albers", "Brandt", "Claßen", "Dietrich", "Engel", "Friedrich", "Götz", "Hansen", "Iversen", "Jürgens"];
 const ROLES = ["Geschäftsführerin", "CTO", "Head of Sales", "Produktmanagerin", "Investment Manager", "Gründer"];
 const CITIES = ["Berlin", "Hamburg", "München", "Köln", "Leipzig", "Bremen", "Kiel", "Potsdam"];
-
-function prng(seed: number) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 export function wantedPeople(env: NodeJS.ProcessEnv = process.env): number | undefined {
   const raw = env.PYLO_SEED_PEOPLE;
@@ -50,8 +40,7 @@ export function growNetwork(db: Db, userEmail: string, total: number): number {
   const tags = (db.prepare("SELECT id FROM tag WHERE account_id = ?").all(owner.account_id) as { id: string }[]).map(
     (t) => t.id,
   );
-  const rnd = prng(5000);
-  const pick = <T,>(list: readonly T[]): T => list[Math.floor(rnd() * list.length)]!;
+  const { rnd, pick } = seededRandom(5000);
   const now = Date.now();
   const day = 86_400_000;
   const insertPerson = db.prepare(

@@ -1,21 +1,11 @@
 import { randomBytes, randomUUID } from "node:crypto";
 import type { Auth } from "./auth";
 import type { Db } from "./db";
+import { seededRandom } from "./seed-random";
 import { growNetwork, wantedPeople } from "./seed-network";
 
 // Demo data of a small German team: two colleagues, their own networks, a shared team account.
 // Generated from a fixed seed, so every fresh database looks the same.
-
-function prng(seed: number) {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
 
 const FIRST = [
   "Anna", "Lena", "Sophie", "Marie", "Laura", "Julia", "Katharina", "Miriam", "Sarah", "Johanna",
@@ -82,8 +72,7 @@ export interface SeedResult {
 /** Fills an empty database. The demo password is given or generated; it is never stored in clear. */
 export async function seed(db: Db, auth: Auth, password = randomBytes(9).toString("base64url")): Promise<SeedResult> {
   if (!isEmpty(db)) throw new Error("the database already holds users; seed only an empty database");
-  const rnd = prng(20240611);
-  const pick = <T,>(list: readonly T[]): T => list[Math.floor(rnd() * list.length)]!;
+  const { rnd, pick } = seededRandom(20240611);
   const chance = (p: number) => rnd() < p;
   const now = Date.now();
   const day = 86_400_000;
