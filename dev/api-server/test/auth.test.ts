@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { rpc, signUp, startTestServer, type TestServer } from "./support";
+import { answerConsent, rpc, signUp, startTestServer, type TestServer } from "./support";
 
 let server: TestServer;
 const logLines: string[] = [];
@@ -40,28 +40,9 @@ async function startGoogle(callbackURL: string, jar: Jar) {
   return url;
 }
 
-/** Follows the consent stand-in as a person would: open the page, fill it in, press a button. */
-async function consent(consentUrl: string, decision: "allow" | "deny", email = "greta.lange@gmail.example") {
-  const page = await fetch(consentUrl);
-  expect(page.status).toBe(200);
-  const html = await page.text();
-  const form = new URLSearchParams();
-  for (const m of html.matchAll(/<input type="hidden" name="([^"]+)" value="([^"]*)">/g)) {
-    form.set(m[1]!, m[2]!.replaceAll("&amp;", "&").replaceAll("&quot;", '"'));
-  }
-  form.set("email", email);
-  form.set("name", "Greta Lange");
-  form.set("decision", decision);
-  const action = html.match(/<form method="post" action="([^"]+)"/)![1]!;
-  const res = await fetch(new URL(action, server.url), {
-    method: "POST",
-    headers: { "content-type": "application/x-www-form-urlencoded" },
-    body: form,
-    redirect: "manual",
-  });
-  expect(res.status).toBe(302);
-  return res.headers.get("location")!;
-}
+
+const consent = (consentUrl: string, decision: "allow" | "deny") =>
+  answerConsent(server, consentUrl, decision, { email: "greta.lange@gmail.example", name: "Greta Lange" });
 
 async function get(url: string, jar: Jar) {
   const res = await fetch(url, { headers: jar.header(), redirect: "manual" });

@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createTeam, rpc, signUp, startTestServer, type TestServer } from "./support";
+import { answerConsent, createTeam, rpc, signUp, startTestServer, type TestServer } from "./support";
 
 let server: TestServer;
 let user: Awaited<ReturnType<typeof signUp>>;
@@ -24,26 +24,9 @@ async function startConsent(json: Record<string, unknown>, token = user.token) {
   return new URL(res.body.json.url as string);
 }
 
-/** Plays the user on the consent page: allows (with an address) or denies; answers the callback address. */
-async function decide(consentUrl: URL, decision: "allow" | "deny", email = "mara@firma.example") {
-  const page = await fetch(consentUrl);
-  expect(page.status).toBe(200);
-  const form = new URLSearchParams();
-  for (const name of ["client_id", "redirect_uri", "state", "code_challenge", "code_challenge_method", "scope"]) {
-    form.set(name, consentUrl.searchParams.get(name) ?? "");
-  }
-  form.set("email", email);
-  form.set("name", "Mara Lenz");
-  form.set("decision", decision);
-  const res = await fetch(`${server.url}/dev/google/consent`, {
-    method: "POST",
-    headers: { "content-type": "application/x-www-form-urlencoded" },
-    body: form,
-    redirect: "manual",
-  });
-  expect(res.status).toBe(302);
-  return res.headers.get("location")!;
-}
+
+const decide = (consentUrl: URL, decision: "allow" | "deny", email = "mara@firma.example") =>
+  answerConsent(server, consentUrl, decision, { email, name: "Mara Lenz" });
 
 async function follow(callback: string) {
   const res = await fetch(callback, { redirect: "manual" });

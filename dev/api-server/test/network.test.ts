@@ -1,24 +1,14 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { DEMO_TEAM_NAME, DEMO_USERS, seed } from "../src/seed";
-import { rpc, startTestServer, type TestServer } from "./support";
+import { DEMO_USERS } from "../src/seed";
+import { rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
 
 // The network screen's procedures against the real server and the demo data.
 
-const PASSWORD = "demo-passwort-1";
 let server: TestServer;
-const tokens = { anna: "", jonas: "" };
+let tokens: SeededServer["tokens"];
 let teamId: string;
 let annaHome: string;
 let jonasHome: string;
-
-async function signIn(email: string) {
-  const res = await fetch(`${server.url}/api/auth/sign-in/email`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ email, password: PASSWORD }),
-  });
-  return res.headers.get("set-auth-token")!;
-}
 
 type Who = keyof typeof tokens;
 async function call(who: Who, procedure: string, input: unknown) {
@@ -57,11 +47,7 @@ const sharedPeopleOf = (home: string, n: number) =>
     .all(home, n) as { id: string }[]).map((r) => r.id);
 
 beforeAll(async () => {
-  server = await startTestServer();
-  await seed(server.db, server.auth, PASSWORD);
-  tokens.anna = await signIn(DEMO_USERS[0]!.email);
-  tokens.jonas = await signIn(DEMO_USERS[1]!.email);
-  teamId = (server.db.prepare("SELECT id FROM account WHERE name = ?").get(DEMO_TEAM_NAME) as { id: string }).id;
+  ({ server, tokens, teamId } = await startSeededServer());
   annaHome = homeOf(DEMO_USERS[0]!.name);
   jonasHome = homeOf(DEMO_USERS[1]!.name);
 });

@@ -1,30 +1,15 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { DEMO_TEAM_NAME, DEMO_USERS, seed } from "../src/seed";
-import { rpc, startTestServer, type TestServer } from "./support";
+import { DEMO_USERS, seed } from "../src/seed";
+import { DEMO_PASSWORD, rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
 
-const PASSWORD = "demo-passwort-1";
 let server: TestServer;
-const tokens: Record<"anna" | "jonas", string> = { anna: "", jonas: "" };
+let tokens: SeededServer["tokens"];
 let teamId: string;
-
-async function signIn(email: string) {
-  const res = await fetch(`${server.url}/api/auth/sign-in/email`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify({ email, password: PASSWORD }),
-  });
-  expect(res.status).toBe(200);
-  return res.headers.get("set-auth-token")!;
-}
 
 const count = (sql: string, a?: string) => (server.db.prepare(sql).get(a === undefined ? {} : { a }) as { n: number }).n;
 
 beforeAll(async () => {
-  server = await startTestServer();
-  await seed(server.db, server.auth, PASSWORD);
-  tokens.anna = await signIn(DEMO_USERS[0]!.email);
-  tokens.jonas = await signIn(DEMO_USERS[1]!.email);
-  teamId = (server.db.prepare("SELECT id FROM account WHERE name = ?").get(DEMO_TEAM_NAME) as { id: string }).id;
+  ({ server, tokens, teamId } = await startSeededServer());
 });
 afterAll(() => server.stop());
 
@@ -39,7 +24,7 @@ describe("demo data", () => {
   });
 
   it("fills only an empty database", async () => {
-    await expect(seed(server.db, server.auth, PASSWORD)).rejects.toThrow(/empty database/);
+    await expect(seed(server.db, server.auth, DEMO_PASSWORD)).rejects.toThrow(/empty database/);
   });
 });
 

@@ -2,8 +2,10 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { randomBytes, randomUUID } from "node:crypto";
+import { expect } from "vitest";
 import { startServer, type RunningServer } from "../src/server";
 import type { Db } from "../src/db";
+import { DEMO_TEAM_NAME, DEMO_USERS, seed } from "../src/seed";
 
 export interface TestServer extends RunningServer {
   dir: string;
@@ -74,6 +76,68 @@ export async function signUp(server: RunningServer, name = "Test Nutzerin") {
   if (!token) throw new Error("no set-auth-token on sign-up");
   const body = (await res.json()) as { user: { id: string } };
   return { email, password, token, userId: body.user.id };
+}
+
+const unescapeHtml = (text: string) =>
+  text.replaceAll("&lt;", "<").replaceAll("&gt;", ">").replaceAll("&quot;", '"').replaceAll("&#39;", "'").replaceAll("&amp;", "&");
+
+/**
+ * Plays the person on the Google consent stand-in: opens the page, fills it in and presses a
+ * button, as a browser would. Answers the callback address it redirects to.
+ */
+export async function answerConsent(
+  server: RunningServer,
+  consentUrl: string | URL,
+  decision: "allow" | "deny",
+  person: { email: string; name: string },
+): Promise<string> {
+  const page = await fetch(consentUrl);
+  expect(page.status).toBe(200);
+  const html = await page.text();
+  const form = new URLSearchParams();
+  for (const m of html.matchAll(/<input type="hidden" name="([^"]+)" value="([^"]*)">/g)) {
+    form.set(m[1]!, unescapeHtml(m[2]!));
+  }
+  form.set("email", person.email);
+  form.set("name", person.name);
+  form.set("decision", decision);
+  const action = unescapeHtml(html.match(/<form method="post" action="([^"]+)"/)![1]!);
+  const res = await fetch(new URL(action, server.url), {
+    method: "POST",
+    headers: { "content-type": "application/x-www-form-urlencoded" },
+    body: form,
+    redirect: "manual",
+  });
+  expect(res.status).toBe(302);
+  return res.headers.get("location")!;
+}
+
+export const DEMO_PASSWORD = "demo-passwort-1";
+
+export interface SeededServer {
+  server: TestServer;
+  /** Bearer tokens of the two demo users. */
+  tokens: { anna: string; jonas: string };
+  /** The demo team both belong to. */
+  teamId: string;
+}
+
+/** A test server holding the demo data, with both demo users signed in. */
+export async function startSeededServer(): Promise<SeededServer> {
+  const server = await startTestServer();
+  await seed(server.db, server.auth, DEMO_PASSWORD);
+  const signIn = async (email: string) => {
+    const res = await fetch(`${server.url}/api/auth/sign-in/email`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ email, password: DEMO_PASSWORD }),
+    });
+    if (res.status !== 200) throw new Error(`sign-in failed: ${res.status} ${await res.text()}`);
+    return res.headers.get("set-auth-token")!;
+  };
+  const [anna, jonas] = await Promise.all([signIn(DEMO_USERS[0]!.email), signIn(DEMO_USERS[1]!.email)]);
+  const team = server.db.prepare("SELECT id FROM account WHERE name = ?").get(DEMO_TEAM_NAME) as { id: string };
+  return { server, tokens: { anna, jonas }, teamId: team.id };
 }
 
 export function createTeam(db: Db, name: string, ownerId: string): string {
