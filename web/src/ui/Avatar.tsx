@@ -1,6 +1,6 @@
-import { useEffect, useState, type MouseEvent, type PointerEvent } from "react";
+import { useEffect, useState } from "react";
 import { m } from "../messages";
-import { ImageLightbox } from "./ImageLightbox";
+import { LightboxButton, LightboxFallback } from "./ImageLightbox";
 import { resolveImageUrl } from "./resolveImageUrl";
 import { useImageStatus } from "./useImageStatus";
 import styles from "./Avatar.module.css";
@@ -99,47 +99,28 @@ export function PlainAvatar({ name, src, size = 32, className }: Omit<AvatarProp
   return <AvatarFace name={name} url={url} size={size} image={image} className={className} />;
 }
 
-const stopPointer = (event: PointerEvent) => event.stopPropagation();
-
 export function Avatar({ name, src, size = 32, lightbox, enlarge, className }: AvatarProps) {
   const url = src ? resolveImageUrl(src) : "";
   const image = useImageStatus(url);
-  const [open, setOpen] = useState(false);
   const zoomable = lightbox ?? enlarge ?? false;
   const face = (
     <AvatarFace name={name} url={url} size={size} image={image} className={zoomable ? undefined : className} />
   );
   if (!zoomable) return face;
-
-  const openLightbox = (event: MouseEvent) => {
-    event.stopPropagation();
-    setOpen(true);
-  };
   return (
-    <>
-      <button
-        type="button"
-        className={[styles.zoom, className].filter(Boolean).join(" ")}
-        aria-label={m.ui_avatar_enlarge({ name })}
-        onClick={openLightbox}
-        onPointerDown={stopPointer}
-      >
-        {face}
-      </button>
-      {/* Mounted only while open: a table shows dozens of avatars and opens one at most. */}
-      {open && (
-        <ImageLightbox
-          open
-          onClose={() => setOpen(false)}
-          src={image.status === "failed" ? "" : url}
-          alt={name}
-          fallback={
-            <span className={styles.large} style={avatarColor(name)}>
-              {initials(name)}
-            </span>
-          }
-        />
-      )}
-    </>
+    <LightboxButton
+      label={m.ui_avatar_enlarge({ name })}
+      src={image.status === "failed" ? "" : url}
+      alt={name}
+      fallback={
+        <LightboxFallback className={styles.large} style={avatarColor(name)}>
+          {initials(name)}
+        </LightboxFallback>
+      }
+      round
+      className={className}
+    >
+      {face}
+    </LightboxButton>
   );
 }

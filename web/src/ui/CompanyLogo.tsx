@@ -1,6 +1,5 @@
-import { useState, type MouseEvent, type PointerEvent } from "react";
 import { m } from "../messages";
-import { ImageLightbox } from "./ImageLightbox";
+import { LightboxButton, LightboxFallback } from "./ImageLightbox";
 import { resolveImageUrl } from "./resolveImageUrl";
 import { useImageStatus } from "./useImageStatus";
 import styles from "./CompanyLogo.module.css";
@@ -19,12 +18,9 @@ export function companyInitial(name: string): string {
   return first ? first.toUpperCase() : "?";
 }
 
-const stopPointer = (event: PointerEvent) => event.stopPropagation();
-
 export function CompanyLogo({ name, logoUrl, size = 32, enlarge = true, className }: CompanyLogoProps) {
   const url = logoUrl ? resolveImageUrl(logoUrl) : "";
   const image = useImageStatus(url);
-  const [open, setOpen] = useState(false);
   const showImage = url !== "" && image.status !== "failed";
   const initial = companyInitial(name);
 
@@ -51,28 +47,15 @@ export function CompanyLogo({ name, logoUrl, size = 32, enlarge = true, classNam
   );
   if (!enlarge) return tile;
 
-  const openLightbox = (event: MouseEvent) => {
-    event.stopPropagation();
-    setOpen(true);
-  };
   return (
-    <>
-      <button
-        type="button"
-        className={[styles.zoom, className].filter(Boolean).join(" ")}
-        aria-label={m.ui_logo_enlarge({ name })}
-        onClick={openLightbox}
-        onPointerDown={stopPointer}
-      >
-        {tile}
-      </button>
-      <ImageLightbox
-        open={open}
-        onClose={() => setOpen(false)}
-        src={showImage ? url : ""}
-        alt={name}
-        fallback={<span className={styles.large}>{initial}</span>}
-      />
-    </>
+    <LightboxButton
+      label={m.ui_logo_enlarge({ name })}
+      src={showImage ? url : ""}
+      alt={name}
+      fallback={<LightboxFallback className={styles.large}>{initial}</LightboxFallback>}
+      className={className}
+    >
+      {tile}
+    </LightboxButton>
   );
 }

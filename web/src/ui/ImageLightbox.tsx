@@ -1,5 +1,5 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { useRef, type ReactNode, type SyntheticEvent } from "react";
+import { useRef, useState, type CSSProperties, type MouseEvent, type PointerEvent, type ReactNode, type SyntheticEvent } from "react";
 import { m } from "../messages";
 import { IconClose } from "./icons";
 import a11y from "./a11y.module.css";
@@ -46,5 +46,60 @@ export function ImageLightbox({ open, onClose, src, alt, fallback }: ImageLightb
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
+  );
+}
+
+/** The stand-in the lightbox shows for a picture that is missing or failed: a large centred block. */
+export function LightboxFallback({
+  className,
+  style,
+  children,
+}: {
+  className: string;
+  style?: CSSProperties;
+  children: ReactNode;
+}) {
+  return (
+    <span className={`${styles.fallback} ${className}`} style={style}>
+      {children}
+    </span>
+  );
+}
+
+export type LightboxButtonProps = {
+  /** The button's accessible name. */
+  label: string;
+  /** The picture to show large; empty when there is none or it failed to load. */
+  src: string;
+  alt: string;
+  fallback: ReactNode;
+  round?: boolean;
+  className?: string;
+  children: ReactNode;
+};
+
+const stopPointer = (event: PointerEvent) => event.stopPropagation();
+
+/** A small picture that opens in the lightbox when pressed, without the press reaching the row around it. */
+export function LightboxButton({ label, src, alt, fallback, round, className, children }: LightboxButtonProps) {
+  const [open, setOpen] = useState(false);
+  const openLightbox = (event: MouseEvent) => {
+    event.stopPropagation();
+    setOpen(true);
+  };
+  return (
+    <>
+      <button
+        type="button"
+        className={[styles.zoom, round && styles.round, className].filter(Boolean).join(" ")}
+        aria-label={label}
+        onClick={openLightbox}
+        onPointerDown={stopPointer}
+      >
+        {children}
+      </button>
+      {/* Mounted only while open: a table shows dozens of pictures and opens one at most. */}
+      {open && <ImageLightbox open onClose={() => setOpen(false)} src={src} alt={alt} fallback={fallback} />}
+    </>
   );
 }
