@@ -1,18 +1,13 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { useRef, type ReactElement } from "react";
+import { useRef } from "react";
 import { m } from "../messages";
 import { Button } from "../ui/Button";
 import { IconAlertCircle, IconTrash } from "../ui/icons";
+import type { ConfirmRequest } from "./confirm";
 import styles from "./dialog.module.css";
 
-export interface ConfirmDialogProps {
+export interface ConfirmDialogProps extends ConfirmRequest {
   open: boolean;
-  title: string;
-  description?: string;
-  confirmLabel?: string;
-  cancelLabel?: string;
-  variant?: "default" | "danger";
-  icon?: ReactElement;
   onConfirm(): void;
   onCancel(): void;
 }
