@@ -9,6 +9,7 @@ import { PlainAvatar } from "../../ui/Avatar";
 import a11y from "../../ui/a11y.module.css";
 import { filterPalette, paletteGroups, type PaletteEntry, type PaletteGroup } from "./palette";
 import type { ScopeInput } from "./scope";
+import entryStyles from "./entry.module.css";
 import styles from "./CommandPalette.module.css";
 
 /** People are looked up once typing pauses, from two characters on. */
@@ -93,9 +94,9 @@ function PaletteGroupView({ group, onChoose }: { group: PaletteGroup; onChoose: 
             ) : Icon ? (
               <Icon size={16} className={styles.icon} />
             ) : (
-              entry.dot && <span className={styles.dot} style={{ background: entry.dot }} aria-hidden="true" />
+              entry.dot && <span className={entryStyles.dot} style={{ background: entry.dot }} aria-hidden="true" />
             )}
-            <span className={styles.label}>{entry.label}</span>
+            <span className={entryStyles.label}>{entry.label}</span>
             {entry.hint && <span className={styles.hint}>{entry.hint}</span>}
           </Command.Item>
         );

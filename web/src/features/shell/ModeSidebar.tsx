@@ -6,6 +6,7 @@ import { IconChevronDown, IconLock, IconPanelLeft, IconSearch, IconUnlock } from
 import { LogoMark } from "../auth/LogoMark";
 import type { SidebarEntry, SidebarSectionData } from "./navigation";
 import type { Scope } from "./scope";
+import entryStyles from "./entry.module.css";
 import styles from "./ModeSidebar.module.css";
 
 export interface SidebarMode {
@@ -201,9 +202,9 @@ export function SidebarItem({ item, active, renderLink }: { item: SidebarEntry; 
       {Icon ? (
         <Icon size={16} className={styles.itemIcon} />
       ) : (
-        item.dot && <span className={styles.dot} style={{ background: item.dot }} aria-hidden="true" />
+        item.dot && <span className={entryStyles.dot} style={{ background: item.dot }} aria-hidden="true" />
       )}
-      <span className={styles.itemLabel}>{item.label}</span>
+      <span className={entryStyles.label}>{item.label}</span>
       {item.lock && (
         <span className={styles.lock} role="img" aria-label={lockLabel} title={lockLabel}>
           {item.lock === "open" ? <IconUnlock size={13} /> : <IconLock size={13} />}
