@@ -1,5 +1,6 @@
 import type { HTMLAttributes } from "react";
 import styles from "./Badge.module.css";
+import tones from "./tones.module.css";
 
 export type BadgeTone = "neutral" | "blue" | "purple" | "green" | "orange" | "teal" | "red";
 
@@ -17,7 +18,7 @@ export type BadgeProps = HTMLAttributes<HTMLSpanElement> & { tone?: BadgeTone };
 
 export function Badge({ tone = "neutral", className, children, ...rest }: BadgeProps) {
   // A tone outside the known ones gives the plain pill rather than a wrong colour.
-  const toneClass = TONES.has(tone) ? styles[tone] : undefined;
+  const toneClass = TONES.has(tone) ? tones[tone] : undefined;
   return (
     <span {...rest} className={[styles.badge, toneClass, className].filter(Boolean).join(" ")}>
       {children}

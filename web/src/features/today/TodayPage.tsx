@@ -5,11 +5,13 @@ import { apiQueryUtils } from "../../api";
 import type { HeuteOverview } from "../../contract";
 import { currentLocale, m } from "../../messages";
 import { PlainAvatar } from "../../ui/Avatar";
+import { Badge } from "../../ui/Badge";
 import { Card } from "../../ui/Card";
 import { IconCalendar, IconGift, IconSparkles, IconTrendDown, IconUsers, type IconComponent } from "../../ui/icons";
 import { ScoreRing } from "../../ui/ScoreRing";
 import { InteractionsChart } from "./InteractionsChart";
 import { birthdayDate, birthdayPill, headerDate, lastContactLabel, type TodayLocale } from "./todayFormat";
+import tones from "../../ui/tones.module.css";
 import styles from "./TodayPage.module.css";
 
 /** The daily digest: counters, the overview text, the week's interactions, cooling relationships, birthdays. */
@@ -85,7 +87,7 @@ function StatTile({ label, value, icon: Icon, tone }: { label: string; value: nu
         {/* Counters are plain numbers, without digit grouping. */}
         <div className={styles.statValue}>{String(value)}</div>
       </div>
-      <span className={`${styles.statIcon} ${styles[tone]}`} aria-hidden="true">
+      <span className={`${styles.statIcon} ${tones[tone]}`} aria-hidden="true">
         <Icon size={18} />
       </span>
     </div>
@@ -175,7 +177,7 @@ function BirthdaysCard({ data, locale }: { data: HeuteOverview; locale: TodayLoc
               name={person.displayName}
               imageUrl={person.imageUrl}
               below={birthdayDate(person.nextBirthday, locale)}
-              end={<span className={styles.birthdayPill}>{birthdayPill(person.inDays)}</span>}
+              end={<Badge tone="teal">{birthdayPill(person.inDays)}</Badge>}
             />
           ))}
         </ul>
