@@ -1,6 +1,7 @@
 // Measures the network screen in Chromium against the local API server with 5,000 people:
 // from the answer of people.list to 50 rows painted, from pressing "next page" to the next page
-// painted, and the JavaScript heap across ten pages. Prints the medians of several runs.
+// painted, and the JavaScript heap across ten pages (after a full collection, split into compiled
+// code and the rest, beside the DOM nodes and event listeners). Prints the medians of several runs.
 //
 //   node e2e/bench/network-bench.mjs [--runs 5] [--web-dir <built browser client>]
 
@@ -111,6 +112,34 @@ function paintedAfter(previous) {
   });
 }
 
+// The bytes of compiled code and its companions (bytecode, machine code, type feedback) in the
+// page's heap, from a heap snapshot. They grow while V8 warms up to code it has not run before,
+// which tells that growth apart from data the screen keeps.
+async function compiledCode(cdp) {
+  const chunks = [];
+  const collect = ({ chunk }) => chunks.push(chunk);
+  cdp.on("HeapProfiler.addHeapSnapshotChunk", collect);
+  await cdp.send("HeapProfiler.takeHeapSnapshot", { reportProgress: false });
+  cdp.off("HeapProfiler.addHeapSnapshotChunk", collect);
+  const { snapshot, nodes } = JSON.parse(chunks.join(""));
+  const fields = snapshot.meta.node_fields;
+  const type = fields.indexOf("type");
+  const size = fields.indexOf("self_size");
+  const code = snapshot.meta.node_types[0].indexOf("code");
+  let total = 0;
+  for (let i = 0; i < nodes.length; i += fields.length) if (nodes[i + type] === code) total += nodes[i + size];
+  return total;
+}
+
+// Heap in use after a full collection, the compiled-code part of it, and the DOM nodes and event
+// listeners (which would grow if rows or their handlers were kept after they leave the page).
+async function memory(cdp) {
+  await cdp.send("HeapProfiler.collectGarbage");
+  const { usedSize } = await cdp.send("Runtime.getHeapUsage");
+  const { nodes, jsEventListeners } = await cdp.send("Memory.getDOMCounters");
+  return { used: usedSize, code: await compiledCode(cdp), nodes, listeners: jsEventListeners };
+}
+
 async function main() {
   const work = await mkdtemp(join(tmpdir(), "pylo-bench-"));
   const password = randomBytes(12).toString("base64url");
@@ -157,6 +186,11 @@ async function main() {
     const nextFromClick = [];
     const heapGrowth = [];
     const heapAfter = [];
+    const codeGrowth = [];
+    const nodesBefore = [];
+    const nodesAfter = [];
+    const listenersBefore = [];
+    const listenersAfter = [];
     for (let r = 0; r < RUNS; r++) {
       const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
       await context.addInitScript((t) => localStorage.setItem("pylo.session-token", t), token);
@@ -168,25 +202,31 @@ async function main() {
       const answers = await page.evaluate(() => window.__answers);
       first.push(initial.painted - answers.filter((t) => t <= initial.painted).at(-1));
 
-      const heap = async () => {
-        await cdp.send("HeapProfiler.collectGarbage");
-        return (await cdp.send("Runtime.getHeapUsage")).usedSize;
-      };
-      const heapStart = await heap();
+      const start = await memory(cdp);
       let shown = initial.first;
       for (let p = 1; p < 10; p++) {
         const painted = page.evaluate(paintedAfter, shown);
-        const clicked = await page.evaluate(() => performance.now());
-        await page.getByRole("button", { name: "Nächste Seite" }).click();
+        // Pressed from the page itself: Playwright's locators would load its own script into the
+        // page's heap on first use and count it as the screen's growth.
+        const clicked = await page.evaluate(() => {
+          const pressed = performance.now();
+          document.querySelector('button[aria-label="Nächste Seite"]').click();
+          return pressed;
+        });
         const result = await painted;
         const pageAnswers = await page.evaluate(() => window.__answers);
         nextFromClick.push(result.painted - clicked);
         nextFromAnswer.push(result.painted - pageAnswers.filter((t) => t <= result.painted).at(-1));
         shown = result.first;
       }
-      const heapEnd = await heap();
-      heapAfter.push(heapEnd);
-      heapGrowth.push(heapEnd - heapStart);
+      const end = await memory(cdp);
+      heapAfter.push(end.used);
+      heapGrowth.push(end.used - start.used);
+      codeGrowth.push(end.code - start.code);
+      nodesBefore.push(start.nodes);
+      nodesAfter.push(end.nodes);
+      listenersBefore.push(start.listeners);
+      listenersAfter.push(end.listeners);
       await context.close();
     }
     const ms = (v) => `${v.toFixed(1)} ms`;
@@ -197,6 +237,10 @@ async function main() {
     console.log(`  "next page" pressed -> page painted:     ${ms(median(nextFromClick))}`);
     console.log(`  JS heap after ten pages:                 ${mb(median(heapAfter))}`);
     console.log(`  JS heap growth, page 1 -> page 10:       ${mb(median(heapGrowth))}`);
+    console.log(`    of it compiled code (V8 warming up):   ${mb(median(codeGrowth))}`);
+    console.log(`    of it other (data):                    ${mb(median(heapGrowth.map((g, i) => g - codeGrowth[i])))}`);
+    console.log(`  DOM nodes, page 1 -> page 10:            ${median(nodesBefore)} -> ${median(nodesAfter)}`);
+    console.log(`  JS event listeners, page 1 -> page 10:   ${median(listenersBefore)} -> ${median(listenersAfter)}`);
   } finally {
     await browser?.close();
     server?.close();
