@@ -108,3 +108,20 @@ test('a result the bridge cannot report is left in the page instead', async (t) 
     });
   }
 });
+
+test('a call given to the same page again runs once', async () => {
+  let requests = 0;
+  const reported = [];
+  const { li } = page({
+    fetch: async () => {
+      requests++;
+      return new Response('{}', { status: 200 });
+    },
+    ipc: { invoke: async (cmd, args) => { reported.push(args.id); } },
+  });
+  await li.run('fetch', { path: '/voyager/api/me' }, 'r1');
+  await li.run('fetch', { path: '/voyager/api/me' }, 'r1');
+  await li.run('fetch', { path: '/voyager/api/me' }, 'r2');
+  assert.equal(requests, 2);
+  assert.deepEqual(reported, ['r1', 'r2']);
+});

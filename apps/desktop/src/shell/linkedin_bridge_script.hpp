@@ -22,6 +22,9 @@ inline constexpr std::string_view kLinkedinBridgeScript = R"js((function () {
     '/preload/'];
   var OBSERVED = [];
   var selfCalls = 0;
+  // Ids of the calls this page has run: the shell gives a waiting call to every new page, which
+  // may be the page that already runs it.
+  var STARTED = Object.create(null);
   var pageFetch = typeof window.fetch === 'function' ? window.fetch : null;
 
   function containsAny(text, markers) {
@@ -180,6 +183,8 @@ inline constexpr std::string_view kLinkedinBridgeScript = R"js((function () {
   }
 
   async function run(op, args, id) {
+    if (STARTED[id]) return;
+    STARTED[id] = true;
     try {
       if (op === 'fetch' || op === 'download') await waitReady(20000);
       var result;

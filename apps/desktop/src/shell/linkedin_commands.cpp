@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "linkedin_bridge_call.hpp"
 #include "linkedin_http.hpp"
@@ -79,7 +81,7 @@ void linkedin_voyager_call(AppHandle& app, Runtime& runtime, LinkedinFetchState&
     });
 
     std::string id = make_request_id();
-    auto channel = std::make_shared<PendingBridgeCall>();
+    auto channel = std::make_shared<PendingBridgeCall>(linkedin_call_script(op, args, id));
     {
       auto pending = state.pending.lock();
       if (!pending) return reply(std::unexpected(pending.error()));
@@ -90,9 +92,8 @@ void linkedin_voyager_call(AppHandle& app, Runtime& runtime, LinkedinFetchState&
     };
 
     using Evaluated = std::expected<void, std::string>;
-    std::string script = linkedin_call_script(op, args, id);
-    auto evaluated = call_on_main<Evaluated>(app, [&script](AppHandle& a) {
-      return a.webviews().evaluate_script(kLabel, script);
+    auto evaluated = call_on_main<Evaluated>(app, [&channel](AppHandle& a) {
+      return a.webviews().evaluate_script(kLabel, channel->call_script());
     });
     if (!evaluated || !*evaluated) {
       remove();
@@ -153,6 +154,19 @@ CommandResult linkedin_report_result(AppHandle&, LinkedinFetchState& state, cons
     channel->send(payload);  // dropped when the waiting call has given up already
   }
   return Json(nullptr);
+}
+
+void restart_pending_linkedin_calls(AppHandle& app) {
+  std::vector<std::shared_ptr<PendingBridgeCall>> waiting;
+  {
+    auto pending = app.state<LinkedinFetchState>().pending.lock();
+    if (!pending) return;
+    for (auto& [id, channel] : **pending) waiting.push_back(channel);
+  }
+  if (waiting.empty()) return;
+  auto& views = app.webviews();
+  (void)views.evaluate_script(kLabel, linkedin_injected_script());
+  for (const auto& channel : waiting) (void)views.evaluate_script(kLabel, channel->call_script());
 }
 
 void close_pending_linkedin_calls(AppHandle& app) {

@@ -28,6 +28,11 @@ CommandResult linkedin_session_status(AppHandle& app);
 CommandResult linkedin_report_result(AppHandle& app, LinkedinFetchState& state, const std::string& id,
                                      const Json& payload);
 
+// Main thread, when the LinkedIn window has finished loading a new page: the calls still waiting
+// may have died with the page before it, so the new page runs them again. The operations only
+// read, and the first answer of a call wins; the bridge starts a call at most once per page.
+void restart_pending_linkedin_calls(AppHandle& app);
+
 // On exit: ends every waiting bridge call at once instead of after its full wait.
 void close_pending_linkedin_calls(AppHandle& app);
 

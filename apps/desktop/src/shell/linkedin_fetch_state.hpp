@@ -16,8 +16,14 @@ namespace pylo::shell {
 
 // The reply channel of one waiting call: carries at most one JSON value. The sender keeps the
 // entry in the table; the waiting call keeps its own reference and waits outside the table's lock.
+// It also keeps the call's script: a page replaced before it answered took the call with it, and
+// the page that replaces it is given the call again.
 class PendingBridgeCall {
  public:
+  explicit PendingBridgeCall(std::string call_script) : call_script_(std::move(call_script)) {}
+
+  const std::string& call_script() const { return call_script_; }
+
   // False when a value was already sent (the first one wins).
   bool send(toolkit::Json value) {
     {
@@ -46,6 +52,7 @@ class PendingBridgeCall {
   }
 
  private:
+  const std::string call_script_;
   std::mutex mutex_;
   std::condition_variable arrived_;
   std::optional<toolkit::Json> value_;

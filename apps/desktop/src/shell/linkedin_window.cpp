@@ -5,6 +5,7 @@
 
 #include "../lib/toolkit/url.hpp"
 #include "linkedin_bridge_script.hpp"
+#include "linkedin_commands.hpp"
 #include "linkedin_main_thread.hpp"
 
 namespace pylo::shell {
@@ -53,7 +54,10 @@ std::expected<void, std::string> ensure_on_main(AppHandle& app, bool show, const
   options.document_start_script = linkedin_injected_script();
   options.data_store_id = std::string(kLinkedinDataStoreId);
   options.trusted_certificate = trusted_certificate(site);
-  options.on_load_finished = [&app](const std::string& loaded) { emit_linkedin_auth_state(app, loaded); };
+  options.on_load_finished = [&app](const std::string& loaded) {
+    emit_linkedin_auth_state(app, loaded);
+    restart_pending_linkedin_calls(app);
+  };
   options.on_navigation = [&app](const std::string& target) {
     emit_linkedin_auth_state(app, target);
     return true;

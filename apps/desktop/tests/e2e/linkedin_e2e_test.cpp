@@ -332,6 +332,28 @@ TEST_F(LinkedinProgramTest, WindowClosedDuringACallEndsInTheTimeout) {
   EXPECT_EQ(p.value("linkedin_window_open"), false);
 }
 
+TEST_F(LinkedinProgramTest, ACallWhosePageNavigatesAwayIsAnsweredByTheNextPage) {
+  Program p(*server_);
+  sign_in(p);
+  // A slow answer keeps the call's page fetch in flight while the window goes to another page;
+  // the fetch ends with its page, and the next page runs the call again.
+  const std::string slow = "/voyager/api/test/answer?delay=5000&text=%7B%22n%22%3A1%7D";
+  site_->control("clear=1");
+  auto started = std::chrono::steady_clock::now();
+  auto answer = p.execute_async(R"js(
+    const [path, done] = arguments;
+    const call = window.__PYLO_IPC__.invoke('linkedin_voyager_call', {op: 'fetch', args: {path}})
+      .then((value) => ({ok: true, value}), (error) => ({ok: false, error: String(error)}));
+    setTimeout(() => window.__PYLO_IPC__.invoke('open_linkedin_window', {mode: 'sync'}), 300);
+    call.then(done);)js",
+                                Json::array({slow}));
+  auto took = std::chrono::steady_clock::now() - started;
+  EXPECT_EQ(answer, Json({{"ok", true}, {"value", {{"ok", true}, {"status", 200}, {"body", {{"n", 1}}}, {"text", "{\"n\":1}"}}}}));
+  EXPECT_LT(took, 30s);  // not the 45 s of a call nobody answers
+  EXPECT_EQ(requests_for(slow), 2);  // one from each page
+  EXPECT_EQ(p.value("linkedin_session_status")["href"], "https://www.linkedin.test/mynetwork/invite-connect/connections/");
+}
+
 TEST_F(LinkedinProgramTest, SessionSurvivesARestartUntilCleared) {
   {
     Program first(*server_);
