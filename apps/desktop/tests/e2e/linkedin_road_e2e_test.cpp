@@ -224,14 +224,15 @@ TEST_F(LinkedinRoadTest, ConnectsSignsInSyncsThroughTheShellAndPausesOnARateLimi
   open_connected_accounts(s);
 
   // Connect: the LinkedIn window opens on the sign-in page, whose form the fake site fills and
-  // sends by itself; the panel notices the signed-in session and turns active. (The panel's first
-  // check can land in the window's page before LinkedIn's and then waits out the bridge's 45 s.)
+  // sends by itself; the panel notices the signed-in session and turns active. Its checks that
+  // land in a page being replaced are run again by the next page, so this takes seconds, well
+  // short of the 45 s a lost check would wait.
   site_->control("autologin=1");
   press(s, "LinkedIn verbinden");
   wait_for(s,
            "const t = document.querySelector('main').textContent;"
            "return t.includes('Online') && t.includes('Erneut durchsuchen') && !t.includes('Warte auf LinkedIn');",
-           "the active LinkedIn connection", 90s);
+           "the active LinkedIn connection");
   site_->control("autologin=0");
   auto toasts = s.execute(kToasts);
   EXPECT_NE(std::find(toasts.begin(), toasts.end(), Json("LinkedIn-Session aktiv — Sync startet")), toasts.end()) << toasts;
