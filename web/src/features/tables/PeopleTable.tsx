@@ -259,7 +259,7 @@ const PeopleRow = memo(function PeopleRow({
         <RowMenu
           label={m.people_row_actions_aria({ name: row.displayName })}
           className={styles.rowMenu}
-          options={rowActions(row)}
+          options={() => rowActions(row)}
           onChange={(value) => onAction(row.id, value as PeopleRowAction)}
         >
           ⋯

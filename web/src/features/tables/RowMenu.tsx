@@ -1,11 +1,12 @@
-import { useLayoutEffect, useRef, useState, type PointerEvent, type ReactNode } from "react";
+import { useCallback, useRef, useState, type PointerEvent, type ReactNode } from "react";
 import { Dropdown, type DropdownOption } from "../../ui/Dropdown";
 
 export interface RowMenuProps {
   /** The trigger's accessible name. */
   label: string;
   className?: string;
-  options: readonly DropdownOption[];
+  /** The entries, asked for when the menu is mounted. */
+  options: () => readonly DropdownOption[];
   onChange: (value: string) => void;
   align?: "start" | "center" | "end";
   children: ReactNode;
@@ -20,16 +21,14 @@ type Stage = "plain" | "mounted" | "opening";
  */
 export function RowMenu({ label, className, options, onChange, align = "end", children }: RowMenuProps) {
   const [stage, setStage] = useState<Stage>("plain");
-  const trigger = useRef<HTMLButtonElement>(null);
   const refocus = useRef(false);
-
   // Focus mounts the menu, which puts a new trigger in the plain button's place: give it the focus.
-  useLayoutEffect(() => {
-    if (stage === "mounted" && refocus.current) {
+  const takeFocus = useCallback((trigger: HTMLButtonElement | null) => {
+    if (trigger && refocus.current) {
       refocus.current = false;
-      trigger.current?.focus();
+      trigger.focus();
     }
-  }, [stage]);
+  }, []);
 
   if (stage === "plain") {
     const press = (event: PointerEvent<HTMLButtonElement>) => {
@@ -61,11 +60,11 @@ export function RowMenu({ label, className, options, onChange, align = "end", ch
   return (
     <Dropdown
       align={align}
-      options={options}
+      options={options()}
       onChange={onChange}
       defaultOpen={stage === "opening"}
       trigger={
-        <button ref={trigger} type="button" className={className} aria-label={label}>
+        <button ref={takeFocus} type="button" className={className} aria-label={label}>
           {children}
         </button>
       }
