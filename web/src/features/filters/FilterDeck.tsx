@@ -1,9 +1,9 @@
-import { useId, useState, type ReactNode, type Ref } from "react";
+import { useId, type ReactNode, type Ref } from "react";
 import { formatCount, m } from "../../messages";
 import { Button } from "../../ui/Button";
 import { IconBriefcase, IconBuilding, IconCheck, IconChevronDown, IconClose, IconList, IconTag } from "../../ui/icons";
 import { EntitySearch, type SearchFilter, type SuggestionSet } from "./EntitySearch";
-import { usePopover } from "./usePopover";
+import { useFacetPicker } from "./useFacetPicker";
 import styles from "./filters.module.css";
 
 export interface DeckValue {
@@ -20,17 +20,6 @@ export interface FacetOption {
 
 export type FacetName = "tags" | "companies" | "roles";
 
-/** Options that contain the search text (ignoring case), the selected ones first. */
-export function visibleOptions<T extends { label: string }>(options: readonly T[], selected: readonly string[], search: string): T[] {
-  const needle = search.trim().toLowerCase();
-  const matching = options.filter((o) => o.label.toLowerCase().includes(needle));
-  return [...matching.filter((o) => selected.includes(o.label)), ...matching.filter((o) => !selected.includes(o.label))];
-}
-
-export function toggled(values: readonly string[], value: string): string[] {
-  return values.includes(value) ? values.filter((v) => v !== value) : [...values, value];
-}
-
 export interface FacetPopoverProps {
   icon: ReactNode;
   label: string;
@@ -40,10 +29,8 @@ export interface FacetPopoverProps {
 }
 
 export function FacetPopover({ icon, label, options, selected, onChange }: FacetPopoverProps) {
-  const [search, setSearch] = useState("");
-  const { open, setOpen, root } = usePopover<HTMLDivElement>();
+  const { open, root, search, shown, toggleOpen, onSearchChange, onSearchKeyDown, toggle, clear } = useFacetPicker(options, selected, onChange);
   const dialogId = useId();
-  const shown = visibleOptions(options, selected, search);
   return (
     <div className={styles.facet} ref={root}>
       <Button
@@ -52,10 +39,7 @@ export function FacetPopover({ icon, label, options, selected, onChange }: Facet
         className={selected.length ? styles.facetActive : undefined}
         aria-expanded={open}
         aria-controls={open ? dialogId : undefined}
-        onClick={() => {
-          setOpen(!open);
-          setSearch("");
-        }}
+        onClick={toggleOpen}
       >
         {icon}
         {label}
@@ -69,15 +53,8 @@ export function FacetPopover({ icon, label, options, selected, onChange }: Facet
             className={styles.popoverSearch}
             placeholder={m.facet_search_placeholder()}
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            onKeyDown={(event) => {
-              if (event.key !== "Enter") return;
-              event.preventDefault();
-              const needle = search.trim().toLowerCase();
-              const first = options.find((o) => o.label.toLowerCase().includes(needle));
-              if (first) onChange(toggled(selected, first.label));
-              setSearch("");
-            }}
+            onChange={onSearchChange}
+            onKeyDown={onSearchKeyDown}
           />
           <div className={styles.optionList} role="listbox" aria-multiselectable="true" aria-label={label}>
             {shown.length === 0 && <div className={styles.noMatches}>{m.facet_no_matches()}</div>}
@@ -90,11 +67,11 @@ export function FacetPopover({ icon, label, options, selected, onChange }: Facet
                   aria-selected={on}
                   tabIndex={0}
                   className={`${styles.option} ${on ? styles.optionOn : ""}`}
-                  onClick={() => onChange(toggled(selected, o.label))}
+                  onClick={() => toggle(o.label)}
                   onKeyDown={(event) => {
                     if (event.key === " " || event.key === "Enter") {
                       event.preventDefault();
-                      onChange(toggled(selected, o.label));
+                      toggle(o.label);
                     }
                   }}
                 >
@@ -111,10 +88,7 @@ export function FacetPopover({ icon, label, options, selected, onChange }: Facet
             <button
               type="button"
               className={styles.clearButton}
-              onClick={() => {
-                onChange([]);
-                setOpen(false);
-              }}
+              onClick={clear}
             >
               {m.facet_clear({ count: formatCount(selected.length) })}
             </button>

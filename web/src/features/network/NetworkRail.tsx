@@ -5,8 +5,8 @@ import type { ListSummary, SearchSuggestions } from "../../contract";
 import { formatCount, m } from "../../messages";
 import { Card } from "../../ui/Card";
 import { IconCopy, IconDownload, IconList, IconSparkles, IconUserPlus } from "../../ui/icons";
-import { toggled, visibleOptions, type FacetOption } from "../filters/FilterDeck";
-import { usePopover } from "../filters/usePopover";
+import type { FacetOption } from "../filters/FilterDeck";
+import { useFacetPicker } from "../filters/useFacetPicker";
 import { facetSummary, resetFilters, scoreRange, withFilters, withScoreRange, type FacetKey, type NetworkSearch } from "./networkModel";
 import styles from "./NetworkPage.module.css";
 
@@ -20,10 +20,8 @@ interface FacetSelectProps {
 
 /** A select-like facet of the filter card with a searchable multi-choice popover. */
 export function FacetSelect({ label, placeholder, options, selected, onChange }: FacetSelectProps) {
-  const [search, setSearch] = useState("");
-  const { open, setOpen, root } = usePopover<HTMLDivElement>();
+  const { open, root, search, shown, toggleOpen, onSearchChange, onSearchKeyDown, toggle, clear } = useFacetPicker(options, selected, onChange);
   const labelId = useId();
-  const shown = visibleOptions(options, selected, search);
   return (
     <div className={styles.facetSelect} ref={root}>
       <span id={labelId} className={styles.facetLabel}>
@@ -34,10 +32,7 @@ export function FacetSelect({ label, placeholder, options, selected, onChange }:
         className={styles.facetTrigger}
         aria-labelledby={labelId}
         aria-expanded={open}
-        onClick={() => {
-          setOpen(!open);
-          setSearch("");
-        }}
+        onClick={toggleOpen}
       >
         <span className={selected.length ? undefined : styles.muted}>{facetSummary(selected, placeholder)}</span>
       </button>
@@ -48,15 +43,8 @@ export function FacetSelect({ label, placeholder, options, selected, onChange }:
             className={styles.facetSearch}
             placeholder={m.facet_search_placeholder()}
             value={search}
-            onChange={(event) => setSearch(event.target.value)}
-            onKeyDown={(event) => {
-              if (event.key !== "Enter") return;
-              event.preventDefault();
-              const needle = search.trim().toLowerCase();
-              const first = options.find((o) => o.label.toLowerCase().includes(needle));
-              if (first) onChange(toggled(selected, first.label));
-              setSearch("");
-            }}
+            onChange={onSearchChange}
+            onKeyDown={onSearchKeyDown}
           />
           <div className={styles.facetOptions}>
             {shown.length === 0 && <p className={styles.muted}>{m.facet_no_matches()}</p>}
@@ -68,7 +56,7 @@ export function FacetSelect({ label, placeholder, options, selected, onChange }:
                   type="button"
                   aria-pressed={on}
                   className={styles.facetOption}
-                  onClick={() => onChange(toggled(selected, o.label))}
+                  onClick={() => toggle(o.label)}
                 >
                   {on ? "✓ " : ""}
                   {o.label}
@@ -81,10 +69,7 @@ export function FacetSelect({ label, placeholder, options, selected, onChange }:
             <button
               type="button"
               className={styles.textButton}
-              onClick={() => {
-                onChange([]);
-                setOpen(false);
-              }}
+              onClick={clear}
             >
               {m.facet_clear({ count: formatCount(selected.length) })}
             </button>
