@@ -59,8 +59,14 @@ class PendingBridgeCall {
   bool closed_ = false;
 };
 
+struct PendingBridgeCalls {
+  std::map<std::string, std::shared_ptr<PendingBridgeCall>> calls;
+  // Set when the program exits: a call that comes later is refused instead of waiting.
+  bool closed = false;
+};
+
 struct LinkedinFetchState {
-  PoisonMutex<std::map<std::string, std::shared_ptr<PendingBridgeCall>>> pending;
+  PoisonMutex<PendingBridgeCalls> pending;
 };
 
 }  // namespace pylo::shell
