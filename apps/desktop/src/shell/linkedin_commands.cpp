@@ -85,11 +85,10 @@ void linkedin_voyager_call(AppHandle& app, Runtime& runtime, LinkedinFetchState&
     {
       auto pending = state.pending.lock();
       if (!pending) return reply(std::unexpected(pending.error()));
-      if ((*pending)->closed) return reply(std::unexpected(std::string(kLinkedinCallTimeoutText)));
-      (*pending)->calls[id] = channel;
+      (**pending)[id] = channel;
     }
     auto remove = [&] {
-      if (auto pending = state.pending.lock()) (*pending)->calls.erase(id);
+      if (auto pending = state.pending.lock()) (*pending)->erase(id);
     };
 
     using Evaluated = std::expected<void, std::string>;
@@ -148,10 +147,10 @@ CommandResult linkedin_report_result(AppHandle&, LinkedinFetchState& state, cons
                                      const Json& payload) {
   auto pending = state.pending.lock();
   if (!pending) return std::unexpected(pending.error());
-  auto it = (*pending)->calls.find(id);
-  if (it != (*pending)->calls.end()) {
+  auto it = (*pending)->find(id);
+  if (it != (*pending)->end()) {
     auto channel = std::move(it->second);
-    (*pending)->calls.erase(it);
+    (*pending)->erase(it);
     channel->send(payload);  // dropped when the waiting call has given up already
   }
   return Json(nullptr);
@@ -162,7 +161,7 @@ void restart_pending_linkedin_calls(AppHandle& app) {
   {
     auto pending = app.state<LinkedinFetchState>().pending.lock();
     if (!pending) return;
-    for (auto& [id, channel] : (*pending)->calls) waiting.push_back(channel);
+    for (auto& [id, channel] : **pending) waiting.push_back(channel);
   }
   if (waiting.empty()) return;
   auto& views = app.webviews();
@@ -173,8 +172,7 @@ void restart_pending_linkedin_calls(AppHandle& app) {
 void close_pending_linkedin_calls(AppHandle& app) {
   auto pending = app.state<LinkedinFetchState>().pending.lock();
   if (!pending) return;
-  (*pending)->closed = true;
-  for (auto& [id, channel] : (*pending)->calls) channel->close();
+  for (auto& [id, channel] : **pending) channel->close();
 }
 
 }  // namespace pylo::shell

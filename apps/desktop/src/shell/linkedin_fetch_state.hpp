@@ -59,14 +59,8 @@ class PendingBridgeCall {
   bool closed_ = false;
 };
 
-struct PendingBridgeCalls {
-  std::map<std::string, std::shared_ptr<PendingBridgeCall>> calls;
-  // Set when the program exits: a call that comes later is refused instead of waiting.
-  bool closed = false;
-};
-
 struct LinkedinFetchState {
-  PoisonMutex<PendingBridgeCalls> pending;
+  PoisonMutex<std::map<std::string, std::shared_ptr<PendingBridgeCall>>> pending;
 };
 
 }  // namespace pylo::shell

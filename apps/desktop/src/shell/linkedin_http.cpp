@@ -166,10 +166,8 @@ std::expected<std::optional<LinkedinCredentials>, std::string> linkedin_credenti
     auto read = wait_on_main<Read>(app, [origin = site.origin](toolkit::AppHandle& a, std::function<void(Read)> done) {
       a.webviews().cookies_for_url(kLinkedinLabel, origin, std::move(done));
     });
-    // A main thread that no longer answers will not answer the next read either.
-    if (!read) return std::unexpected(read.error());
     // A failed read (the window was closed meanwhile, ...) counts as a read without cookies.
-    if (*read)
+    if (read && *read)
       if (auto credentials = credentials_from_cookies(**read)) return credentials;
     if (attempt < polling.attempts) std::this_thread::sleep_for(polling.pause);
   }

@@ -27,8 +27,7 @@ struct CredentialPolling {
 };
 
 // Makes sure the LinkedIn window exists (hidden on the connections page when it did not) and reads
-// its cookies for LinkedIn's origin until `li_at` is there. Error: the window could not be made, or
-// the main thread stopped answering (the program is exiting).
+// its cookies for LinkedIn's origin until `li_at` is there. Error: the window could not be made.
 // Blocking-pool threads only.
 std::expected<std::optional<LinkedinCredentials>, std::string> linkedin_credentials(
     toolkit::AppHandle& app, const LinkedinSite& site, CredentialPolling polling = {});

@@ -8,7 +8,6 @@
 
 #include "bridge_support.hpp"
 #include "lib/toolkit/runtime.hpp"
-#include "shell/linkedin_bridge_call.hpp"
 #include "shell/linkedin_commands.hpp"
 #include "shell/linkedin_window.hpp"
 
@@ -188,15 +187,6 @@ TEST(LinkedinBridgeCall, EveryNewPageStartsExactlyTheCallsStillWaiting) {
 
   h.report(id_of(ping_script), {{"ok", true}, {"loggedIn", false}});
   EXPECT_EQ(ping->wait(), Answer(Json{{"ok", true}, {"loggedIn", false}}));
-}
-
-TEST(LinkedinBridgeCall, ACallMadeAfterTheCallsWereClosedIsRefusedAtOnce) {
-  Harness h;
-  // The program is exiting: a call that arrives now would otherwise wait its full time for a page.
-  shell::close_pending_linkedin_calls(h.app);
-  auto answer = h.call("ping", nullptr);
-  EXPECT_EQ(answer->wait(), Answer(std::unexpected(std::string(shell::kLinkedinCallTimeoutText))));
-  for (const auto& script : h.app.window.scripts()) EXPECT_FALSE(is_call_script(script)) << script;
 }
 
 }  // namespace

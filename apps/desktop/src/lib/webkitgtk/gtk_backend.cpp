@@ -6,15 +6,12 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -63,72 +60,6 @@ void post_to_main(Lifetime alive, std::function<void()> task) {
       },
       new Posted{std::move(alive), std::move(task)}, [](gpointer data) { delete static_cast<Posted*>(data); });
 }
-
-// Work handed over with run_on_main, and failures answered later to callers that asked for an
-// answer on the main thread. Kept here, not only in GLib's queue, because a stopped main loop
-// never runs its queue: close() drops what is waiting and all that comes later, and a thread
-// waiting for a dropped task's result learns of it when the task is destroyed.
-class MainThreadTasks : public std::enable_shared_from_this<MainThreadTasks> {
- public:
-  void post(std::function<void()> task) {
-    {
-      std::lock_guard lock(mutex_);
-      if (!closed_) {
-        std::uint64_t id = next_id_++;
-        auto* ticket = new Ticket{weak_from_this(), id};
-        // Added under the lock: the source cannot run before its task is in the table.
-        guint source = g_idle_add_full(G_PRIORITY_DEFAULT, &MainThreadTasks::run_ticket, ticket,
-                                       [](gpointer data) { delete static_cast<Ticket*>(data); });
-        waiting_.emplace(id, Waiting{source, std::move(task)});
-        return;
-      }
-    }
-    // `task` is dropped here, outside the lock.
-  }
-
-  // Main thread only.
-  void close() {
-    std::map<std::uint64_t, Waiting> dropped;
-    {
-      std::lock_guard lock(mutex_);
-      closed_ = true;
-      dropped.swap(waiting_);
-    }
-    for (auto& [id, waiting] : dropped) g_source_remove(waiting.source);
-    // The tasks die here, outside the lock: destroying one may post again.
-  }
-
- private:
-  struct Waiting {
-    guint source;
-    std::function<void()> task;
-  };
-  struct Ticket {
-    std::weak_ptr<MainThreadTasks> tasks;
-    std::uint64_t id;
-  };
-
-  static gboolean run_ticket(gpointer data) {
-    auto* ticket = static_cast<Ticket*>(data);
-    if (auto tasks = ticket->tasks.lock()) {
-      std::function<void()> task;
-      {
-        std::lock_guard lock(tasks->mutex_);
-        auto it = tasks->waiting_.find(ticket->id);
-        if (it == tasks->waiting_.end()) return G_SOURCE_REMOVE;
-        task = std::move(it->second.task);
-        tasks->waiting_.erase(it);
-      }
-      task();
-    }
-    return G_SOURCE_REMOVE;
-  }
-
-  std::mutex mutex_;
-  std::map<std::uint64_t, Waiting> waiting_;
-  std::uint64_t next_id_ = 0;
-  bool closed_ = false;
-};
 
 // Answers one page call once. The WebKit objects are touched only on the main thread: an answer
 // given there goes out at once; one from another thread, and the refusal of a call dropped
@@ -188,7 +119,6 @@ struct View {
 class GtkBackend final : public toolkit::Backend {
  public:
   ~GtkBackend() override {
-    tasks_->close();
     for (auto& [label, view] : views_) g_signal_handlers_disconnect_by_data(view->window, view.get());
     if (loop_ != nullptr) g_main_loop_unref(loop_);
   }
@@ -245,7 +175,6 @@ class GtkBackend final : public toolkit::Backend {
 
   void stop() override {
     stopping_ = true;
-    tasks_->close();
     while (!views_.empty()) gtk_window_destroy(views_.begin()->second->window);
     if (loop_ != nullptr) g_main_loop_quit(loop_);
   }
@@ -335,7 +264,7 @@ class GtkBackend final : public toolkit::Backend {
                        std::function<void(std::expected<std::vector<toolkit::Cookie>, std::string>)> done) override {
     auto it = views_.find(label);
     if (it == views_.end()) {
-      tasks_->post([done, error = no_window(label)] { done(std::unexpected(error)); });
+      post_to_main(alive_, [done, error = no_window(label)] { done(std::unexpected(error)); });
       return;
     }
     WebKitCookieManager* cookies =
@@ -371,7 +300,7 @@ class GtkBackend final : public toolkit::Backend {
   void clear_browsing_data(std::string_view label, toolkit::Done done) override {
     auto it = views_.find(label);
     if (it == views_.end()) {
-      tasks_->post([done, error = no_window(label)] { done(std::unexpected(error)); });
+      post_to_main(alive_, [done, error = no_window(label)] { done(std::unexpected(error)); });
       return;
     }
     clear_website_data(webkit_web_view_get_network_session(it->second->webview), std::move(done));
@@ -382,7 +311,7 @@ class GtkBackend final : public toolkit::Backend {
     options.data_store_id = data_store_id;
     auto session = session_for(options);
     if (!session) {
-      tasks_->post([done, error = session.error()] { done(std::unexpected(error)); });
+      post_to_main(alive_, [done, error = session.error()] { done(std::unexpected(error)); });
       return;
     }
     clear_website_data(*session, std::move(done));
@@ -424,7 +353,7 @@ class GtkBackend final : public toolkit::Backend {
     }
   }
 
-  void run_on_main(std::function<void()> task) override { tasks_->post(std::move(task)); }
+  void run_on_main(std::function<void()> task) override { post_to_main(alive_, std::move(task)); }
 
  private:
   static std::string no_window(std::string_view label) { return fmt::format("no window labelled \"{}\"", label); }
@@ -678,7 +607,6 @@ class GtkBackend final : public toolkit::Backend {
   GMainLoop* loop_ = nullptr;
   bool stopping_ = false;
   std::shared_ptr<const void> alive_ = std::make_shared<const bool>(true);
-  std::shared_ptr<MainThreadTasks> tasks_ = std::make_shared<MainThreadTasks>();
 };
 
 }  // namespace
