@@ -111,7 +111,8 @@ int main() {
       raw_means.push_back(*raw);
       round_trip_ratios.push_back(bridge_means.back() / raw_means.back());
     }
-    Json downloads = session.execute_async(kDownloads, Json::array({fmt::format("http://127.0.0.1:{}/blob", kScopePort), kRuns}));
+    Json downloads =
+        session.execute_async(kDownloads, Json::array({fmt::format("http://127.0.0.1:{}/blob", kScopePort), kRuns}));
     if (!downloads.contains("facility")) return std::fprintf(stderr, "downloads: %s\n", downloads.dump().c_str()), 1;
     for (const char* name : {"facility", "webview"}) {
       for (const auto& d : downloads[name]) {
@@ -120,7 +121,8 @@ int main() {
         (std::string(name) == "facility" ? facility_mbps : webview_mbps).push_back(mbps);
       }
     }
-    for (std::size_t i = 0; i < facility_mbps.size(); ++i) download_ratios.push_back(facility_mbps[i] / webview_mbps[i]);
+    for (std::size_t i = 0; i < facility_mbps.size(); ++i)
+      download_ratios.push_back(facility_mbps[i] / webview_mbps[i]);
   }
 
   fmt::print("command round trip, mean of {} calls, median of {} runs:\n", kRounds, kRuns);

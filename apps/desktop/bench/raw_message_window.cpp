@@ -56,8 +56,8 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
   GVariantDict args;
   g_variant_dict_init(&args, nullptr);
   g_variant_dict_insert(&args, "rounds", "i", run->rounds);
-  webkit_web_view_call_async_javascript_function(view, kLoop, -1, g_variant_dict_end(&args), nullptr, nullptr,
-                                                 nullptr, on_done, run);
+  webkit_web_view_call_async_javascript_function(view, kLoop, -1, g_variant_dict_end(&args), nullptr, nullptr, nullptr,
+                                                 on_done, run);
 }
 
 void on_activate(GtkApplication* app, gpointer data) {

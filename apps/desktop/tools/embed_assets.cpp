@@ -72,9 +72,12 @@ int main(int argc, char** argv) {
   std::string dir, symbol, out_path;
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string_view key = argv[i];
-    if (key == "--dir") dir = argv[i + 1];
-    else if (key == "--symbol") symbol = argv[i + 1];
-    else if (key == "--out") out_path = argv[i + 1];
+    if (key == "--dir")
+      dir = argv[i + 1];
+    else if (key == "--symbol")
+      symbol = argv[i + 1];
+    else if (key == "--out")
+      out_path = argv[i + 1];
   }
   if (dir.empty() || symbol.empty() || out_path.empty()) {
     std::fputs("usage: pylo-embed --dir <folder> --symbol <ns::name> --out <file.cpp>\n", stderr);

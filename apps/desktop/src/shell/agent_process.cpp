@@ -49,8 +49,7 @@ AgentCommand choose_agent_command(const fs::path& resource_dir, const fs::path& 
   if (!resource_dir.empty() && fs::is_regular_file(resource_dir / kAgentScript, ec)) {
     return AgentCommand{.program = "node", .args = {(resource_dir / kAgentScript).string()}, .cwd = std::nullopt};
   }
-  return AgentCommand{
-      .program = "pnpm", .args = {"--filter", kAgentPackage, "start"}, .cwd = find_workspace_root(cwd)};
+  return AgentCommand{.program = "pnpm", .args = {"--filter", kAgentPackage, "start"}, .cwd = find_workspace_root(cwd)};
 }
 
 std::vector<std::string> kill_command_args(const std::string& signal, pid_t pid, bool whole_group) {
@@ -129,8 +128,7 @@ void kill_stale_agent(const fs::path& dir) {
   std::error_code ignored;
   fs::remove(pid_file, ignored);
 
-  auto listeners = toolkit::run_to_completion(
-      "lsof", {"-ti", "tcp:" + std::to_string(kAgentPort), "-sTCP:LISTEN"});
+  auto listeners = toolkit::run_to_completion("lsof", {"-ti", "tcp:" + std::to_string(kAgentPort), "-sTCP:LISTEN"});
   if (!listeners) return;
   std::istringstream lines(listeners->stdout_text);
   for (std::string line; std::getline(lines, line);) {
@@ -162,8 +160,7 @@ std::expected<ChildProcess, std::string> launch_agent(const toolkit::AppHandle& 
   };
   auto child = toolkit::spawn(options);
   if (!child) {
-    return std::unexpected("Sync-Agent konnte nicht gestartet werden (" + child.error() +
-                           "). Ist pnpm/node im PATH?");
+    return std::unexpected("Sync-Agent konnte nicht gestartet werden (" + child.error() + "). Ist pnpm/node im PATH?");
   }
   if (std::ofstream out{*dir / kAgentPidFile, std::ios::trunc}) out << child->pid();
   return std::move(*child);

@@ -77,9 +77,9 @@ std::expected<std::unique_ptr<toolkit::Context>, std::string> build_context(cons
   auto version = toolkit::parse_semver(config.version);
   if (!version) return std::unexpected(version.error());
   toolkit::PackageInfo package{config.product_name, *version, {}, "Pylo Desktop", "pylo-desktop"};
-  auto context = std::make_unique<toolkit::Context>(toolkit::Context{
-      std::move(config), std::move(package), toolkit::draw_default_icon(32), toolkit::EmbeddedAssets(assets),
-      PYLO_DEV_SERVER ? std::optional(*dev_url) : std::nullopt});
+  auto context = std::make_unique<toolkit::Context>(
+      toolkit::Context{std::move(config), std::move(package), toolkit::draw_default_icon(32),
+                       toolkit::EmbeddedAssets(assets), PYLO_DEV_SERVER ? std::optional(*dev_url) : std::nullopt});
   if (context->assets.find_exact("/index.html") == nullptr)
     return std::unexpected(std::string("the embedded web client has no /index.html"));
   return context;

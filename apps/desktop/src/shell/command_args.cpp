@@ -7,16 +7,24 @@ namespace {
 
 const char* type_name(const toolkit::Json& value) {
   switch (value.type()) {
-    case toolkit::Json::value_t::null: return "null";
-    case toolkit::Json::value_t::boolean: return "a boolean";
+    case toolkit::Json::value_t::null:
+      return "null";
+    case toolkit::Json::value_t::boolean:
+      return "a boolean";
     case toolkit::Json::value_t::number_integer:
     case toolkit::Json::value_t::number_unsigned:
-    case toolkit::Json::value_t::number_float: return "a number";
-    case toolkit::Json::value_t::string: return "a string";
-    case toolkit::Json::value_t::array: return "an array";
-    case toolkit::Json::value_t::object: return "an object";
-    case toolkit::Json::value_t::binary: return "bytes";
-    default: return "an unknown value";
+    case toolkit::Json::value_t::number_float:
+      return "a number";
+    case toolkit::Json::value_t::string:
+      return "a string";
+    case toolkit::Json::value_t::array:
+      return "an array";
+    case toolkit::Json::value_t::object:
+      return "an object";
+    case toolkit::Json::value_t::binary:
+      return "bytes";
+    default:
+      return "an unknown value";
   }
 }
 
@@ -36,7 +44,8 @@ std::expected<std::string, std::string> CommandArgs::string(std::string_view key
 std::expected<std::optional<std::string>, std::string> CommandArgs::optional_string(std::string_view key) const {
   auto it = args_.find(key);
   if (it == args_.end() || it->is_null()) return std::optional<std::string>();
-  if (!it->is_string()) return std::unexpected(invalid(key, fmt::format("expected a string or null, got {}", type_name(*it))));
+  if (!it->is_string())
+    return std::unexpected(invalid(key, fmt::format("expected a string or null, got {}", type_name(*it))));
   return it->get<std::string>();
 }
 

@@ -23,11 +23,11 @@ struct Command {
 };
 
 // Reads each argument in the table's order; the first one missing or mistyped answers the call.
-#define PYLO_ARG(var, expr)                       \
-  auto var = (expr);                              \
+#define PYLO_ARG(var, expr) \
+  auto var = (expr);        \
   if (!var) return std::unexpected(var.error());
-#define PYLO_ASYNC_ARG(var, expr)                           \
-  auto var = (expr);                                        \
+#define PYLO_ASYNC_ARG(var, expr) \
+  auto var = (expr);              \
   if (!var) return reply(std::unexpected(var.error()));
 
 const Command kCommands[] = {
@@ -100,7 +100,8 @@ bool dispatch_command(AppHandle& app, Runtime& runtime, const toolkit::InvokeReq
   }
   runtime.spawn([&app, &runtime, body = command->async, name = command->name, args = call.args, responder] {
     try {
-      body(app, runtime, CommandArgs(name, args), [responder](CommandResult result) { answer(responder, std::move(result)); });
+      body(app, runtime, CommandArgs(name, args),
+           [responder](CommandResult result) { answer(responder, std::move(result)); });
     } catch (const std::exception& e) {
       responder->reject(fmt::format("command {} failed: {}", name, e.what()));
     }

@@ -76,9 +76,8 @@ void linkedin_voyager_call(AppHandle& app, Runtime& runtime, LinkedinFetchState&
     std::optional<std::string> url;
     if (!*exists) url = linkedin_site().connections_page();
     if (auto window = ensure_linkedin_window(app, false, url); !window) return reply(std::unexpected(window.error()));
-    (void)call_on_main<bool>(app, [](AppHandle& a) {
-      return a.webviews().evaluate_script(kLabel, linkedin_injected_script()).has_value();
-    });
+    (void)call_on_main<bool>(
+        app, [](AppHandle& a) { return a.webviews().evaluate_script(kLabel, linkedin_injected_script()).has_value(); });
 
     std::string id = make_request_id();
     auto channel = std::make_shared<PendingBridgeCall>(linkedin_call_script(op, args, id));
@@ -92,9 +91,8 @@ void linkedin_voyager_call(AppHandle& app, Runtime& runtime, LinkedinFetchState&
     };
 
     using Evaluated = std::expected<void, std::string>;
-    auto evaluated = call_on_main<Evaluated>(app, [&channel](AppHandle& a) {
-      return a.webviews().evaluate_script(kLabel, channel->call_script());
-    });
+    auto evaluated = call_on_main<Evaluated>(
+        app, [&channel](AppHandle& a) { return a.webviews().evaluate_script(kLabel, channel->call_script()); });
     if (!evaluated || !*evaluated) {
       remove();
       return reply(std::unexpected(!evaluated ? evaluated.error() : evaluated->error()));
@@ -137,8 +135,7 @@ CommandResult linkedin_window_open(AppHandle& app) { return Json(app.webviews().
 
 CommandResult linkedin_session_status(AppHandle& app) {
   auto& views = app.webviews();
-  if (!views.has_webview(kLabel))
-    return Json{{"windowOpen", false}, {"href", nullptr}, {"urlLooksLoggedIn", false}};
+  if (!views.has_webview(kLabel)) return Json{{"windowOpen", false}, {"href", nullptr}, {"urlLooksLoggedIn", false}};
   std::string href = views.current_url(kLabel).value_or("");
   return Json{{"windowOpen", true}, {"href", href}, {"urlLooksLoggedIn", linkedin_url_looks_logged_in(href)}};
 }

@@ -18,8 +18,8 @@ void linkedin_voyager_fetch(AppHandle& app, toolkit::Runtime& runtime, const std
 void linkedin_download(AppHandle& app, toolkit::Runtime& runtime, const std::string& url, Reply reply);
 void open_linkedin_window(AppHandle& app, toolkit::Runtime& runtime, const std::optional<std::string>& mode,
                           Reply reply);
-void linkedin_voyager_call(AppHandle& app, toolkit::Runtime& runtime, LinkedinFetchState& state,
-                           const std::string& op, const Json& args, Reply reply);
+void linkedin_voyager_call(AppHandle& app, toolkit::Runtime& runtime, LinkedinFetchState& state, const std::string& op,
+                           const Json& args, Reply reply);
 
 CommandResult hide_linkedin_window(AppHandle& app);
 CommandResult clear_linkedin_session(AppHandle& app);

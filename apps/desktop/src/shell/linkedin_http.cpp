@@ -41,7 +41,8 @@ struct Hop {
 
 std::string trim_header(std::string_view value) {
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
+  while (!value.empty() &&
+         (value.back() == '\r' || value.back() == '\n' || value.back() == ' ' || value.back() == '\t'))
     value.remove_suffix(1);
   return std::string(value);
 }
@@ -158,8 +159,8 @@ std::optional<LinkedinCredentials> credentials_from_cookies(const std::vector<to
 }
 
 std::expected<std::optional<LinkedinCredentials>, std::string> linkedin_credentials(toolkit::AppHandle& app,
-                                                                                  const LinkedinSite& site,
-                                                                                  CredentialPolling polling) {
+                                                                                    const LinkedinSite& site,
+                                                                                    CredentialPolling polling) {
   if (auto window = ensure_linkedin_window(app, false, std::nullopt); !window) return std::unexpected(window.error());
   using Read = std::expected<std::vector<toolkit::Cookie>, std::string>;
   for (int attempt = 1; attempt <= polling.attempts; ++attempt) {
@@ -193,7 +194,9 @@ Json linkedin_voyager_get(const LinkedinSite& site, const std::string& path, con
   std::string text = answer->body_error ? std::string() : decode_body(answer->body, answer->content_type);
   Json body = text.empty() ? Json(nullptr) : Json::parse(text, nullptr, false);
   if (body.is_discarded()) body = nullptr;
-  return Json{{"ok", answer->status < 400}, {"status", answer->status}, {"body", std::move(body)},
+  return Json{{"ok", answer->status < 400},
+              {"status", answer->status},
+              {"body", std::move(body)},
               {"text", first_chars(text, 400)}};
 }
 

@@ -29,8 +29,9 @@ struct CredentialPolling {
 // Makes sure the LinkedIn window exists (hidden on the connections page when it did not) and reads
 // its cookies for LinkedIn's origin until `li_at` is there. Error: the window could not be made.
 // Blocking-pool threads only.
-std::expected<std::optional<LinkedinCredentials>, std::string> linkedin_credentials(
-    toolkit::AppHandle& app, const LinkedinSite& site, CredentialPolling polling = {});
+std::expected<std::optional<LinkedinCredentials>, std::string> linkedin_credentials(toolkit::AppHandle& app,
+                                                                                    const LinkedinSite& site,
+                                                                                    CredentialPolling polling = {});
 
 // GET of an internal API path (joined to the origin) or a full address. Always an answer object:
 // {ok, status, body, text}, or {ok: false, status: 0, code: "network", message}. The cookie and

@@ -48,9 +48,8 @@ template <class T>
 std::expected<T, std::string> wait_on_main(toolkit::AppHandle& app,
                                            std::function<void(toolkit::AppHandle&, std::function<void(T)>)> task) {
   auto result = std::make_shared<MainThreadResult<T>>();
-  app.run_on_main([&app, result, task = std::move(task)] {
-    task(app, [result](T value) { result->set(std::move(value)); });
-  });
+  app.run_on_main(
+      [&app, result, task = std::move(task)] { task(app, [result](T value) { result->set(std::move(value)); }); });
   auto value = result->wait(kMainThreadWait);
   if (!value) return std::unexpected(std::string(kMainThreadGone));
   return std::move(*value);
@@ -59,9 +58,8 @@ std::expected<T, std::string> wait_on_main(toolkit::AppHandle& app,
 // The same for a task that answers at once.
 template <class T>
 std::expected<T, std::string> call_on_main(toolkit::AppHandle& app, std::function<T(toolkit::AppHandle&)> task) {
-  return wait_on_main<T>(app, [task = std::move(task)](toolkit::AppHandle& a, std::function<void(T)> done) {
-    done(task(a));
-  });
+  return wait_on_main<T>(
+      app, [task = std::move(task)](toolkit::AppHandle& a, std::function<void(T)> done) { done(task(a)); });
 }
 
 }  // namespace pylo::shell

@@ -38,10 +38,10 @@ std::string ascii_lower(std::string_view text) {
 }
 
 constexpr std::array<std::string_view, 8> kAuthMarkers = {
-    "/login", "/checkpoint", "/authwall", "/challenge", "/signup", "/uas/login", "/uas/authenticate",
-    "session_redirect"};
-constexpr std::array<std::string_view, 8> kSignedInMarkers = {
-    "/feed", "/mynetwork", "/in/", "/messaging", "/notifications", "/jobs", "/voyager/", "/preload/"};
+    "/login",  "/checkpoint", "/authwall",         "/challenge",
+    "/signup", "/uas/login",  "/uas/authenticate", "session_redirect"};
+constexpr std::array<std::string_view, 8> kSignedInMarkers = {"/feed",          "/mynetwork", "/in/",      "/messaging",
+                                                              "/notifications", "/jobs",      "/voyager/", "/preload/"};
 
 bool contains_any(std::string_view text, const auto& markers) {
   return std::any_of(markers.begin(), markers.end(),
@@ -52,7 +52,8 @@ bool contains_any(std::string_view text, const auto& markers) {
 
 const LinkedinSite& linkedin_site() {
   static const LinkedinSite site = [] {
-    LinkedinSite s{PYLO_LINKEDIN_ORIGIN, ascii_lower(PYLO_LINKEDIN_DOMAIN), split_list(PYLO_LINKEDIN_MEDIA_HOSTS), {}, {}};
+    LinkedinSite s{
+        PYLO_LINKEDIN_ORIGIN, ascii_lower(PYLO_LINKEDIN_DOMAIN), split_list(PYLO_LINKEDIN_MEDIA_HOSTS), {}, {}};
 #ifdef PYLO_LINKEDIN_TEST_CERT
     s.extra_ca_file = PYLO_LINKEDIN_TEST_CERT;
     s.extra_ca_hosts = split_list(PYLO_LINKEDIN_TEST_HOSTS);

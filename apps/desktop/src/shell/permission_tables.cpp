@@ -54,12 +54,12 @@ std::expected<toolkit::PermissionTable, std::string> build_permission_table(cons
   main_window.permissions.push_back({"http:default", http_scope});
   main_window.permissions.push_back({"opener:default", {}});
 
-  toolkit::Capability linkedin_window{"linkedin-window",
-                                      {"linkedin"},
-                                      true,
-                                      {"https://www." + settings.linkedin_domain + "/*",
-                                       "https://" + settings.linkedin_domain + "/*"},
-                                      {{"allow-linkedin-report-result", {}}, {"core:default", {}}}};
+  toolkit::Capability linkedin_window{
+      "linkedin-window",
+      {"linkedin"},
+      true,
+      {"https://www." + settings.linkedin_domain + "/*", "https://" + settings.linkedin_domain + "/*"},
+      {{"allow-linkedin-report-result", {}}, {"core:default", {}}}};
 
   auto manifests = toolkit::toolkit_manifests();
   manifests.push_back(app_manifest());

@@ -12,7 +12,7 @@ namespace pylo::shell {
 
 // The thirteen native commands, in the manifest's order.
 inline constexpr std::array<std::string_view, 13> kNativeCommands = {
-    "clear_linkedin_session", "clear_whatsapp_session", "hide_linkedin_window",  "linkedin_download",
+    "clear_linkedin_session", "clear_whatsapp_session",  "hide_linkedin_window",  "linkedin_download",
     "linkedin_report_result", "linkedin_session_status", "linkedin_voyager_call", "linkedin_voyager_fetch",
     "linkedin_window_open",   "open_linkedin_window",    "start_whatsapp_agent",  "stop_whatsapp_agent",
     "whatsapp_agent_running",

@@ -24,8 +24,8 @@ namespace {
 std::string path_of(const std::string& target) { return target.substr(0, target.find('?')); }
 
 bool hop_by_hop(const std::string& lower_name) {
-  static const char* const kNames[] = {"connection", "keep-alive", "transfer-encoding", "content-length", "host",
-                                       "expect"};
+  static const char* const kNames[] = {"connection",     "keep-alive", "transfer-encoding",
+                                       "content-length", "host",       "expect"};
   return std::find(std::begin(kNames), std::end(kNames), lower_name) != std::end(kNames);
 }
 
@@ -143,8 +143,8 @@ int ApiProxy::most_at_once(const std::string& path) {
 bool ApiProxy::wait_for(const std::string& path, std::size_t count, std::chrono::seconds timeout) {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, timeout, [&] {
-    return static_cast<std::size_t>(std::count_if(seen_.begin(), seen_.end(),
-                                                  [&](const auto& e) { return e.path == path; })) >= count;
+    return static_cast<std::size_t>(
+               std::count_if(seen_.begin(), seen_.end(), [&](const auto& e) { return e.path == path; })) >= count;
   });
 }
 
@@ -197,25 +197,27 @@ testing::HttpReply ApiProxy::forward(const testing::HttpRequestSeen& request) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body.size()));
   }
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(p, size * n);
-    return size * n;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
+        static_cast<std::string*>(out)->append(p, size * n);
+        return size * n;
+      });
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply.body);
-  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
-    std::string line(p, size * n);
-    auto colon = line.find(':');
-    if (colon != std::string::npos && line.rfind("HTTP/", 0) != 0) {
-      std::string name = line.substr(0, colon);
-      std::string lower = name;
-      for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      std::string value = line.substr(colon + 1);
-      value.erase(0, value.find_first_not_of(' '));
-      while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
-      if (!hop_by_hop(lower)) static_cast<testing::HttpReply*>(out)->headers.emplace_back(name, value);
-    }
-    return size * n;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_HEADERFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
+        std::string line(p, size * n);
+        auto colon = line.find(':');
+        if (colon != std::string::npos && line.rfind("HTTP/", 0) != 0) {
+          std::string name = line.substr(0, colon);
+          std::string lower = name;
+          for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+          std::string value = line.substr(colon + 1);
+          value.erase(0, value.find_first_not_of(' '));
+          while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) value.pop_back();
+          if (!hop_by_hop(lower)) static_cast<testing::HttpReply*>(out)->headers.emplace_back(name, value);
+        }
+        return size * n;
+      });
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &reply);
   CURLcode rc = curl_easy_perform(curl);
   long status = 0;

@@ -37,7 +37,8 @@ class ProgramSession {
   ProgramSession(const WebDriverServer& server, const std::string& binary, const std::vector<std::string>& links) {
     Json args = Json::array({"--automation"});
     for (const auto& link : links) args.push_back(link);
-    Json caps = {{"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
+    Json caps = {
+        {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
     auto answer = http("POST", server.base() + "/session", &caps);
     if (answer.status != 200) throw std::runtime_error("no session: " + answer.body.dump());
     url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();
@@ -109,8 +110,11 @@ TEST_F(BridgeProgramTest, MainWindowInvokesCommandsAndIsRefusedTheLinkedinWindow
 TEST_F(BridgeProgramTest, HttpFacilityCarriesALargeBodyAndRefusesAddressesOutsideItsScope) {
   std::string body(kBodySize, '\0');
   for (std::size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(body_byte(i));
-  testing::LoopbackServer api([&](const testing::HttpRequestSeen&) { return testing::HttpReply{200, {}, body, {}}; },
-                              kScopePort);
+  testing::LoopbackServer api(
+      [&](const testing::HttpRequestSeen&) {
+        return testing::HttpReply{200, {}, body, {}};
+      },
+      kScopePort);
   ConnectionCounter outside;
   ProgramSession s(*server_, program_, {});
 
@@ -141,10 +145,10 @@ TEST_F(BridgeProgramTest, HttpFacilityCarriesALargeBodyAndRefusesAddressesOutsid
   EXPECT_GT(fetched["pieces"].get<int>(), 1);
 
   auto refused = s.invoke("plugin:http|fetch", {{"clientConfig",
-                                                  {{"method", "GET"},
-                                                   {"url", fmt::format("http://127.0.0.1:{}/x", outside.port())},
-                                                   {"headers", Json::array()},
-                                                   {"data", nullptr}}}});
+                                                 {{"method", "GET"},
+                                                  {"url", fmt::format("http://127.0.0.1:{}/x", outside.port())},
+                                                  {"headers", Json::array()},
+                                                  {"data", nullptr}}}});
   EXPECT_FALSE(refused["ok"].get<bool>());
   EXPECT_NE(refused["error"].get<std::string>().find("not allowed"), std::string::npos) << refused.dump();
   std::this_thread::sleep_for(200ms);

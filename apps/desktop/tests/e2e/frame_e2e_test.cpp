@@ -110,7 +110,7 @@ TEST_F(FrameTest, PlatformFetchReachesTheApiServerFromTheShellNotFromThePage) {
     // A page's own request to another origin always names its origin; the HTTP facility's does not.
     EXPECT_FALSE(seen.request_headers.contains("origin")) << seen.request_headers.at("origin");
     EXPECT_EQ(seen.request_headers.count("user-agent") ? seen.request_headers.at("user-agent").find("AppleWebKit")
-                                                      : std::string::npos,
+                                                       : std::string::npos,
               std::string::npos);
   }
 
@@ -133,7 +133,8 @@ TEST_F(FrameTest, StoredDarkThemeAppliesAtStart) {
   s.post("/refresh", Json::object());
   wait_until(s, kSignInTitle, "the sign-in page after the reload");
   auto looks = s.execute(
-      "return {theme: document.documentElement.dataset.theme, background: getComputedStyle(document.body).backgroundColor};");
+      "return {theme: document.documentElement.dataset.theme, background: "
+      "getComputedStyle(document.body).backgroundColor};");
   EXPECT_EQ(looks["theme"], "dark");
   EXPECT_EQ(looks["background"], "rgb(19, 20, 23)");
 }

@@ -77,9 +77,7 @@ class Program {
     if (!answer["ok"].get<bool>()) throw std::runtime_error(command + " failed: " + answer.dump());
     return answer["value"];
   }
-  Json events() const {
-    return execute("return window.__events");
-  }
+  Json events() const { return execute("return window.__events"); }
 
   // The LinkedIn window's address once a page whose address contains `part` has finished
   // loading there (its load announced after `since` events); a bridge call made earlier could
@@ -165,7 +163,8 @@ TEST_F(LinkedinProgramTest, OpensInEachModeAndReportsItsState) {
     // "login" opens the sign-in page, shown.
     sign_in(p);
     auto status = p.value("linkedin_session_status");
-    EXPECT_EQ(status, Json({{"windowOpen", true}, {"href", "https://www.linkedin.test/feed/"}, {"urlLooksLoggedIn", true}}));
+    EXPECT_EQ(status,
+              Json({{"windowOpen", true}, {"href", "https://www.linkedin.test/feed/"}, {"urlLooksLoggedIn", true}}));
     EXPECT_EQ(p.linkedin_visibility(), "visible");
 
     // "captcha" opens the feed; "sync" on a visible window goes to the connections page and leaves
@@ -226,8 +225,8 @@ TEST_F(LinkedinProgramTest, FetchesAndDownloadsInTheSignedInSession) {
   EXPECT_EQ(echo["headers"]["accept"], "application/vnd.linkedin.normalized+json+2.1");
 
   // Another site gets neither the cookies nor the token, also when LinkedIn redirects there.
-  for (const char* path : {"https://elsewhere.test/echo",
-                           "/voyager/api/test/redirect?to=https%3A%2F%2Felsewhere.test%2Fecho"}) {
+  for (const char* path :
+       {"https://elsewhere.test/echo", "/voyager/api/test/redirect?to=https%3A%2F%2Felsewhere.test%2Fecho"}) {
     auto other = p.value("linkedin_voyager_fetch", {{"path", path}});
     EXPECT_EQ(other["body"]["host"], "elsewhere.test") << other;
     EXPECT_FALSE(other["body"]["headers"].contains("cookie")) << other;
@@ -274,24 +273,26 @@ TEST_F(LinkedinProgramTest, RunsBridgeOperationsInsideTheLinkedinPage) {
   EXPECT_EQ(ping["identity"]["miniProfile"]["lastName"], "Tester");
 
   // The feed page's own requests, by fetch (one as a full address) and by XMLHttpRequest.
-  EXPECT_EQ(all["paths"],
-            Json({"/voyager/api/me", "/voyager/api/feed/updatesV2?count=10&q=chronFeed&start=0",
-                  "/voyager/api/voyagerMessagingDashMessengerConversations?queryId="
-                  "messengerConversations.9501074288a12f3ae9e3c7ea243bccbf"}))
+  EXPECT_EQ(all["paths"], Json({"/voyager/api/me", "/voyager/api/feed/updatesV2?count=10&q=chronFeed&start=0",
+                                "/voyager/api/voyagerMessagingDashMessengerConversations?queryId="
+                                "messengerConversations.9501074288a12f3ae9e3c7ea243bccbf"}))
       << all;
   auto filtered = p.value("linkedin_voyager_call", {{"op", "observed"}, {"args", {{"contains", "MESSENGER"}}}});
   EXPECT_EQ(filtered["paths"].size(), 1u) << filtered;
 
-  auto fetched = p.value("linkedin_voyager_call",
-                         {{"op", "fetch"}, {"args", {{"path", "/voyager/api/identity/profiles/jonas-okafor/profileView"}}}});
+  auto fetched =
+      p.value("linkedin_voyager_call",
+              {{"op", "fetch"}, {"args", {{"path", "/voyager/api/identity/profiles/jonas-okafor/profileView"}}}});
   EXPECT_EQ(fetched["ok"], true) << fetched;
   EXPECT_EQ(fetched["body"]["positionView"]["elements"][0]["companyName"], "Kiln Robotics");
   // Its own fetch is not among the observed paths.
   EXPECT_EQ(p.value("linkedin_voyager_call", {{"op", "observed"}, {"args", {{"contains", "profileView"}}}})["paths"],
             Json::array());
 
-  auto image = p.value("linkedin_voyager_call",
-                       {{"op", "download"}, {"args", {{"url", "https://www.linkedin.test/voyager/api/test/answer?type=image%2Fgif&hex=4749463839"}}}});
+  auto image = p.value(
+      "linkedin_voyager_call",
+      {{"op", "download"},
+       {"args", {{"url", "https://www.linkedin.test/voyager/api/test/answer?type=image%2Fgif&hex=4749463839"}}}});
   EXPECT_EQ(image, Json({{"ok", true}, {"contentType", "image/gif"}, {"base64", "R0lGODk="}}));
 
   EXPECT_EQ(p.value("linkedin_voyager_call", {{"op", "Ping"}, {"args", nullptr}}),
@@ -348,10 +349,12 @@ TEST_F(LinkedinProgramTest, ACallWhosePageNavigatesAwayIsAnsweredByTheNextPage) 
     call.then(done);)js",
                                 Json::array({slow}));
   auto took = std::chrono::steady_clock::now() - started;
-  EXPECT_EQ(answer, Json({{"ok", true}, {"value", {{"ok", true}, {"status", 200}, {"body", {{"n", 1}}}, {"text", "{\"n\":1}"}}}}));
-  EXPECT_LT(took, 30s);  // not the 45 s of a call nobody answers
+  EXPECT_EQ(answer, Json({{"ok", true},
+                          {"value", {{"ok", true}, {"status", 200}, {"body", {{"n", 1}}}, {"text", "{\"n\":1}"}}}}));
+  EXPECT_LT(took, 30s);              // not the 45 s of a call nobody answers
   EXPECT_EQ(requests_for(slow), 2);  // one from each page
-  EXPECT_EQ(p.value("linkedin_session_status")["href"], "https://www.linkedin.test/mynetwork/invite-connect/connections/");
+  EXPECT_EQ(p.value("linkedin_session_status")["href"],
+            "https://www.linkedin.test/mynetwork/invite-connect/connections/");
 }
 
 TEST_F(LinkedinProgramTest, SessionSurvivesARestartUntilCleared) {
@@ -369,7 +372,8 @@ TEST_F(LinkedinProgramTest, SessionSurvivesARestartUntilCleared) {
   EXPECT_TRUE(fs::is_directory(home_ / "data" / "app.pylo.desktop" / "linkedin-partition"));
   bool closed = false;
   for (int i = 0; i < 50 && !closed; ++i, std::this_thread::sleep_for(100ms))
-    for (const auto& e : p.events()) closed = closed || e == Json({{"name", "linkedin-window-closed"}, {"payload", {{"reason", "destroyed"}}}});
+    for (const auto& e : p.events())
+      closed = closed || e == Json({{"name", "linkedin-window-closed"}, {"payload", {{"reason", "destroyed"}}}});
   EXPECT_TRUE(closed) << p.events();
   EXPECT_EQ(p.value("clear_linkedin_session"), nullptr);  // twice in a row
 

@@ -76,10 +76,17 @@ class Database {
       for (int c = 0; c < sqlite3_column_count(statement); ++c) {
         const char* name = sqlite3_column_name(statement, c);
         switch (sqlite3_column_type(statement, c)) {
-          case SQLITE_INTEGER: row[name] = sqlite3_column_int64(statement, c); break;
-          case SQLITE_FLOAT: row[name] = sqlite3_column_double(statement, c); break;
-          case SQLITE_NULL: row[name] = nullptr; break;
-          default: row[name] = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+          case SQLITE_INTEGER:
+            row[name] = sqlite3_column_int64(statement, c);
+            break;
+          case SQLITE_FLOAT:
+            row[name] = sqlite3_column_double(statement, c);
+            break;
+          case SQLITE_NULL:
+            row[name] = nullptr;
+            break;
+          default:
+            row[name] = reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
         }
       }
       out.push_back(std::move(row));
@@ -133,7 +140,9 @@ class LinkedinRoadTest : public ::testing::Test {
   // Loads the client afresh (signed in) and goes to the connected-accounts page.
   static void reopen_connected_accounts(const Session& s) {
     s.post("/url", {{"url", "pylo-app://localhost/index.html"}});
-    wait_until(s, "return document.readyState === 'complete' && location.pathname !== '/login' && !!document.querySelector('main')",
+    wait_until(s,
+               "return document.readyState === 'complete' && location.pathname !== '/login' && "
+               "!!document.querySelector('main')",
                "the signed-in start page");
     s.execute("history.pushState({}, '', '/settings/konten'); dispatchEvent(new PopStateEvent('popstate'));");
     wait_for(s, kPanelText, "the LinkedIn panel");
@@ -164,8 +173,8 @@ class LinkedinRoadTest : public ::testing::Test {
         toasts = s.execute(kToasts);
       } catch (const std::exception&) {
       }
-      throw std::runtime_error(fmt::format("{}\npanel: {}\ntoasts: {}\ntasks: {}", e.what(), panel.dump(), toasts.dump(),
-                                           tasks().dump()));
+      throw std::runtime_error(
+          fmt::format("{}\npanel: {}\ntoasts: {}\ntasks: {}", e.what(), panel.dump(), toasts.dump(), tasks().dump()));
     }
   }
 
@@ -206,7 +215,8 @@ class LinkedinRoadTest : public ::testing::Test {
     Json out = Json::array();
     for (const auto& r : site_->control("requests=1")) {
       const std::string path = r["path"];
-      if (path.starts_with("/voyager/api/relationships/") || path.starts_with("/voyager/api/identity/")) out.push_back(r);
+      if (path.starts_with("/voyager/api/relationships/") || path.starts_with("/voyager/api/identity/"))
+        out.push_back(r);
     }
     return out;
   }
@@ -235,7 +245,8 @@ TEST_F(LinkedinRoadTest, ConnectsSignsInSyncsThroughTheShellAndPausesOnARateLimi
            "the active LinkedIn connection");
   site_->control("autologin=0");
   auto toasts = s.execute(kToasts);
-  EXPECT_NE(std::find(toasts.begin(), toasts.end(), Json("LinkedIn-Session aktiv — Sync startet")), toasts.end()) << toasts;
+  EXPECT_NE(std::find(toasts.begin(), toasts.end(), Json("LinkedIn-Session aktiv — Sync startet")), toasts.end())
+      << toasts;
   auto connections_of_user = rpc(s, "linkedin/connectionStatus", Json::object());
   ASSERT_EQ(connections_of_user.size(), 1u) << connections_of_user;
   EXPECT_EQ(connections_of_user[0]["status"], "active");
@@ -246,12 +257,14 @@ TEST_F(LinkedinRoadTest, ConnectsSignsInSyncsThroughTheShellAndPausesOnARateLimi
   auto window = s.execute_async(
       "const done = arguments[0];"
       "window.__PYLO_IPC__.invoke('linkedin_session_status', {}).then(done, (e) => done(String(e)));");
-  EXPECT_EQ(window, Json({{"windowOpen", true}, {"href", "https://www.linkedin.test/feed/"}, {"urlLooksLoggedIn", true}}));
+  EXPECT_EQ(window,
+            Json({{"windowOpen", true}, {"href", "https://www.linkedin.test/feed/"}, {"urlLooksLoggedIn", true}}));
 
   // The runner leases the connection list, reads it through the shell's request in the session
   // and completes it: the server keeps one observation per connection.
-  wait_for_rows("SELECT id FROM sync_task WHERE connected_account_id = ? AND kind = 'connections_page' AND status = 'done'",
-                {account}, "the connection list");
+  wait_for_rows(
+      "SELECT id FROM sync_task WHERE connected_account_id = ? AND kind = 'connections_page' AND status = 'done'",
+      {account}, "the connection list");
   auto connections = db_->rows(
       "SELECT external_id, display_name, headline, vanity_name, picture_url, task_id IS NOT NULL AS from_task "
       "FROM external_observation WHERE connected_account_id = ? AND record_kind = 'connection' ORDER BY external_id",
@@ -264,12 +277,15 @@ TEST_F(LinkedinRoadTest, ConnectsSignsInSyncsThroughTheShellAndPausesOnARateLimi
                  {"picture_url", fmt::format("https://media.licdn.test/dms/image/{}/photo-400.png", id)},
                  {"from_task", 1}});
   };
-  EXPECT_EQ(connections, Json::array({observed("ACoAAB1", "Mara Lindqvist", "Head of Partnerships at Nordlicht GmbH", "mara-lindqvist"),
-                                      observed("ACoAAB2", "Jonas Okafor", "Founder · Kiln Robotics", "jonas-okafor"),
-                                      observed("ACoAAB3", "Inès Moreau", "CFO at Atelier Sept", "ines-moreau")}));
+  EXPECT_EQ(
+      connections,
+      Json::array({observed("ACoAAB1", "Mara Lindqvist", "Head of Partnerships at Nordlicht GmbH", "mara-lindqvist"),
+                   observed("ACoAAB2", "Jonas Okafor", "Founder · Kiln Robotics", "jonas-okafor"),
+                   observed("ACoAAB3", "Inès Moreau", "CFO at Atelier Sept", "ines-moreau")}));
   // The list was read by the shell (no page's referrer) with the session's cookie and CSRF token.
   auto reads = people_reads();
-  auto list = std::find_if(reads.begin(), reads.end(), [](const Json& r) { return r["path"] == kRunnerConnectionList; });
+  auto list =
+      std::find_if(reads.begin(), reads.end(), [](const Json& r) { return r["path"] == kRunnerConnectionList; });
   ASSERT_NE(list, reads.end()) << reads;
   EXPECT_NE((*list)["cookie"].get<std::string>().find("li_at="), std::string::npos) << *list;
   EXPECT_TRUE((*list)["csrf"].is_string() && (*list)["csrf"].get<std::string>().starts_with("ajax:")) << *list;
@@ -287,10 +303,13 @@ TEST_F(LinkedinRoadTest, ConnectsSignsInSyncsThroughTheShellAndPausesOnARateLimi
       {account});
   ASSERT_EQ(profiles.size(), 3u) << profiles;
   EXPECT_EQ(profiles[0]["display_name"], "Mara Lindqvist");
-  EXPECT_EQ(Json::parse(profiles[0]["experience_json"].get<std::string>()),
-            Json::parse(R"([{"title":"Head of Partnerships","companyName":"Nordlicht GmbH","startedOn":"2021-4","endedOn":null,"current":true},
+  EXPECT_EQ(
+      Json::parse(profiles[0]["experience_json"].get<std::string>()),
+      Json::parse(
+          R"([{"title":"Head of Partnerships","companyName":"Nordlicht GmbH","startedOn":"2021-4","endedOn":null,"current":true},
                             {"title":"Partner Manager","companyName":"Brightwave AG","startedOn":"2017-9","endedOn":"2021-3","current":false}])"));
-  wait_for(s, "return document.querySelector('main').textContent.includes('3 Verbindungen · 3 Profile · 0 zur Prüfung');",
+  wait_for(s,
+           "return document.querySelector('main').textContent.includes('3 Verbindungen · 3 Profile · 0 zur Prüfung');",
            "the progress of the sync");
   const auto artifacts = fs::path(PYLO_REPO_ROOT) / "e2e" / "artifacts";
   fs::create_directories(artifacts);
@@ -307,8 +326,9 @@ TEST_F(LinkedinRoadTest, ConnectsSignsInSyncsThroughTheShellAndPausesOnARateLimi
       {account}, "the rate-limited connection list");
   EXPECT_EQ(limited[0]["status"], "pending");
   const std::string limited_task = limited[0]["id"];
-  auto settings = Json::parse(db_->rows("SELECT settings_json FROM connected_account WHERE id = ?", {account})[0]["settings_json"]
-                                  .get<std::string>());
+  auto settings =
+      Json::parse(db_->rows("SELECT settings_json FROM connected_account WHERE id = ?", {account})[0]["settings_json"]
+                      .get<std::string>());
   EXPECT_EQ(settings["pauseReason"], "cooldown");
   EXPECT_TRUE(settings["cooldownUntil"].is_string()) << settings;
   wait_for(s, "return document.querySelector('main').textContent.includes('Pausiert wegen Block/Limit — weiter ab');",
@@ -317,7 +337,8 @@ TEST_F(LinkedinRoadTest, ConnectsSignsInSyncsThroughTheShellAndPausesOnARateLimi
   // While the pause lasts, ticks come and go and nothing is leased or read.
   const auto watch_until = std::chrono::steady_clock::now() + 4 * kTick;
   while (std::chrono::steady_clock::now() < watch_until) {
-    auto leased = db_->rows("SELECT id, kind FROM sync_task WHERE connected_account_id = ? AND status = 'leased'", {account});
+    auto leased =
+        db_->rows("SELECT id, kind FROM sync_task WHERE connected_account_id = ? AND status = 'leased'", {account});
     ASSERT_TRUE(leased.empty()) << leased;
     std::this_thread::sleep_for(100ms);
   }
@@ -328,7 +349,8 @@ TEST_F(LinkedinRoadTest, ConnectsSignsInSyncsThroughTheShellAndPausesOnARateLimi
   // The pause ends (here: lifted through the API before its time); once the page knows, the same
   // task is leased again and read.
   site_->control("connections=0");
-  rpc(s, "linkedin/updateSettings", {{"id", account}, {"settings", {{"cooldownUntil", nullptr}, {"pauseReason", nullptr}}}});
+  rpc(s, "linkedin/updateSettings",
+      {{"id", account}, {"settings", {{"cooldownUntil", nullptr}, {"pauseReason", nullptr}}}});
   reopen_connected_accounts(s);
   wait_for_rows("SELECT 1 FROM sync_task WHERE id = ? AND status = 'done'", {limited_task},
                 "the connection list read after the pause");

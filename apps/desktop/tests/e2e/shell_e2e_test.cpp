@@ -17,7 +17,6 @@
 namespace pylo::e2e {
 namespace {
 
-
 class ProgramTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -48,8 +47,7 @@ TEST_F(ProgramTest, MainWindowShowsTheEmbeddedPageAtItsSizeAndNoSmallerThanItsMi
   Session s(*server_, program_);
   wait_for_load(s);
   // The page loaded is index.html (the client then names its address "/" and routes on).
-  EXPECT_EQ(s.execute("return performance.getEntriesByType('navigation')[0].name;"),
-            "pylo-app://localhost/index.html");
+  EXPECT_EQ(s.execute("return performance.getEntriesByType('navigation')[0].name;"), "pylo-app://localhost/index.html");
   EXPECT_EQ(s.get("/title"), "Pylo");
   auto rect = s.get("/window/rect");
   EXPECT_EQ(rect["width"], 1280);
@@ -189,11 +187,10 @@ TEST_P(StartFailureTest, EndsWithStatus101BeforeAnyWindow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Start, StartFailureTest,
-    ::testing::Values(
-        StartFailure{"ContextBuildFails", PYLO_DESKTOP_BROKEN, false,
-                     "failed to create the generated application context: development address:"},
-        StartFailure{"ApplicationBuildFails", PYLO_DESKTOP, true,
-                     "Pylo-Toolkit-Anwendung konnte nicht gestartet werden: cannot open a display"}),
+    ::testing::Values(StartFailure{"ContextBuildFails", PYLO_DESKTOP_BROKEN, false,
+                                   "failed to create the generated application context: development address:"},
+                      StartFailure{"ApplicationBuildFails", PYLO_DESKTOP, true,
+                                   "Pylo-Toolkit-Anwendung konnte nicht gestartet werden: cannot open a display"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

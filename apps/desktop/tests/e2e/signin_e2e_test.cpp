@@ -59,8 +59,8 @@ std::string callback_link(const std::string& api, const std::string& email) {
                 {"disableRedirect", true}};
   auto answer = http("POST", api + "/api/auth/sign-in/social", &start);
   if (answer.status != 200) throw std::runtime_error("sign-in/social: " + answer.body.dump());
-  return run_and_read(fmt::format("'{}/follow-consent.sh' '{}' '{}' 'E2E'", kFixtures,
-                                  answer.body["url"].get<std::string>(), email));
+  return run_and_read(
+      fmt::format("'{}/follow-consent.sh' '{}' '{}' 'E2E'", kFixtures, answer.body["url"].get<std::string>(), email));
 }
 
 // The user the API server knows for a bearer token (null when the token holds no session).
@@ -72,10 +72,11 @@ Json session_user(const std::string& api, const std::string& token) {
   curl_slist* headers = curl_slist_append(nullptr, auth.c_str());
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(p, size * n);
-    return size * n;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
+        static_cast<std::string*>(out)->append(p, size * n);
+        return size * n;
+      });
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
   CURLcode rc = curl_easy_perform(curl);
   curl_slist_free_all(headers);
@@ -135,21 +136,21 @@ TEST_F(SignInTest, GoogleButtonSignsInThroughTheSystemBrowserAndTheRunningProgra
   serve_directly();
   Session s(*server_, kProgram);
   wait_until(s, "return location.pathname === '/login' && !!document.querySelector('form');", "the sign-in page");
-  s.execute("[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Weiter mit Google')).click();");
+  s.execute(
+      "[...document.querySelectorAll('button')].find((b) => b.textContent.includes('Weiter mit Google')).click();");
 
-  auto opened = wait_until(
-      s, std::string("const t = (() => {") + kToasts + "})(); return t.length > 0 && t;", "the browser notice");
+  auto opened = wait_until(s, std::string("const t = (() => {") + kToasts + "})(); return t.length > 0 && t;",
+                           "the browser notice");
   EXPECT_EQ(opened, Json::array({"Browser geöffnet — nach dem Anmelden kehrst du hierher zurück."}));
   EXPECT_EQ(s.execute("return location.pathname;"), "/login");
 
   // The handler followed the consent and handed the link over; the program exchanged the code,
   // said so and loaded the signed-in client.
-  auto signed_in = wait_until(
-      s,
-      std::string("const t = (() => {") + kToasts +
-          "})(); return location.pathname === '/netzwerk' && t.includes('Angemeldet.') && "
-          "localStorage.getItem('pylo.session-token');",
-      "the signed-in client", 60s);
+  auto signed_in = wait_until(s,
+                              std::string("const t = (() => {") + kToasts +
+                                  "})(); return location.pathname === '/netzwerk' && t.includes('Angemeldet.') && "
+                                  "localStorage.getItem('pylo.session-token');",
+                              "the signed-in client", 60s);
   auto user = session_user(api_->url(), signed_in.get<std::string>());
   EXPECT_EQ(user["email"], "e2e@pylo.test");
   auto log = read_file(browser_log_);
@@ -225,8 +226,8 @@ TEST_F(SignInTest, SessionSurvivesARestart) {
     bool signed_in = eventually(
         [&] {
           auto checks = proxy_->seen(kGetSession);
-          return checks.size() > sessions_seen && Json::parse(checks.back().response_body, nullptr, false)
-                                                      .contains("user");
+          return checks.size() > sessions_seen &&
+                 Json::parse(checks.back().response_body, nullptr, false).contains("user");
         },
         60s);
     kill(pid, SIGTERM);

@@ -32,10 +32,11 @@ HttpAnswer http(const std::string& method, const std::string& url, const Json* b
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_TIMEOUT, 90L);
   if (body != nullptr) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
-    static_cast<std::string*>(out)->append(p, size * n);
-    return size * n;
-  });
+  curl_easy_setopt(
+      curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
+        static_cast<std::string*>(out)->append(p, size * n);
+        return size * n;
+      });
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &received);
   CURLcode rc = curl_easy_perform(curl);
   HttpAnswer answer;
@@ -90,7 +91,8 @@ WebDriverServer::~WebDriverServer() {
 Session::Session(const WebDriverServer& server, const std::string& binary, const std::vector<std::string>& args) {
   Json argv = Json::array({"--automation"});
   for (const auto& arg : args) argv.push_back(arg);
-  Json caps = {{"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", argv}}}}}}}};
+  Json caps = {
+      {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", argv}}}}}}}};
   auto answer = http("POST", server.base() + "/session", &caps);
   if (answer.status != 200) throw std::runtime_error("no session: " + answer.body.dump());
   url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();

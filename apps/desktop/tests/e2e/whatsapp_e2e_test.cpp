@@ -65,7 +65,9 @@ class WhatsAppAgentTest : public ::testing::Test {
     ASSERT_TRUE(token.is_string()) << token;
     s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({token}));
     s.post("/url", {{"url", "pylo-app://localhost/index.html"}});
-    wait_until(s, "return document.readyState === 'complete' && location.pathname !== '/login' && !!document.querySelector('main')",
+    wait_until(s,
+               "return document.readyState === 'complete' && location.pathname !== '/login' && "
+               "!!document.querySelector('main')",
                "the signed-in start page");
     s.execute("history.pushState({}, '', '/settings/konten'); dispatchEvent(new PopStateEvent('popstate'));");
     wait_until(s, kPanelText, "the WhatsApp panel");
@@ -110,7 +112,8 @@ class WhatsAppAgentTest : public ::testing::Test {
   static Json invoke(const Session& s, const std::string& command) {
     return s.execute_async(
         "const [cmd, done] = arguments;"
-        "window.__PYLO_IPC__.invoke(cmd, {}).then((v) => done({ok: true, value: v}), (e) => done({ok: false, error: String(e)}));",
+        "window.__PYLO_IPC__.invoke(cmd, {}).then((v) => done({ok: true, value: v}), (e) => done({ok: false, error: "
+        "String(e)}));",
         Json::array({command}));
   }
 
@@ -158,31 +161,32 @@ TEST_F(WhatsAppAgentTest, ConnectPairsShowsStatsStopsReconnectsAndResets) {
   // After the scan the code goes; the agent's reports reach the API server and its stats the panel.
   wait_for(s, "return !document.querySelector('img[alt=\"WhatsApp QR\"]');", "the code to go", 30s);
   wait_for(s,
-             "const t = document.querySelector('main').textContent;"
-             "return /\\+49\\d+ · connected · [1-9]\\d* übertragen/.test(t) && t.includes('aktiv') && t;",
-             "the connected account with delivered reports", 60s);
+           "const t = document.querySelector('main').textContent;"
+           "return /\\+49\\d+ · connected · [1-9]\\d* übertragen/.test(t) && t.includes('aktiv') && t;",
+           "the connected account with delivered reports", 60s);
 
   // Stop: the agent ends, the login stays on disk, and the panel offers to reconnect.
   press(s, "Trennen");
   confirm(s, "Trennen");
-  wait_for(s, "return document.querySelector('main').textContent.includes('Erneut verbinden');", "the reconnect button");
+  wait_for(s, "return document.querySelector('main').textContent.includes('Erneut verbinden');",
+           "the reconnect button");
   EXPECT_EQ(invoke(s, "whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
   EXPECT_FALSE(fs::exists(*dir / "agent.env"));
   EXPECT_TRUE(fs::exists(*dir / "auth" / "creds.json"));
 
   // Reconnect works without a new code.
   press(s, "Erneut verbinden");
-  wait_for(s, "return /· connected ·/.test(document.querySelector('main').textContent);", "the agent to be connected again",
-             60s);
+  wait_for(s, "return /· connected ·/.test(document.querySelector('main').textContent);",
+           "the agent to be connected again", 60s);
   EXPECT_EQ(s.execute("return !!document.querySelector('img[alt=\"WhatsApp QR\"]');"), false);
 
   // Reset: the agent unlinks, the local store is wiped and the server forgets the connection.
   press(s, "Verbindung löschen");
   confirm(s, "Verbindung löschen");
   wait_for(s,
-             "const t = document.body.textContent;"
-             "return t.includes('WhatsApp-Verbindung gelöscht.') && t.includes('WhatsApp verbinden');",
-             "the connect form after the reset", 30s);
+           "const t = document.body.textContent;"
+           "return t.includes('WhatsApp-Verbindung gelöscht.') && t.includes('WhatsApp verbinden');",
+           "the connect form after the reset", 30s);
   EXPECT_EQ(invoke(s, "whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
   EXPECT_FALSE(fs::exists(*dir / "auth"));
   EXPECT_FALSE(fs::exists(*dir / "agent.env"));
@@ -193,16 +197,16 @@ TEST_F(WhatsAppAgentTest, AnAgentKilledFromOutsideIsNoticedWithinTheCheckInterva
   open_connected_accounts(s);
   press(s, "WhatsApp verbinden");
   wait_for(s, "return /· (qr|connecting|connected) ·/.test(document.querySelector('main').textContent);",
-             "the agent's status", 60s);
+           "the agent's status", 60s);
   const pid_t pid = agent_pid();
   ASSERT_GT(pid, 1);
 
   ASSERT_EQ(kill(-pid, SIGKILL), 0);
   // The panel checks every 30 s; the margin covers the page's own timer and the polling here.
   wait_for(s,
-             "const t = document.querySelector('main').textContent;"
-             "return /· disconnected/.test(t) && t.includes('Erneut verbinden');",
-             "the panel to notice", kAgentCheckInterval + 10s);
+           "const t = document.querySelector('main').textContent;"
+           "return /· disconnected/.test(t) && t.includes('Erneut verbinden');",
+           "the panel to notice", kAgentCheckInterval + 10s);
   EXPECT_EQ(invoke(s, "whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
 }
 

@@ -151,7 +151,8 @@ class AgentProgram : public ::testing::Test {
       (void)program_->wait();
     }
     auto straggler = agent_listener();
-    if (straggler && is_agent_command_line(toolkit::process_command_line(*straggler).value_or(std::vector<std::string>{}))) {
+    if (straggler &&
+        is_agent_command_line(toolkit::process_command_line(*straggler).value_or(std::vector<std::string>{}))) {
       terminate_with_grace(*straggler);
     }
     fs::remove_all(root_);

@@ -62,10 +62,12 @@ console.log('agent up');
 )JS";
 const std::string kWellBehaved = std::string(kRecordEnv) + "setInterval(() => {}, 1000);\n";
 const std::string kIgnoresTerm =
-    std::string(kRecordEnv) + "process.on('SIGTERM', () => console.log('ignoring TERM'));\nsetInterval(() => {}, 1000);\n";
+    std::string(kRecordEnv) +
+    "process.on('SIGTERM', () => console.log('ignoring TERM'));\nsetInterval(() => {}, 1000);\n";
 const std::string kCrashes = std::string(kRecordEnv) + "process.exit(3);\n";
 // Starts a helper of its own in its process group and records the helper's pid.
-const std::string kStartsHelper = std::string(kRecordEnv) +
+const std::string kStartsHelper =
+    std::string(kRecordEnv) +
     "import { spawn } from 'node:child_process';\n"
     "const helper = spawn('sleep', ['30'], { stdio: 'ignore' });\n"
     "fs.writeFileSync(path.join(path.dirname(process.env.PYLO_WA_AUTH_DIR), 'helper.pid'), String(helper.pid));\n"
@@ -185,7 +187,7 @@ TEST_F(AgentSupervision, StartRunStopLeavesLogAndRemovesSettings) {
 
   const auto env = agent_dir_ / "agent.env";
   EXPECT_EQ(read_file(env), format_agent_env({"http://localhost:3000", "tok=1", "acc-1"}, agent_dir_ / "auth"));
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(env.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
   EXPECT_EQ(seen_by(pid), (toolkit::Json{{"PYLO_API_URL", "http://localhost:3000"},
@@ -323,7 +325,8 @@ TEST_F(AgentSupervision, StaleAgentsAreStoppedButUnrelatedProcessesAreNot) {
   {
     SCOPED_TRACE("agent recorded in agent.pid");
     OtherProcess stale(*node, {stale_script.string()});
-    ASSERT_TRUE(eventually([&] { return !toolkit::process_command_line(stale.pid()).value_or(std::vector<std::string>{}).empty(); }));
+    ASSERT_TRUE(eventually(
+        [&] { return !toolkit::process_command_line(stale.pid()).value_or(std::vector<std::string>{}).empty(); }));
     std::ofstream(agent_dir_ / "agent.pid") << stale.pid();
     ASSERT_TRUE(stop_whatsapp_agent(*app_));
     EXPECT_TRUE(stale.ends_within(1s));

@@ -3,8 +3,8 @@
 // its answers.
 
 #include <chrono>
-#include <cstdlib>
 #include <condition_variable>
+#include <cstdlib>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -19,9 +19,9 @@
 
 #include "lib/toolkit/app_handle.hpp"
 #include "lib/toolkit/ipc.hpp"
+#include "loopback_server.hpp"
 #include "shell/agent_state.hpp"
 #include "shell/linkedin_fetch_state.hpp"
-#include "loopback_server.hpp"
 
 namespace pylo::testing {
 
@@ -79,8 +79,7 @@ class NoWindows : public toolkit::WebviewHost {
 
 class FakeApp : public toolkit::AppHandle {
  public:
-  explicit FakeApp(const std::filesystem::path& root)
-      : paths_{root / "data", root / "cache", root / "resources"} {
+  explicit FakeApp(const std::filesystem::path& root) : paths_{root / "data", root / "cache", root / "resources"} {
     states_.manage(std::make_shared<shell::AgentState>());
     states_.manage(std::make_shared<shell::LinkedinFetchState>());
   }

@@ -27,8 +27,7 @@ struct Harness {
         [this](const toolkit::InvokeRequest& call, toolkit::ResponderPtr responder, toolkit::Runtime& runtime) {
           return shell::dispatch_command(app, runtime, call, responder);
         },
-        dir.path() / "cache" / "cookies.txt",
-        deep_links,
+        dir.path() / "cache" / "cookies.txt", deep_links,
         [this](const std::string& url) -> std::expected<void, std::string> {
           std::lock_guard lock(mutex);
           opened.push_back(url);
@@ -127,17 +126,28 @@ TEST(CommandBridge, InvalidArgumentsNameTheArgumentAndTheCommand) {
     const char* expected;  // a fragment of the answer's error
   };
   const Case cases[] = {
-      {"start_whatsapp_agent", {{"apiUrl", 5}, {"agentToken", "t"}, {"connectedAccountId", "a"}}, "main",
+      {"start_whatsapp_agent",
+       {{"apiUrl", 5}, {"agentToken", "t"}, {"connectedAccountId", "a"}},
+       "main",
        "invalid args `apiUrl` for command `start_whatsapp_agent`: expected a string, got a number"},
-      {"start_whatsapp_agent", {{"apiUrl", "http://x"}, {"connectedAccountId", "a"}}, "main",
+      {"start_whatsapp_agent",
+       {{"apiUrl", "http://x"}, {"connectedAccountId", "a"}},
+       "main",
        "invalid args `agentToken` for command `start_whatsapp_agent`: missing required key"},
-      {"linkedin_voyager_fetch", {{"path", nullptr}}, "main",
+      {"linkedin_voyager_fetch",
+       {{"path", nullptr}},
+       "main",
        "invalid args `path` for command `linkedin_voyager_fetch`: expected a string, got null"},
       {"linkedin_download", Json::object(), "main", "invalid args `url` for command `linkedin_download`"},
-      {"open_linkedin_window", {{"mode", 3}}, "main",
+      {"open_linkedin_window",
+       {{"mode", 3}},
+       "main",
        "invalid args `mode` for command `open_linkedin_window`: expected a string or null, got a number"},
       {"linkedin_voyager_call", {{"op", "ping"}}, "main", "invalid args `args` for command `linkedin_voyager_call`"},
-      {"linkedin_report_result", {{"id", "r1"}}, "linkedin", "invalid args `payload` for command `linkedin_report_result`"},
+      {"linkedin_report_result",
+       {{"id", "r1"}},
+       "linkedin",
+       "invalid args `payload` for command `linkedin_report_result`"},
       // Optional and nullable arguments reach the body.
       {"open_linkedin_window", Json::object(), "main", kNoWindowsText},
       {"open_linkedin_window", {{"mode", nullptr}}, "main", kNoWindowsText},
@@ -161,7 +171,8 @@ TEST(CommandBridge, PoisonedAgentLockAnswersTheTextAndChangesNothing) {
   } catch (const std::runtime_error&) {
   }
   for (auto [command, args] : std::vector<std::pair<const char*, Json>>{
-           {"start_whatsapp_agent", {{"apiUrl", "http://localhost:3000"}, {"agentToken", "t"}, {"connectedAccountId", "a"}}},
+           {"start_whatsapp_agent",
+            {{"apiUrl", "http://localhost:3000"}, {"agentToken", "t"}, {"connectedAccountId", "a"}}},
            {"stop_whatsapp_agent", Json::object()},
            {"clear_whatsapp_session", Json::object()},
            {"whatsapp_agent_running", Json::object()}}) {
@@ -183,7 +194,8 @@ TEST(CommandBridge, NamesAreMatchedExactly) {
     EXPECT_EQ(responder->count(), 0u);
   }
   auto responder = std::make_shared<RecordingResponder>();
-  EXPECT_TRUE(shell::dispatch_command(app, runtime, {"whatsapp_agent_running", Json::object(), "main", kOwnPage}, responder));
+  EXPECT_TRUE(
+      shell::dispatch_command(app, runtime, {"whatsapp_agent_running", Json::object(), "main", kOwnPage}, responder));
   EXPECT_EQ(*responder->wait(), Json(false));
 }
 
@@ -224,11 +236,16 @@ TEST(CommandBridge, OpenerOpensOnlyItsSchemes) {
     bool opened;
   };
   const Case cases[] = {
-      {"https://accounts.example.com/o/oauth2?x=1", true}, {"http://example.com/", true},
-      {"mailto:team@example.com", true},                   {"tel:+4930123456", true},
-      {"javascript:alert(1)", false},                      {"file:///etc/passwd", false},
-      {"pylo://auth/callback", false},                     {"data:text/html,hi", false},
-      {"ftp://example.com/", false},                       {"https://user@example.com/", false},
+      {"https://accounts.example.com/o/oauth2?x=1", true},
+      {"http://example.com/", true},
+      {"mailto:team@example.com", true},
+      {"tel:+4930123456", true},
+      {"javascript:alert(1)", false},
+      {"file:///etc/passwd", false},
+      {"pylo://auth/callback", false},
+      {"data:text/html,hi", false},
+      {"ftp://example.com/", false},
+      {"https://user@example.com/", false},
       {"not an address", false},
   };
   for (const auto& c : cases) {

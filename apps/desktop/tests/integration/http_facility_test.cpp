@@ -27,13 +27,15 @@ struct Fixture {
     auto answer = responder->wait();
     return answer ? *answer : std::unexpected(std::string("no answer"));
   }
-  Answer fetch(const std::string& url, const std::string& method = "GET", Json data = nullptr, Json extra = Json::object()) {
+  Answer fetch(const std::string& url, const std::string& method = "GET", Json data = nullptr,
+               Json extra = Json::object()) {
     Json config = {{"method", method}, {"url", url}, {"headers", Json::array()}, {"data", std::move(data)}};
     config.update(extra);
     return call(kHttpFetch, {{"clientConfig", config}});
   }
   // fetch + fetch_send; the response head.
-  Answer send(const std::string& url, const std::string& method = "GET", Json data = nullptr, Json extra = Json::object()) {
+  Answer send(const std::string& url, const std::string& method = "GET", Json data = nullptr,
+              Json extra = Json::object()) {
     auto rid = fetch(url, method, std::move(data), std::move(extra));
     if (!rid) return rid;
     return call(kHttpFetchSend, {{"rid", *rid}});
@@ -64,7 +66,9 @@ TEST(HttpFacility, LargeBodyArrivesByteForByteInPieces) {
   std::string body(5 * 1024 * 1024 + 17, '\0');
   std::mt19937 random(7);
   for (auto& c : body) c = static_cast<char>(random());
-  Fixture f([&](const HttpRequestSeen&) { return HttpReply{200, {{"Content-Type", "application/octet-stream"}}, body, {}}; });
+  Fixture f([&](const HttpRequestSeen&) {
+    return HttpReply{200, {{"Content-Type", "application/octet-stream"}}, body, {}};
+  });
 
   auto head = f.send(f.server.url("/in/blob"));
   ASSERT_TRUE(head) << head.error();
@@ -82,10 +86,14 @@ TEST(HttpFacility, LargeBodyArrivesByteForByteInPieces) {
 }
 
 TEST(HttpFacility, RequestCarriesMethodHeadersAndBinaryBody) {
-  Fixture f([](const HttpRequestSeen& r) { return HttpReply{201, {{"X-Echo", r.headers.count("x-pylo-account") ? r.headers.at("x-pylo-account") : ""}}, r.body, {}}; });
+  Fixture f([](const HttpRequestSeen& r) {
+    return HttpReply{
+        201, {{"X-Echo", r.headers.count("x-pylo-account") ? r.headers.at("x-pylo-account") : ""}}, r.body, {}};
+  });
   toolkit::Bytes bytes{0, 1, 2, 255, '{', '}'};
   auto head = f.send(f.server.url("/in/rpc"), "POST", Json::binary(bytes),
-                     {{"headers", Json::array({Json::array({"content-type", "application/json"}), Json::array({"x-pylo-account", "acc-1"})})}});
+                     {{"headers", Json::array({Json::array({"content-type", "application/json"}),
+                                               Json::array({"x-pylo-account", "acc-1"})})}});
   ASSERT_TRUE(head) << head.error();
   EXPECT_EQ((*head)["status"], 201);
   auto seen = f.server.requests().at(0);
@@ -250,8 +258,10 @@ TEST(HttpFacility, BadConfigurationsAndFailuresAreClearErrors) {
   const Case cases[] = {
       {{{"method", "GET"}, {"url", url}, {"proxy", {{"all", "http://proxy"}}}}, "`proxy` is not supported"},
       {{{"method", "GET"}, {"url", url}, {"danger", {{"acceptInvalidCerts", true}}}}, "certificate checks"},
-      {{{"method", "GET"}, {"url", url}, {"headers", Json::array({Json::array({"Host", "evil"})})}}, "header Host is set by the facility"},
-      {{{"method", "GET"}, {"url", url}, {"headers", Json::array({Json::array({"X-A", "b\r\nX-Injected: 1"})})}}, "invalid value of header X-A"},
+      {{{"method", "GET"}, {"url", url}, {"headers", Json::array({Json::array({"Host", "evil"})})}},
+       "header Host is set by the facility"},
+      {{{"method", "GET"}, {"url", url}, {"headers", Json::array({Json::array({"X-A", "b\r\nX-Injected: 1"})})}},
+       "invalid value of header X-A"},
       {{{"method", "GE T"}, {"url", url}}, "`method` must be an HTTP method"},
       {{{"method", "GET"}, {"url", 5}}, "`url` must be a string"},
       {{{"method", "POST"}, {"url", url}, {"data", "text"}}, "`data` must be bytes or null"},

@@ -89,7 +89,9 @@ class StandInApp : public toolkit::AppHandle {
   toolkit::ManagedStates states_;
 };
 
-bool is_call_script(const std::string& script) { return script.find("__pyloLi.run(op, args, id)") != std::string::npos; }
+bool is_call_script(const std::string& script) {
+  return script.find("__pyloLi.run(op, args, id)") != std::string::npos;
+}
 
 std::string id_of(const std::string& call_script) {
   std::smatch match;
@@ -107,8 +109,10 @@ struct Harness {
     auto responder = std::make_shared<RecordingResponder>();
     shell::linkedin_voyager_call(app, runtime, app.state<shell::LinkedinFetchState>(), op, args,
                                  [responder](shell::CommandResult result) {
-                                   if (result) responder->resolve(std::move(*result));
-                                   else responder->reject(std::move(result.error()));
+                                   if (result)
+                                     responder->resolve(std::move(*result));
+                                   else
+                                     responder->reject(std::move(result.error()));
                                  });
     return responder;
   }

@@ -42,8 +42,8 @@ TEST_F(LinkedinHttpTest, FetchAnswersStatusParsedBodyAndText) {
       {"429 keeps its body", "/voyager/api/test/answer?status=429&text=slow%20down", 429, false, nullptr, "slow down"},
       {"not JSON", "/voyager/api/test/answer?type=text%2Fhtml&text=%3Chtml%3E", 200, true, nullptr, "<html>"},
       {"empty", "/voyager/api/test/answer?status=204", 204, true, nullptr, ""},
-      {"latin1 label", "/voyager/api/test/answer?type=application%2Fjson%3B%20charset%3Diso-8859-1&hex=22e98022",
-       200, true, "\xC3\xA9\xE2\x82\xAC", "\"\xC3\xA9\xE2\x82\xAC\""},
+      {"latin1 label", "/voyager/api/test/answer?type=application%2Fjson%3B%20charset%3Diso-8859-1&hex=22e98022", 200,
+       true, "\xC3\xA9\xE2\x82\xAC", "\"\xC3\xA9\xE2\x82\xAC\""},
       {"slow answer", "/voyager/api/test/answer?delay=1500&text=%7B%7D", 200, true, Json::object(), "{}"},
   };
   for (const auto& c : cases) {
@@ -74,7 +74,8 @@ TEST_F(LinkedinHttpTest, CookiesAndCsrfFollowOnlyLinkedinAddressesAcrossRedirect
       {"bare domain", "https://linkedin.test/echo", "linkedin.test", true},
       {"other site", "https://elsewhere.test/echo", "elsewhere.test", false},
       {"redirect away", "/voyager/api/test/redirect?to=https%3A%2F%2Felsewhere.test%2Fecho", "elsewhere.test", false},
-      {"redirect back", "https://elsewhere.test/redirect?to=https%3A%2F%2Fwww.linkedin.test%2Fecho", "www.linkedin.test", true},
+      {"redirect back", "https://elsewhere.test/redirect?to=https%3A%2F%2Fwww.linkedin.test%2Fecho",
+       "www.linkedin.test", true},
       {"path without slash", "x.evil.test/echo", "", false},
   };
   for (const auto& c : cases) {
@@ -140,7 +141,8 @@ TEST_F(LinkedinHttpTest, DownloadAnswersBase64OrTheFailedStatus) {
 
   // The cookie goes to image hosts but not elsewhere, also after a redirect.
   auto to_media = linkedin_download_get(site_, "https://media.licdn.test/test/echo", "li_at=AQE");
-  auto to_other = linkedin_download_get(site_, "https://elsewhere.test/redirect?to=https%3A%2F%2Felsewhere.test%2Fecho", "li_at=AQE");
+  auto to_other = linkedin_download_get(site_, "https://elsewhere.test/redirect?to=https%3A%2F%2Felsewhere.test%2Fecho",
+                                        "li_at=AQE");
   ASSERT_TRUE(to_media && to_other);
   auto decode_headers = [](const Json& answer) {
     std::string b64 = answer["base64"], raw;

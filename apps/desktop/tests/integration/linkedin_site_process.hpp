@@ -45,7 +45,8 @@ class LinkedinSiteProcess {
     while (line.find('\n') == std::string::npos && ::poll(&p, 1, 15000) == 1 && ::read(out[0], &c, 1) == 1) line += c;
     ::close(out[0]);
     auto started = nlohmann::json::parse(line, nullptr, false);
-    if (started.is_discarded() || !started.contains("proxyPort")) throw std::runtime_error("the site did not start: " + line);
+    if (started.is_discarded() || !started.contains("proxyPort"))
+      throw std::runtime_error("the site did not start: " + line);
     proxy_port_ = started["proxyPort"].get<int>();
     cert_ = started["cert"].get<std::string>();
   }
@@ -71,10 +72,11 @@ class LinkedinSiteProcess {
     CURL* curl = curl_easy_init();
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* d, std::size_t s, std::size_t n, void* u) {
-      static_cast<std::string*>(u)->append(d, s * n);
-      return s * n;
-    });
+    curl_easy_setopt(
+        curl, CURLOPT_WRITEFUNCTION, +[](char* d, std::size_t s, std::size_t n, void* u) {
+          static_cast<std::string*>(u)->append(d, s * n);
+          return s * n;
+        });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     CURLcode rc = curl_easy_perform(curl);
     curl_easy_cleanup(curl);

@@ -108,7 +108,9 @@ std::unique_ptr<toolkit::Application> run_probe(toolkit::Builder& builder, const
     probe.url = "pylo-app://localhost/about.html";
     probe.size = {400, 300};
     probe.visible = false;
-    probe.on_load_finished = [&app, script](const std::string&) { (void)app.webviews().evaluate_script("probe", script); };
+    probe.on_load_finished = [&app, script](const std::string&) {
+      (void)app.webviews().evaluate_script("probe", script);
+    };
     ASSERT_TRUE(app.webviews().create_webview(std::move(probe)));
   });
   auto app = builder.build(std::move(*context), webkitgtk::make_backend());
@@ -159,7 +161,10 @@ TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
   EXPECT_EQ(r["echoNested"], Json({250, 251}));
   // An object that looks like an old byte marker is just an object, both ways.
   EXPECT_EQ(handler->received_args["marker"], Json({{"__pyloBytes", "AAE="}}));
-  EXPECT_EQ(r["echoRest"], Json::parse(R"({"marker":{"__pyloBytes":"AAE="},"text":"Grüße","n":1.5,"big":9007199254740991,"list":[1,null,true,{"deep":"x"}]})"));
+  EXPECT_EQ(
+      r["echoRest"],
+      Json::parse(
+          R"({"marker":{"__pyloBytes":"AAE="},"text":"Grüße","n":1.5,"big":9007199254740991,"list":[1,null,true,{"deep":"x"}]})"));
   // Arguments that cannot be copied out of the page are refused there, with a text.
   EXPECT_EQ(r["uncloneable"], "the arguments of command echo cannot be sent");
   EXPECT_EQ(std::count(handler->calls.begin(), handler->calls.end(), handler->calls[0]), 1) << handler->calls.dump();
@@ -236,9 +241,7 @@ TEST(WebkitBridge, QuittingWithCallsInFlightIsClean) {
   auto context = shell::build_context(generated::web_client_assets);
   ASSERT_TRUE(context) << context.error();
   toolkit::Builder again;
-  again.setup([](toolkit::AppHandle& app) {
-    app.run_on_main([&app] { (void)app.webviews().close("main"); });
-  });
+  again.setup([](toolkit::AppHandle& app) { app.run_on_main([&app] { (void)app.webviews().close("main"); }); });
   auto second = again.build(std::move(*context), webkitgtk::make_backend());
   ASSERT_TRUE(second) << second.error();
   (*second)->run([](toolkit::AppHandle&, toolkit::RunEvent) {});

@@ -18,8 +18,9 @@ struct EnvCase {
 
 TEST(AgentEnvParse, TakesTheThreeKnownKeysAsWritten) {
   const EnvCase cases[] = {
-      {"as written", "PYLO_API_URL=http://localhost:3000\nPYLO_AGENT_TOKEN=tok\nPYLO_CONNECTED_ACCOUNT_ID=acc\n"
-                     "PYLO_WA_AUTH_DIR=/x/auth\nPYLO_WA_WS_PORT=8787\n",
+      {"as written",
+       "PYLO_API_URL=http://localhost:3000\nPYLO_AGENT_TOKEN=tok\nPYLO_CONNECTED_ACCOUNT_ID=acc\n"
+       "PYLO_WA_AUTH_DIR=/x/auth\nPYLO_WA_WS_PORT=8787\n",
        "http://localhost:3000", "tok", "acc"},
       {"crlf line ends", "PYLO_API_URL=https://api\r\nPYLO_AGENT_TOKEN=tok\r\nPYLO_CONNECTED_ACCOUNT_ID=acc\r\n",
        "https://api", "tok", "acc"},
@@ -71,11 +72,14 @@ TEST(AgentEnvFormat, RefusesValuesThatWouldAddLines) {
 
 TEST(AgentPidParse, OnlyNumbersAboveOne) {
   const std::pair<std::string, std::optional<pid_t>> cases[] = {
-      {"4242", 4242}, {" 4242\n", 4242}, {"+17", 17},      {"2", 2},
-      {"1", {}},      {"0", {}},         {"-7", {}},       {"abc", {}},
-      {"", {}},       {"12ab", {}},      {"4 2", {}},      {"--5", {}},
-      {"+-5", {}},    {"2147483647", 2147483647},          {"2147483648", {}},
-      {"99999999999999999999999", {}},
+      {"4242", 4242},     {" 4242\n", 4242},
+      {"+17", 17},        {"2", 2},
+      {"1", {}},          {"0", {}},
+      {"-7", {}},         {"abc", {}},
+      {"", {}},           {"12ab", {}},
+      {"4 2", {}},        {"--5", {}},
+      {"+-5", {}},        {"2147483647", 2147483647},
+      {"2147483648", {}}, {"99999999999999999999999", {}},
   };
   for (const auto& [text, expected] : cases) {
     SCOPED_TRACE(text);

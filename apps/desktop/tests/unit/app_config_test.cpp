@@ -133,15 +133,20 @@ TEST_P(AppPathsTest, NamesTheDirectoriesByTheIdentifier) {
   EXPECT_EQ(paths.resource_dir, "/usr/share/pylo-desktop");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Xdg, AppPathsTest,
-    ::testing::Values(PathsCase{"XdgSet", {"/x/data", "/x/cache", "/home/u", "/opt/none", "/usr/share"},
-                                "/x/data/app.pylo.desktop", "/x/cache/app.pylo.desktop"},
-                      PathsCase{"XdgUnset", {std::nullopt, std::nullopt, "/home/u", "/opt/none", "/usr/share"},
-                                "/home/u/.local/share/app.pylo.desktop", "/home/u/.cache/app.pylo.desktop"},
-                      PathsCase{"RelativeOrEmptyXdgIgnored", {"rel/data", "", "/home/u", "/opt/none", "/usr/share"},
-                                "/home/u/.local/share/app.pylo.desktop", "/home/u/.cache/app.pylo.desktop"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Xdg, AppPathsTest,
+                         ::testing::Values(PathsCase{"XdgSet",
+                                                     {"/x/data", "/x/cache", "/home/u", "/opt/none", "/usr/share"},
+                                                     "/x/data/app.pylo.desktop",
+                                                     "/x/cache/app.pylo.desktop"},
+                                           PathsCase{"XdgUnset",
+                                                     {std::nullopt, std::nullopt, "/home/u", "/opt/none", "/usr/share"},
+                                                     "/home/u/.local/share/app.pylo.desktop",
+                                                     "/home/u/.cache/app.pylo.desktop"},
+                                           PathsCase{"RelativeOrEmptyXdgIgnored",
+                                                     {"rel/data", "", "/home/u", "/opt/none", "/usr/share"},
+                                                     "/home/u/.local/share/app.pylo.desktop",
+                                                     "/home/u/.cache/app.pylo.desktop"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AppPaths, ResourcesNextToTheProgramWin) {
   auto dir = std::filesystem::temp_directory_path() / "pylo-paths-test";
@@ -166,9 +171,9 @@ TEST_P(DefaultIconTest, IsAnOpaqueLightInitialOnADarkSquareWithADarkerOutline) {
     return std::array<int, 3>{p[0], p[1], p[2]};
   };
   for (std::size_t i = 3; i < icon.rgba.size(); i += 4) ASSERT_EQ(icon.rgba[i], 255) << "pixel " << i / 4;
-  EXPECT_EQ(px(0.02, 0.02), (std::array<int, 3>{24, 26, 32}));  // background
+  EXPECT_EQ(px(0.02, 0.02), (std::array<int, 3>{24, 26, 32}));     // background
   EXPECT_EQ(px(0.37, 0.70), (std::array<int, 3>{245, 248, 254}));  // the stem
-  EXPECT_EQ(px(0.50, 0.39), (std::array<int, 3>{24, 26, 32}));   // inside the bowl
+  EXPECT_EQ(px(0.50, 0.39), (std::array<int, 3>{24, 26, 32}));     // inside the bowl
   std::set<std::array<int, 3>> colours;
   for (std::size_t i = 0; i < icon.rgba.size(); i += 4)
     colours.insert({icon.rgba[i], icon.rgba[i + 1], icon.rgba[i + 2]});

@@ -49,18 +49,18 @@ TEST_P(LookupTest, ServesTheFirstMatchingFileDecompressed) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, LookupTest,
-    ::testing::Values(LookupCase{"/", "/index.html", "text/html; charset=utf-8"},
-                      LookupCase{"", "/index.html", "text/html; charset=utf-8"},
-                      LookupCase{"/personen/6b1f2c3e-0000-4000-8000-000000000001", "/index.html",
-                                 "text/html; charset=utf-8"},
-                      LookupCase{"/assets/app-AbCd1234.js", "/assets/app-AbCd1234.js", "text/javascript; charset=utf-8"},
-                      LookupCase{"/assets/with%20space-Zz99Yy88.js", "/assets/with space-Zz99Yy88.js",
-                                 "text/javascript; charset=utf-8"},
-                      LookupCase{"/assets/tokens-Aa11Bb22.css/", "/assets/tokens-Aa11Bb22.css", "text/css; charset=utf-8"},
-                      LookupCase{"/about", "/about.html", "text/html; charset=utf-8"},
-                      LookupCase{"/docs/", "/docs/index.html", "text/html; charset=utf-8"},
-                      LookupCase{"/assets/missing-00000000.js", "/index.html", "text/html; charset=utf-8"},
-                      LookupCase{"/%zz", "/index.html", "text/html; charset=utf-8"}));
+    ::testing::Values(
+        LookupCase{"/", "/index.html", "text/html; charset=utf-8"},
+        LookupCase{"", "/index.html", "text/html; charset=utf-8"},
+        LookupCase{"/personen/6b1f2c3e-0000-4000-8000-000000000001", "/index.html", "text/html; charset=utf-8"},
+        LookupCase{"/assets/app-AbCd1234.js", "/assets/app-AbCd1234.js", "text/javascript; charset=utf-8"},
+        LookupCase{"/assets/with%20space-Zz99Yy88.js", "/assets/with space-Zz99Yy88.js",
+                   "text/javascript; charset=utf-8"},
+        LookupCase{"/assets/tokens-Aa11Bb22.css/", "/assets/tokens-Aa11Bb22.css", "text/css; charset=utf-8"},
+        LookupCase{"/about", "/about.html", "text/html; charset=utf-8"},
+        LookupCase{"/docs/", "/docs/index.html", "text/html; charset=utf-8"},
+        LookupCase{"/assets/missing-00000000.js", "/index.html", "text/html; charset=utf-8"},
+        LookupCase{"/%zz", "/index.html", "text/html; charset=utf-8"}));
 
 TEST(EmbeddedAssets, HashesEveryScriptOnceAsTheBuildSawIt) {
   EmbeddedAssets assets(generated::web_client_assets);
@@ -96,10 +96,10 @@ TEST(EmbeddedAssets, ContentTypeFollowsTheExtension) {
     const char* path;
     const char* type;
   };
-  for (auto [path, type] : {Case{"/assets/mulish-latin-wght-normal-AbCd1234.woff2", "font/woff2"},
-                            Case{"/a/B.SVG", "image/svg+xml"}, Case{"/assets/x.mjs", "text/javascript; charset=utf-8"},
-                            Case{"/no-extension", "application/octet-stream"},
-                            Case{"/dir.d/file", "application/octet-stream"}})
+  for (auto [path, type] :
+       {Case{"/assets/mulish-latin-wght-normal-AbCd1234.woff2", "font/woff2"}, Case{"/a/B.SVG", "image/svg+xml"},
+        Case{"/assets/x.mjs", "text/javascript; charset=utf-8"}, Case{"/no-extension", "application/octet-stream"},
+        Case{"/dir.d/file", "application/octet-stream"}})
     EXPECT_EQ(content_type_for(path), type) << path;
 }
 

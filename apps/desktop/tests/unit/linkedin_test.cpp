@@ -39,7 +39,8 @@ TEST(LinkedinUrlLooksLoggedIn, JudgesTheAddressAlone) {
       {"https://linkedin.com.evil.example/feed/", false},  // no "/" or "?" right after the domain
       {"", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(linkedin_url_looks_logged_in(c.url, "linkedin.com"), c.looks_logged_in) << c.url;
+  for (const auto& c : cases)
+    EXPECT_EQ(linkedin_url_looks_logged_in(c.url, "linkedin.com"), c.looks_logged_in) << c.url;
 }
 
 struct AddressCase {
@@ -83,10 +84,16 @@ struct DecodeCase {
 TEST(LinkedinDecodeBody, UsesTheWhatwgEncodingOfTheCharsetLabel) {
   const DecodeCase cases[] = {
       {"no header is UTF-8", bytes("caf\xC3\xA9"), std::nullopt, "caf\xC3\xA9"},
-      {"iso-8859-1 is windows-1252", bytes("caf\xE9 \x80"), "application/json; charset=iso-8859-1", "caf\xC3\xA9 \xE2\x82\xAC"},
+      {"iso-8859-1 is windows-1252", bytes("caf\xE9 \x80"), "application/json; charset=iso-8859-1",
+       "caf\xC3\xA9 \xE2\x82\xAC"},
       {"quoted, upper-case label", bytes("\xE9"), "text/plain; Charset=\"Latin1\"", "\xC3\xA9"},
       {"unknown label is UTF-8", bytes("caf\xC3\xA9"), "text/plain; charset=klingon", "caf\xC3\xA9"},
-      {"malformed UTF-8 becomes U+FFFD", bytes("a\xFF" "b\xE2\x82"), "text/plain; charset=utf-8", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"malformed UTF-8 becomes U+FFFD",
+       bytes("a\xFF"
+             "b\xE2\x82"),
+       "text/plain; charset=utf-8",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
       {"a BOM is kept", bytes("\xEF\xBB\xBFx"), std::nullopt, "\xEF\xBB\xBFx"},
       {"utf-16 is little endian", {'h', 0, 0xE9, 0}, "text/plain; charset=utf-16", "h\xC3\xA9"},
       {"utf-16be", {0, 'h', 0xD8, 0x3D, 0xDE, 0x00}, "text/plain; charset=utf-16be", "h\xF0\x9F\x98\x80"},
@@ -102,14 +109,17 @@ TEST(LinkedinFirstChars, CountsCharactersNotBytes) {
   for (int i = 0; i < 1000; ++i) long_text += "\xC3\xA9";  // "é", two bytes each
   std::string cut = first_chars(long_text, 400);
   EXPECT_EQ(cut.size(), 800u);
-  EXPECT_EQ(first_chars("ab\xF0\x9F\x98\x80" "cd", 3), "ab\xF0\x9F\x98\x80");
+  EXPECT_EQ(first_chars("ab\xF0\x9F\x98\x80"
+                        "cd",
+                        3),
+            "ab\xF0\x9F\x98\x80");
   EXPECT_EQ(first_chars("short", 400), "short");
   EXPECT_EQ(first_chars("", 400), "");
 }
 
 TEST(LinkedinBase64, IsPaddedStandardBase64) {
-  const std::pair<std::string, std::string> cases[] = {
-      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"\xFF\xFE", "//4="}, {"foobar", "Zm9vYmFy"}};
+  const std::pair<std::string, std::string> cases[] = {{"", ""},        {"f", "Zg=="},        {"fo", "Zm8="},
+                                                       {"foo", "Zm9v"}, {"\xFF\xFE", "//4="}, {"foobar", "Zm9vYmFy"}};
   for (const auto& [in, out] : cases) EXPECT_EQ(base64_encode(bytes(in)), out) << in;
 }
 
@@ -137,16 +147,20 @@ TEST(LinkedinRequestId, IsRAndTheNanosecondsSinceTheEpoch) {
 
 TEST(LinkedinCredentials, TakeEveryCookieInOrderAndTheUnquotedCsrfToken) {
   using toolkit::Cookie;
-  auto c = [](const char* name, const char* value) { return Cookie{name, value, ".linkedin.com", "/", true, false, {}}; };
+  auto c = [](const char* name, const char* value) {
+    return Cookie{name, value, ".linkedin.com", "/", true, false, {}};
+  };
   EXPECT_EQ(credentials_from_cookies({c("bcookie", "\"v=2\""), c("JSESSIONID", "x")}), std::nullopt);  // no li_at
-  auto signed_in = credentials_from_cookies({c("bcookie", "\"v=2&a\""), c("li_at", "AQE"), c("JSESSIONID", "\"ajax:1\"")});
+  auto signed_in =
+      credentials_from_cookies({c("bcookie", "\"v=2&a\""), c("li_at", "AQE"), c("JSESSIONID", "\"ajax:1\"")});
   ASSERT_TRUE(signed_in);
   EXPECT_EQ(signed_in->cookie_header, "bcookie=\"v=2&a\"; li_at=AQE; JSESSIONID=\"ajax:1\"");
   EXPECT_EQ(signed_in->csrf_token, "ajax:1");
   auto without_csrf = credentials_from_cookies({c("li_at", "AQE")});
   ASSERT_TRUE(without_csrf);
   EXPECT_EQ(without_csrf->csrf_token, "");
-  EXPECT_EQ(credentials_from_cookies({c("li_at", "A"), c("JSESSIONID", "\"one\""), c("JSESSIONID", "two")})->csrf_token, "two");
+  EXPECT_EQ(credentials_from_cookies({c("li_at", "A"), c("JSESSIONID", "\"one\""), c("JSESSIONID", "two")})->csrf_token,
+            "two");
 }
 
 TEST(LinkedinCallScript, CarriesItsArgumentsAsLiteralsAndEvaluatesToTrue) {

@@ -20,14 +20,22 @@ PermissionTable table(const PermissionSettings& settings = kSettings) {
 enum Page { kOwn, kLinkedinWww, kLinkedinBare, kLinkedinHttp, kOtherSite, kLookAlike, kUserInfo, kDevServer };
 const char* page_url(Page page) {
   switch (page) {
-    case kOwn: return "pylo-app://localhost/index.html";
-    case kLinkedinWww: return "https://www.linkedin.test/mynetwork/";
-    case kLinkedinBare: return "https://linkedin.test/feed";
-    case kLinkedinHttp: return "http://www.linkedin.test/feed";
-    case kOtherSite: return "https://example.com/";
-    case kLookAlike: return "https://www.linkedin.test.example.com/";
-    case kUserInfo: return "https://www.linkedin.test@example.com/";
-    case kDevServer: return "http://localhost:5174/";
+    case kOwn:
+      return "pylo-app://localhost/index.html";
+    case kLinkedinWww:
+      return "https://www.linkedin.test/mynetwork/";
+    case kLinkedinBare:
+      return "https://linkedin.test/feed";
+    case kLinkedinHttp:
+      return "http://www.linkedin.test/feed";
+    case kOtherSite:
+      return "https://example.com/";
+    case kLookAlike:
+      return "https://www.linkedin.test.example.com/";
+    case kUserInfo:
+      return "https://www.linkedin.test@example.com/";
+    case kDevServer:
+      return "http://localhost:5174/";
   }
   return "";
 }
@@ -38,7 +46,8 @@ bool allowed(const PermissionTable& t, std::string_view command, const char* win
 
 TEST(PermissionTables, NativeCommandMatrix) {
   auto t = table();
-  const Page pages[] = {kOwn, kLinkedinWww, kLinkedinBare, kLinkedinHttp, kOtherSite, kLookAlike, kUserInfo, kDevServer};
+  const Page pages[] = {kOwn,       kLinkedinWww, kLinkedinBare, kLinkedinHttp,
+                        kOtherSite, kLookAlike,   kUserInfo,     kDevServer};
   for (auto command : kNativeCommands) {
     bool report = command == "linkedin_report_result";
     for (Page page : pages) {
@@ -132,7 +141,8 @@ TEST(PermissionTables, ManifestHasAllowAndDenyPerCommand) {
 TEST(PermissionTable, DenyWinsAndDefectsAreReported) {
   auto manifests = toolkit::toolkit_manifests();
   manifests.push_back(app_manifest());
-  toolkit::Capability both{"c", {"main"}, true, {}, {{"allow-hide-linkedin-window", {}}, {"deny-hide-linkedin-window", {}}}};
+  toolkit::Capability both{
+      "c", {"main"}, true, {}, {{"allow-hide-linkedin-window", {}}, {"deny-hide-linkedin-window", {}}}};
   auto t = PermissionTable::resolve(manifests, {both}, {"pylo-app://localhost"});
   ASSERT_TRUE(t);
   EXPECT_FALSE(t->check("hide_linkedin_window", "main", "pylo-app://localhost/").has_value());

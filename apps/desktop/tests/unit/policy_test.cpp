@@ -57,16 +57,23 @@ TEST_P(ServedScriptSrcTest, PutsSelfFirstThenOneHashPerScript) {
 
 INSTANTIATE_TEST_SUITE_P(
     Policies, ServedScriptSrcTest,
-    ::testing::Values(
-        ScriptSrcCase{"AddedAtTheEnd", "default-src 'self'; object-src 'none'", {"'sha256-a'", "'sha256-b'"},
-                      "default-src 'self'; object-src 'none'; script-src 'self' 'sha256-a' 'sha256-b'"},
-        ScriptSrcCase{"NoScripts", "default-src 'self'", {}, "default-src 'self'; script-src 'self'"},
-        ScriptSrcCase{"TwinScriptsKeepBothEntries", "default-src 'self'", {"'sha256-a'", "'sha256-a'"},
-                      "default-src 'self'; script-src 'self' 'sha256-a' 'sha256-a'"},
-        ScriptSrcCase{"ExistingDirectiveGetsSelfFirst", "script-src 'unsafe-inline'; img-src data:", {"'sha256-a'"},
-                      "script-src 'self' 'unsafe-inline' 'sha256-a'; img-src data:"},
-        ScriptSrcCase{"LooseSpacingIsNormalised", "  default-src   'self' ;; img-src data:  ", {},
-                      "default-src 'self'; img-src data:; script-src 'self'"}),
+    ::testing::Values(ScriptSrcCase{"AddedAtTheEnd",
+                                    "default-src 'self'; object-src 'none'",
+                                    {"'sha256-a'", "'sha256-b'"},
+                                    "default-src 'self'; object-src 'none'; script-src 'self' 'sha256-a' 'sha256-b'"},
+                      ScriptSrcCase{"NoScripts", "default-src 'self'", {}, "default-src 'self'; script-src 'self'"},
+                      ScriptSrcCase{"TwinScriptsKeepBothEntries",
+                                    "default-src 'self'",
+                                    {"'sha256-a'", "'sha256-a'"},
+                                    "default-src 'self'; script-src 'self' 'sha256-a' 'sha256-a'"},
+                      ScriptSrcCase{"ExistingDirectiveGetsSelfFirst",
+                                    "script-src 'unsafe-inline'; img-src data:",
+                                    {"'sha256-a'"},
+                                    "script-src 'self' 'unsafe-inline' 'sha256-a'; img-src data:"},
+                      ScriptSrcCase{"LooseSpacingIsNormalised",
+                                    "  default-src   'self' ;; img-src data:  ",
+                                    {},
+                                    "default-src 'self'; img-src data:; script-src 'self'"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

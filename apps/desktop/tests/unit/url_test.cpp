@@ -42,9 +42,9 @@ TEST(Url, NormalisesWhatTheScopeCompares) {
 }
 
 TEST(Url, RefusesAmbiguousAddresses) {
-  for (const char* input : {"", "//h/x", "http://", "http://h:99999/", "http://h:0/", "http://h:12a/",
-                            "http://h%2e/", "http://h\\@evil/", "http://h/\x01", "http://exämple.com/", "http://h/%zz",
-                            "http://h/%4", "http://[::1/", "1http://h/"}) {
+  for (const char* input :
+       {"", "//h/x", "http://", "http://h:99999/", "http://h:0/", "http://h:12a/", "http://h%2e/", "http://h\\@evil/",
+        "http://h/\x01", "http://exämple.com/", "http://h/%zz", "http://h/%4", "http://[::1/", "1http://h/"}) {
     EXPECT_FALSE(parse_url(input).has_value()) << input;
   }
 }
@@ -60,12 +60,9 @@ TEST(Url, ResolvesRedirectLocations) {
   auto base = parse_url("http://h:3000/api/v1/rpc?x=1");
   ASSERT_TRUE(base);
   const NormaliseCase cases[] = {
-      {"https://other/x", "https://other/x"},
-      {"//other:81/y", "http://other:81/y"},
-      {"/root", "http://h:3000/root"},
-      {"next", "http://h:3000/api/v1/next"},
-      {"../../up", "http://h:3000/up"},
-      {"?q=2", "http://h:3000/api/v1/rpc?q=2"},
+      {"https://other/x", "https://other/x"}, {"//other:81/y", "http://other:81/y"},
+      {"/root", "http://h:3000/root"},        {"next", "http://h:3000/api/v1/next"},
+      {"../../up", "http://h:3000/up"},       {"?q=2", "http://h:3000/api/v1/rpc?q=2"},
       {"", "http://h:3000/api/v1/rpc?x=1"},
   };
   for (const auto& c : cases) {

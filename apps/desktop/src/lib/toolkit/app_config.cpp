@@ -80,8 +80,7 @@ std::expected<ParsedUrl, std::string> parse_absolute_url(const std::string& text
   std::unique_ptr<GUri, decltype(&g_uri_unref)> owned(uri, g_uri_unref);
   ParsedUrl out;
   out.scheme = g_uri_get_scheme(uri);
-  if (out.scheme != "http" && out.scheme != "https")
-    return std::unexpected("unsupported scheme in \"" + text + "\"");
+  if (out.scheme != "http" && out.scheme != "https") return std::unexpected("unsupported scheme in \"" + text + "\"");
   const char* host = g_uri_get_host(uri);
   if (host == nullptr || *host == '\0') return std::unexpected("no host in \"" + text + "\"");
   out.host = host;
@@ -90,8 +89,8 @@ std::expected<ParsedUrl, std::string> parse_absolute_url(const std::string& text
   if (out.path.empty()) {
     // "http://host:port" names the root page.
     out.path = "/";
-    GUri* rooted = g_uri_build(G_URI_FLAGS_NONE, g_uri_get_scheme(uri), g_uri_get_userinfo(uri), host, out.port,
-                               "/", g_uri_get_query(uri), g_uri_get_fragment(uri));
+    GUri* rooted = g_uri_build(G_URI_FLAGS_NONE, g_uri_get_scheme(uri), g_uri_get_userinfo(uri), host, out.port, "/",
+                               g_uri_get_query(uri), g_uri_get_fragment(uri));
     owned.reset(rooted);
   }
   char* normalised = g_uri_to_string(owned.get());

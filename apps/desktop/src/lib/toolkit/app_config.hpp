@@ -69,7 +69,7 @@ struct AppConfig {
   std::string identifier;  // names the per-user data and cache directories
   std::vector<WindowConfig> windows;
   SecurityConfig security;
-  std::string dev_url;        // the development server, used by development builds
+  std::string dev_url;  // the development server, used by development builds
   std::vector<std::string> bundle_icons;
   nlohmann::json plugins = nlohmann::json::object();  // facility name -> its settings
 };

@@ -52,8 +52,8 @@ std::optional<std::string> EmbeddedAssets::resolve(std::string_view request_path
   } else if (path.front() == '/') {
     path.erase(0, 1);
   }
-  for (std::string candidate : {"/" + path, "/" + path + ".html", "/" + path + "/index.html",
-                                std::string("/index.html")}) {
+  for (std::string candidate :
+       {"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")}) {
     if (find_exact(candidate) != nullptr) return candidate;
   }
   return std::nullopt;

@@ -68,7 +68,8 @@ void CommandBridge::handle_facility(const InvokeRequest& request, const AddressS
     if (!event) return responder->reject(event.error());
     auto id = request.args.find("eventId");
     if (id == request.args.end() || !whole_number(*id))
-      return responder->reject(fmt::format("invalid argument `eventId` of command {}: expected a listener id", command));
+      return responder->reject(
+          fmt::format("invalid argument `eventId` of command {}: expected a listener id", command));
     return responder->resolve(nullptr);
   }
   if (command == kDeepLinkGetCurrent) {

@@ -23,9 +23,9 @@ using AppCommandHandler = std::function<bool(const InvokeRequest&, ResponderPtr,
 struct BridgeParts {
   PermissionTable permissions;
   AppCommandHandler app_commands;
-  std::filesystem::path cookie_jar;        // the HTTP facility's cookie file
-  std::shared_ptr<DeepLinks> deep_links;   // may be null: no deep links
-  UrlOpener::Launcher launcher;            // empty: the system's default handler
+  std::filesystem::path cookie_jar;       // the HTTP facility's cookie file
+  std::shared_ptr<DeepLinks> deep_links;  // may be null: no deep links
+  UrlOpener::Launcher launcher;           // empty: the system's default handler
 };
 
 class CommandBridge final : public InvokeHandler {

@@ -28,7 +28,8 @@ std::vector<CspDirective> parse_csp(std::string_view policy) {
   std::size_t start = 0;
   while (start <= policy.size()) {
     auto semi = policy.find(';', start);
-    auto tokens = split_tokens(policy.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
+    auto tokens =
+        split_tokens(policy.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start));
     if (!tokens.empty()) {
       std::string name = tokens.front();
       std::ranges::transform(name, name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -19,10 +19,10 @@ bool in_ellipse(double x, double y, double cx, double cy, double rx, double ry) 
 // The letter in the unit square: a stem and a bowl with a counter.
 bool in_glyph(double x, double y) {
   bool stem = x >= 0.30 && x <= 0.45 && y >= 0.20 && y <= 0.80;
-  bool bowl_outer = (x >= 0.30 && x <= 0.54 && y >= 0.20 && y <= 0.58) ||
-                    (x > 0.54 && in_ellipse(x, y, 0.54, 0.39, 0.18, 0.19));
-  bool bowl_inner = (x > 0.45 && x <= 0.54 && y > 0.33 && y < 0.45) ||
-                    (x > 0.54 && in_ellipse(x, y, 0.54, 0.39, 0.07, 0.06));
+  bool bowl_outer =
+      (x >= 0.30 && x <= 0.54 && y >= 0.20 && y <= 0.58) || (x > 0.54 && in_ellipse(x, y, 0.54, 0.39, 0.18, 0.19));
+  bool bowl_inner =
+      (x > 0.45 && x <= 0.54 && y > 0.33 && y < 0.45) || (x > 0.54 && in_ellipse(x, y, 0.54, 0.39, 0.07, 0.06));
   return stem || (bowl_outer && !bowl_inner);
 }
 

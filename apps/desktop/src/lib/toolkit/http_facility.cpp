@@ -25,7 +25,8 @@ constexpr const char* kCancelled = "Request cancelled";
 
 std::string lower(std::string_view s) {
   std::string out(s);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return out;
 }
 
@@ -149,7 +150,9 @@ struct Hop {
   std::string idle_error;
 };
 
-bool is_redirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+bool is_redirect(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto& hop = *static_cast<Hop*>(user);
@@ -264,7 +267,8 @@ void run_transfer(const std::shared_ptr<HttpTransfer>& transfer, const std::shar
       if (request.body || request.method == "POST") {
         static const std::uint8_t kEmpty = 0;
         const std::uint8_t* data = request.body && !request.body->empty() ? request.body->data() : &kEmpty;
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body ? request.body->size() : 0));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(request.body ? request.body->size() : 0));
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data);
       }
     }
@@ -286,7 +290,7 @@ void run_transfer(const std::shared_ptr<HttpTransfer>& transfer, const std::shar
     }
     if (cancelled) break;
     if (rc != CURLE_OK) {
-      std::string detail = !hop.idle_error.empty() ? hop.idle_error
+      std::string detail = !hop.idle_error.empty()   ? hop.idle_error
                            : error_buffer[0] != '\0' ? std::string(error_buffer)
                                                      : std::string(curl_easy_strerror(rc));
       t.fail(fmt::format("error sending request for url ({}): {}", address, detail));
@@ -307,7 +311,8 @@ void run_transfer(const std::shared_ptr<HttpTransfer>& transfer, const std::shar
     }
     auto next = resolve_url(request.url, *hop.location);
     if (!next || (next->scheme != "http" && next->scheme != "https") || !t.scope.admits(*next)) {
-      t.fail(fmt::format("url not allowed on the configured scope: {}", next ? next->without_fragment() : *hop.location));
+      t.fail(
+          fmt::format("url not allowed on the configured scope: {}", next ? next->without_fragment() : *hop.location));
       break;
     }
     bool to_get = hop.status == 303 ? request.method != "HEAD"
@@ -336,7 +341,9 @@ std::expected<std::uint32_t, std::string> read_rid(const Json& args) {
 }
 
 std::expected<HttpRequest, std::string> read_client_config(const Json& args) {
-  auto bad = [](std::string_view what) { return std::unexpected(fmt::format("invalid argument `clientConfig`: {}", what)); };
+  auto bad = [](std::string_view what) {
+    return std::unexpected(fmt::format("invalid argument `clientConfig`: {}", what));
+  };
   auto it = args.find("clientConfig");
   if (it == args.end() || !it->is_object()) return bad("expected an object");
   const Json& config = *it;
@@ -347,7 +354,8 @@ std::expected<HttpRequest, std::string> read_client_config(const Json& args) {
 
   HttpRequest request;
   const Json* method = field("method");
-  if (method == nullptr || !method->is_string() || !is_token(method->get<std::string>())) return bad("`method` must be an HTTP method");
+  if (method == nullptr || !method->is_string() || !is_token(method->get<std::string>()))
+    return bad("`method` must be an HTTP method");
   request.method = method->get<std::string>();
   for (const char* standard : {"GET", "HEAD", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"})
     if (lower(request.method) == lower(standard)) request.method = standard;
@@ -442,7 +450,8 @@ void HttpFacility::fetch(const Json& args, const AddressScope& scope, const Resp
   auto request = read_client_config(args);
   if (!request) return responder->reject(request.error());
   if (!scope.admits(request->url))
-    return responder->reject(fmt::format("url not allowed on the configured scope: {}", request->url.without_fragment()));
+    return responder->reject(
+        fmt::format("url not allowed on the configured scope: {}", request->url.without_fragment()));
 
   auto transfer = std::make_shared<HttpTransfer>();
   transfer->request = std::move(*request);

@@ -9,7 +9,9 @@
 namespace pylo::toolkit {
 namespace {
 
-Permission allow(std::string identifier, std::string command) { return {std::move(identifier), {std::move(command)}, {}}; }
+Permission allow(std::string identifier, std::string command) {
+  return {std::move(identifier), {std::move(command)}, {}};
+}
 
 std::expected<void, std::string> validate_window_pattern(const std::string& pattern) {
   bool ok = !pattern.empty() && std::all_of(pattern.begin(), pattern.end(), [](char c) {
@@ -25,7 +27,8 @@ std::expected<void, std::string> validate_window_pattern(const std::string& patt
 std::vector<PermissionManifest> toolkit_manifests() {
   using namespace facility;
   return {
-      {"core", {allow("allow-listen", kEventListen), allow("allow-unlisten", kEventUnlisten)},
+      {"core",
+       {allow("allow-listen", kEventListen), allow("allow-unlisten", kEventUnlisten)},
        {"allow-listen", "allow-unlisten"}},
       {"deep-link", {allow("allow-get-current", kDeepLinkGetCurrent)}, {"allow-get-current"}},
       {"http",
@@ -109,8 +112,7 @@ bool PermissionTable::caller_matches(const Grant& grant, const std::string& wind
                                [&](const auto& pattern) { return glob_match(pattern, window_label); });
   if (!window_ok) return false;
   if (page_origin.empty()) return false;
-  if (grant.local &&
-      std::find(local_origins_.begin(), local_origins_.end(), page_origin) != local_origins_.end())
+  if (grant.local && std::find(local_origins_.begin(), local_origins_.end(), page_origin) != local_origins_.end())
     return true;
   return std::any_of(grant.remote_urls.begin(), grant.remote_urls.end(),
                      [&](const auto& pattern) { return glob_match(pattern, page_address); });

@@ -225,7 +225,7 @@ std::expected<CommandOutput, std::string> run_to_completion(const std::filesyste
 
 std::optional<std::filesystem::path> find_program(const std::string& name) {
   auto executable = [](const std::filesystem::path& p) {
-    struct stat st{};
+    struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
   };
   if (name.empty()) return std::nullopt;

@@ -14,12 +14,12 @@
 namespace pylo::toolkit {
 
 struct SpawnOptions {
-  std::filesystem::path program;  // a path, or a bare name looked up on PATH
-  std::vector<std::string> args;  // without the program name
-  std::optional<std::filesystem::path> cwd;                     // none: the parent's
-  std::vector<std::pair<std::string, std::string>> extra_env;   // added to (or replacing in) the parent's
-  std::optional<std::filesystem::path> output_file;  // stdout and stderr appended here; none: inherited
-  bool new_process_group = false;                    // group id = the child's pid
+  std::filesystem::path program;                               // a path, or a bare name looked up on PATH
+  std::vector<std::string> args;                               // without the program name
+  std::optional<std::filesystem::path> cwd;                    // none: the parent's
+  std::vector<std::pair<std::string, std::string>> extra_env;  // added to (or replacing in) the parent's
+  std::optional<std::filesystem::path> output_file;            // stdout and stderr appended here; none: inherited
+  bool new_process_group = false;                              // group id = the child's pid
 };
 
 // How a process ended.

@@ -44,7 +44,9 @@ void ThreadPool::submit(std::function<void()> task) {
   wake_.notify_one();
 }
 
-void ThreadPool::start_thread_locked() { threads_.emplace_back([this] { loop(); }); }
+void ThreadPool::start_thread_locked() {
+  threads_.emplace_back([this] { loop(); });
+}
 
 void ThreadPool::loop() {
   std::unique_lock lock(mutex_);

@@ -218,7 +218,8 @@ std::expected<Url, std::string> resolve_url(const Url& base, std::string_view re
   auto first_delim = reference.find_first_of("/?#");
   if (colon != std::string_view::npos && (first_delim == std::string_view::npos || colon < first_delim))
     return parse_url(reference);
-  if (!base.has_authority) return std::unexpected(fmt::format("cannot resolve {} against {}", reference, base.to_string()));
+  if (!base.has_authority)
+    return std::unexpected(fmt::format("cannot resolve {} against {}", reference, base.to_string()));
 
   std::string composed;
   if (reference.starts_with("//")) {

@@ -197,9 +197,10 @@ class GtkBackend final : public toolkit::Backend {
         WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_.get(), "network-session", *session, "user-content-manager",
         content.get(), "is-controlled-by-automation", driven_by_automation(options),
         // Pages of the development server get the development policy, as if sent as a header.
-        "default-content-security-policy",
-        context_->dev_server ? context_->config.security.dev_csp.c_str() : nullptr, nullptr));
-    if (options.user_agent) webkit_settings_set_user_agent(webkit_web_view_get_settings(view->webview), options.user_agent->c_str());
+        "default-content-security-policy", context_->dev_server ? context_->config.security.dev_csp.c_str() : nullptr,
+        nullptr));
+    if (options.user_agent)
+      webkit_settings_set_user_agent(webkit_web_view_get_settings(view->webview), options.user_agent->c_str());
     wire_view(view.get(), content.get());
 
     view->window = GTK_WINDOW(gtk_window_new());
@@ -285,9 +286,13 @@ class GtkBackend final : public toolkit::Backend {
           std::vector<toolkit::Cookie> out;
           for (GList* l = list; l != nullptr; l = l->next) {
             auto* c = static_cast<SoupCookie*>(l->data);
-            toolkit::Cookie cookie{soup_cookie_get_name(c), soup_cookie_get_value(c), soup_cookie_get_domain(c),
-                                   soup_cookie_get_path(c), static_cast<bool>(soup_cookie_get_secure(c)),
-                                   static_cast<bool>(soup_cookie_get_http_only(c)), std::nullopt};
+            toolkit::Cookie cookie{soup_cookie_get_name(c),
+                                   soup_cookie_get_value(c),
+                                   soup_cookie_get_domain(c),
+                                   soup_cookie_get_path(c),
+                                   static_cast<bool>(soup_cookie_get_secure(c)),
+                                   static_cast<bool>(soup_cookie_get_http_only(c)),
+                                   std::nullopt};
             if (GDateTime* expires = soup_cookie_get_expires(c)) cookie.expires = g_date_time_to_unix(expires);
             out.push_back(std::move(cookie));
           }
@@ -336,9 +341,8 @@ class GtkBackend final : public toolkit::Backend {
   }
 
   void emit(const std::string& event, const Json& payload) override {
-    std::string script = fmt::format(
-        "globalThis.__pyloRelay && __pyloRelay.emit({}, {});", json_string_literal(event),
-        json_string_literal(payload.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    std::string script = fmt::format("globalThis.__pyloRelay && __pyloRelay.emit({}, {});", json_string_literal(event),
+                                     json_string_literal(payload.dump(-1, ' ', false, Json::error_handler_t::replace)));
     auto deliver = [this, script = std::move(script)] {
       for (auto& [label, view] : views_)
         webkit_web_view_evaluate_javascript(view->webview, script.c_str(), static_cast<gssize>(script.size()),
@@ -371,8 +375,7 @@ class GtkBackend final : public toolkit::Backend {
   }
 
   std::expected<WebKitNetworkSession*, std::string> session_for(const toolkit::WebviewOptions& options) {
-    if (driven_by_automation(options))
-      return webkit_web_context_get_network_session_for_automation(web_context_.get());
+    if (driven_by_automation(options)) return webkit_web_context_get_network_session_for_automation(web_context_.get());
     std::string key = options.data_store_id.value_or("");
     if (auto it = sessions_.find(key); it != sessions_.end()) {
       trust(it->second.get(), options.trusted_certificate);
@@ -408,8 +411,8 @@ class GtkBackend final : public toolkit::Backend {
                     const std::optional<toolkit::WebviewOptions::TrustedCertificate>& certificate) {
     if (!certificate) return;
     GError* error = nullptr;
-    GTlsCertificate* tls = g_tls_certificate_new_from_pem(certificate->pem.c_str(),
-                                                          static_cast<gssize>(certificate->pem.size()), &error);
+    GTlsCertificate* tls =
+        g_tls_certificate_new_from_pem(certificate->pem.c_str(), static_cast<gssize>(certificate->pem.size()), &error);
     if (tls == nullptr) {
       std::fprintf(stderr, "trusted certificate not loaded: %s\n", error->message);
       g_error_free(error);
@@ -441,21 +444,20 @@ class GtkBackend final : public toolkit::Backend {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld);
     g_signal_connect(view->webview, "load-changed", G_CALLBACK(&GtkBackend::on_load_changed), view);
     g_signal_connect(view->webview, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), view);
-    g_signal_connect(view->webview, "close", G_CALLBACK(+[](WebKitWebView*, gpointer data) {
-                       gtk_window_destroy(static_cast<View*>(data)->window);
-                     }),
-                     view);
+    g_signal_connect(
+        view->webview, "close",
+        G_CALLBACK(+[](WebKitWebView*, gpointer data) { gtk_window_destroy(static_cast<View*>(data)->window); }), view);
   }
 
   static gboolean on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                     gpointer data) {
     auto* view = static_cast<View*>(data);
-    auto responder = std::make_shared<ScriptReplyResponder>(view->backend->alive_, reply, jsc_value_get_context(message));
+    auto responder =
+        std::make_shared<ScriptReplyResponder>(view->backend->alive_, reply, jsc_value_get_context(message));
     toolkit::InvokeRequest request;
     try {
       Json call = call_from_js(message);
-      if (!call.contains("cmd") || !call["cmd"].is_string())
-        throw std::runtime_error("a call needs a command name");
+      if (!call.contains("cmd") || !call["cmd"].is_string()) throw std::runtime_error("a call needs a command name");
       request.command = call["cmd"].get<std::string>();
       Json args = call.value("args", Json());
       if (args.is_null()) args = Json::object();
@@ -517,8 +519,8 @@ class GtkBackend final : public toolkit::Backend {
       return;
     }
     auto* body = new toolkit::Bytes(std::move(served->body));
-    GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
-                                               [](gpointer p) { delete static_cast<toolkit::Bytes*>(p); }, body);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(), [](gpointer p) { delete static_cast<toolkit::Bytes*>(p); }, body);
     GPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     WebKitURISchemeResponse* response =
         webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes)));

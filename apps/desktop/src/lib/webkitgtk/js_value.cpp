@@ -133,8 +133,8 @@ JSCValue* js_from_answer(JSCContext* context, PageAnswer answer) {
     GPtrArray* strings = g_ptr_array_new_with_free_func(g_object_unref);
     for (auto& part : answer.bytes[i]) {
       auto* text = new std::string(std::move(part));
-      GBytes* data = g_bytes_new_with_free_func(text->data(), text->size(),
-                                                [](gpointer p) { delete static_cast<std::string*>(p); }, text);
+      GBytes* data = g_bytes_new_with_free_func(
+          text->data(), text->size(), [](gpointer p) { delete static_cast<std::string*>(p); }, text);
       g_ptr_array_add(strings, jsc_value_new_string_from_bytes(context, data));
       g_bytes_unref(data);
     }
