@@ -35,7 +35,7 @@ pnpm install --prefer-offline --reporter=append-only
 
 # The desktop program embeds the web client's desktop build, so that comes first. A build is
 # skipped when nothing it is made from is newer than its output.
-web_inputs=(web/src web/messages web/index.html web/package.json web/vite.config.ts web/tsconfig.json
+web_inputs=(web/src packages/contract/src web/messages web/index.html web/package.json web/vite.config.ts web/tsconfig.json
   web/tsconfig.app.json web/project.inlang pnpm-lock.yaml)
 web_build() {  # output-dir script
   if [ -f "web/$1/index.html" ] && [ -z "$(find "${web_inputs[@]}" -path web/src/messages/paraglide -prune -o -newer "web/$1/index.html" -print -quit 2>/dev/null)" ]; then

@@ -5,6 +5,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 
+echo "== checks: types, lint, format"
+pnpm run check
+
 echo "== native tests"
 xvfb-run -a -s '-screen 0 1600x1000x24' ctest --test-dir build/desktop --output-on-failure
 

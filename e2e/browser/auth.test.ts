@@ -1,7 +1,6 @@
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { openDatabase, type Db } from "../../dev/api-server/src/db";
-import { createInvitation, createTeam } from "../../dev/api-server/test/support";
+import { createInvitation, createTeam, openDatabase, type Db } from "api-server/test-support";
 import { launchChromium, openPage } from "./chromium";
 import { SESSION_TOKEN_KEY, signedInContext, signUpUser, type TestUser } from "./session";
 

@@ -46,7 +46,7 @@ console.log(
 );
 
 // Route chunks are named by their route's file id: "_app…", "login", "signup", "einladung…".
-const routeChunk = /^(_app[.\-]|_app-|login-|signup-|einladung\.)/;
+const routeChunk = /^(_app[.-]|_app-|login-|signup-|einladung\.)/;
 const routes = readdirSync(join(dist, "assets"))
   .filter((name) => name.endsWith(".js") && routeChunk.test(name))
   .sort();

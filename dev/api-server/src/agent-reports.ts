@@ -1,6 +1,6 @@
 import { createHash, timingSafeEqual } from "node:crypto";
 import type { IncomingMessage, ServerResponse } from "node:http";
-import { LinkedInStatusReport, WhatsAppAgentStatusReport } from "../../../web/src/contract";
+import { LinkedInStatusReport, WhatsAppAgentStatusReport } from "@pylo/contract";
 import type { Db } from "./db";
 import { HttpError, readJson, sendJson } from "./http-util";
 import { supersedeEarlierWhatsAppLinks } from "./whatsapp";

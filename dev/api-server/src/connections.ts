@@ -1,5 +1,5 @@
 import { ORPCError } from "@orpc/server";
-import type { ConnectedAccountEntry, ConnectionStartInput } from "../../../web/src/contract";
+import type { ConnectedAccountEntry, ConnectionStartInput } from "@pylo/contract";
 import type { Membership } from "./accounts";
 import type { Auth } from "./auth";
 import { startConsent, type ClientKind } from "./connection-consent";

@@ -104,6 +104,7 @@ export function safeNext(value: string | null | undefined): string {
   if (!value) return "/";
   if (!value.startsWith("/") || value.startsWith("//") || value.includes("://")) return "/";
   // Browsers treat a backslash as "/" and drop control characters, so "/\evil" leaves the origin.
+  // eslint-disable-next-line no-control-regex -- the control characters are what the check refuses
   if (/[\\\u0000-\u001f\u007f]/.test(value)) return "/";
   return value;
 }

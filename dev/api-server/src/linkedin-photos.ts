@@ -1,5 +1,5 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
-import { LinkedInPhotoUpload } from "../../../web/src/contract/linkedin";
+import { LinkedInPhotoUpload } from "@pylo/contract";
 import { authorise } from "./agent-reports";
 import type { Db } from "./db";
 import { HttpError, readBody, sendJson } from "./http-util";

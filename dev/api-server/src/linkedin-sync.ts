@@ -1,9 +1,17 @@
 import { createHash, randomBytes, randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { z } from "zod";
-import { SyncTaskResults } from "../../../web/src/contract/linkedin";
-import type { LinkedInConnection, LinkedInProgress, SyncLeaseResult } from "../../../web/src/contract/linkedin";
-import type { LinkedInCreateLiveInput, LinkedInSettings, SyncCompleteInput, SyncLeaseInput, SyncPauseInput } from "../../../web/src/contract";
+import { SyncTaskResults } from "@pylo/contract";
+import type {
+  LinkedInConnection,
+  LinkedInCreateLiveInput,
+  LinkedInProgress,
+  LinkedInSettings,
+  SyncCompleteInput,
+  SyncLeaseInput,
+  SyncLeaseResult,
+  SyncPauseInput,
+} from "@pylo/contract";
 import { hashAgentToken } from "./agent-reports";
 import type { Db } from "./db";
 

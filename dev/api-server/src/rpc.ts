@@ -1,5 +1,5 @@
 import { implement, ORPCError } from "@orpc/server";
-import { contract } from "../../../web/src/contract";
+import { contract } from "@pylo/contract";
 import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
 import type { Auth } from "./auth";
 import type { Db } from "./db";

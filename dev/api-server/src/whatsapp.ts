@@ -1,6 +1,6 @@
 import { randomBytes, randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
-import type { WhatsAppConnection } from "../../../web/src/contract/connections";
+import type { WhatsAppConnection } from "@pylo/contract";
 import { hashAgentToken } from "./agent-reports";
 import type { Db } from "./db";
 

@@ -180,3 +180,6 @@ export function createInvitation(
   );
   return token;
 }
+
+export type { Router } from "../src/rpc";
+export { openDatabase, type Db } from "../src/db";

@@ -2,7 +2,7 @@ import { createORPCClient, ORPCError } from "@orpc/client";
 import { RPCLink } from "@orpc/client/fetch";
 import type { ContractRouterClient } from "@orpc/contract";
 import { createTanstackQueryUtils } from "@orpc/tanstack-query";
-import type { Contract } from "../contract";
+import type { Contract } from "@pylo/contract";
 import { API_BASE, platformFetch, type PlatformFetch } from "../platform";
 import { rpcHeaders } from "./headers";
 

@@ -1,3 +1,4 @@
 export { apiClient, apiQueryUtils, RPCError, type ApiClient } from "./client";
 export { authClient, currentSession, type Session } from "./auth";
+export { ACCOUNT_KEY } from "./headers";
 export { clearSessionToken, getSessionToken, setSessionToken } from "./session";

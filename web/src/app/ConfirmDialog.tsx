@@ -1,8 +1,7 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import { useRef } from "react";
 import { m } from "../messages";
-import { Button } from "../ui/Button";
-import { IconAlertCircle, IconTrash } from "../ui/icons";
+import { Button, IconAlertCircle, IconTrash } from "../ui";
 import type { ConfirmRequest } from "./confirm";
 import styles from "./dialog.module.css";
 

@@ -1,5 +1,5 @@
 import { m } from "../messages";
-import { Button } from "../ui/Button";
+import { Button } from "../ui";
 import { isDesktop } from "./platform";
 import { useApiHealth } from "./useApiHealth";
 import styles from "./OfflineGate.module.css";

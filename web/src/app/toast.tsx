@@ -1,5 +1,5 @@
 import { Toaster, toast } from "sonner";
-import { IconAlertCircle, IconCheck, IconBell } from "../ui/icons";
+import { IconAlertCircle, IconBell, IconCheck } from "../ui";
 import styles from "./toast.module.css";
 
 export { toast };

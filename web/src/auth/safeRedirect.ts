@@ -1,5 +1,6 @@
 // Control characters (tab and line breaks are dropped by URL parsers, the rest is odd at best) and
 // backslashes (read as "/" by browsers) could turn a harmless-looking path into "//host".
+// eslint-disable-next-line no-control-regex -- the control characters are what the check refuses
 const UNSAFE_CHARACTER = /[\\\u0000-\u001f\u007f]/;
 
 /**

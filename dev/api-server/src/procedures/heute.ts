@@ -1,4 +1,4 @@
-import type { HeuteOverview } from "../../../../web/src/contract";
+import type { HeuteOverview } from "@pylo/contract";
 import type { Membership } from "../accounts";
 import type { Db } from "../db";
 

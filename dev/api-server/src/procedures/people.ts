@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
-import type { PeopleListEntry, PeopleListInput } from "../../../../web/src/contract";
+import type { PeopleListEntry, PeopleListInput } from "@pylo/contract";
 import type { Db } from "../db";
 import { personalAccount, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
 

@@ -1,4 +1,4 @@
-import type { SearchSuggestions } from "../../../../web/src/contract";
+import type { SearchSuggestions } from "@pylo/contract";
 import type { Membership } from "../accounts";
 import type { Db } from "../db";
 

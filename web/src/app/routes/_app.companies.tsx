@@ -1,5 +1,5 @@
 import { createFileRoute, stripSearchParams } from "@tanstack/react-router";
-import { CompaniesListInput } from "../../contract";
+import { CompaniesListInput } from "@pylo/contract";
 import { CompaniesPage } from "../../features/companies/CompaniesPage";
 
 // Defaults fill in what the address leaves out, and are kept out of the address in turn.

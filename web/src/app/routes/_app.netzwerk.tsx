@@ -1,5 +1,5 @@
 import { createFileRoute, stripSearchParams } from "@tanstack/react-router";
-import { PeopleListInput } from "../../contract";
+import { PeopleListInput } from "@pylo/contract";
 import { NetworkPage } from "../../features/network/NetworkPage";
 
 // Defaults fill in what the address leaves out, and are kept out of the address in turn.

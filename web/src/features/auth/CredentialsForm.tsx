@@ -1,9 +1,7 @@
 import { useState, type FormEvent, type ReactNode } from "react";
 import type { z } from "zod";
 import { m } from "../../messages";
-import { Button } from "../../ui/Button";
-import { Divider } from "../../ui/Divider";
-import { TextField } from "../../ui/TextField";
+import { Button, Divider, TextField } from "../../ui";
 import { firstFieldErrors, formText, loadAsNewPage, type FieldErrors } from "./authForm";
 import { GoogleButton } from "./GoogleButton";
 import styles from "./authForm.module.css";

@@ -2,8 +2,7 @@ import { useState } from "react";
 import { toast } from "../../app/toast";
 import { googleSignIn } from "../../auth/googleSignIn";
 import { m } from "../../messages";
-import { Button } from "../../ui/Button";
-import { IconGoogle } from "../../ui/icons";
+import { Button, IconGoogle } from "../../ui";
 
 /** "Continue with Google" of the sign-in and sign-up pages. */
 export function GoogleButton({ target }: { target: string }) {

@@ -1,9 +1,9 @@
 import { useMutation, useQuery } from "@tanstack/react-query";
 import { useParams } from "@tanstack/react-router";
 import { apiClient, apiQueryUtils } from "../../api";
-import type { InvitationPreview } from "../../contract";
+import type { InvitationPreview } from "@pylo/contract";
 import { currentLocale, m } from "../../messages";
-import { Button } from "../../ui/Button";
+import { Button } from "../../ui";
 import { AuthLayout } from "./AuthLayout";
 import { loadAsNewPage } from "./authForm";
 import { classifyInvitationError } from "./classifyInvitationError";

@@ -1,7 +1,7 @@
 import { Link, useSearch } from "@tanstack/react-router";
 import { authClient } from "../../api";
 import { safeRedirect } from "../../auth/safeRedirect";
-import { LoginInput } from "../../contract";
+import { LoginInput } from "@pylo/contract";
 import { m } from "../../messages";
 import { AuthLayout } from "./AuthLayout";
 import { CredentialsForm, EmailField, PasswordField } from "./CredentialsForm";

@@ -1,9 +1,9 @@
 import { Link, useSearch } from "@tanstack/react-router";
 import { authClient } from "../../api";
 import { safeRedirect } from "../../auth/safeRedirect";
-import { SignupInput } from "../../contract";
+import { SignupInput } from "@pylo/contract";
 import { m } from "../../messages";
-import { TextField } from "../../ui/TextField";
+import { TextField } from "../../ui";
 import { AuthLayout } from "./AuthLayout";
 import { CredentialsForm, EmailField, PasswordField } from "./CredentialsForm";
 

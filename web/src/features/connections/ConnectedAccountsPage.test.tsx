@@ -3,7 +3,7 @@ import { createMemoryHistory, createRootRoute, createRoute, createRouter, Router
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { z } from "zod";
-import type { ConnectedAccountEntry } from "../../contract/connections";
+import type { ConnectedAccountEntry } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
 import { ConnectedAccountsPage } from "./ConnectedAccountsPage";
 
@@ -79,7 +79,7 @@ function renderPage(entry = "/settings/konten") {
   const detail = createRoute({ getParentRoute: () => root, path: "/settings/konten/$connectionId" });
   const history = createMemoryHistory({ initialEntries: [entry] });
   const router = createRouter({ routeTree: root.addChildren([page, detail]), history });
-  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   render(
     <QueryClientProvider client={client}>
       <RouterProvider router={router as never} />
@@ -88,7 +88,16 @@ function renderPage(entry = "/settings/konten") {
   return { history };
 }
 
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+let client: QueryClient;
+// Settled once the page is shown and no request or change is under way (a fixed wait flakes on a busy machine).
+const settle = () =>
+  act(async () => {
+    await vi.waitFor(() => {
+      screen.getByRole("heading", { level: 1 });
+      if (client.isFetching() + client.isMutating() > 0) throw new Error("still busy");
+    });
+    await new Promise((resolve) => setTimeout(resolve, 0));
+  });
 const button = (name: string, root: HTMLElement = document.body) => within(root).getByRole("button", { name: new RegExp(`^${name}`) });
 const rowButtons = (row: HTMLElement) => within(row).queryAllByRole("button").map((b) => b.textContent);
 

@@ -1,8 +1,6 @@
 import { useLayoutEffect, useRef, useState } from "react";
 import { m } from "../../messages";
-import { Button } from "../../ui/Button";
-import { IconCheck, IconPlus } from "../../ui/icons";
-import { TextField } from "../../ui/TextField";
+import { Button, IconCheck, IconPlus, TextField } from "../../ui";
 import { attributeKey } from "./attributeKey";
 import { usePopover } from "./usePopover";
 import styles from "./filters.module.css";

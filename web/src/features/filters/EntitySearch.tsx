@@ -1,7 +1,7 @@
 import { defaultFilter } from "cmdk";
 import { useId, useMemo, useState, type KeyboardEvent, type Ref } from "react";
 import { m } from "../../messages";
-import { IconBuilding, IconClose, IconList, IconSearch, IconSliders, IconTag } from "../../ui/icons";
+import { IconBuilding, IconClose, IconList, IconSearch, IconSliders, IconTag } from "../../ui";
 import styles from "./filters.module.css";
 
 export interface SuggestionSet {

@@ -1,9 +1,8 @@
 import { useRef, useState } from "react";
 import { apiClient } from "../../api";
-import type { FieldDefinition, FilterCondition, FilterOp } from "../../contract";
+import type { FieldDefinition, FilterCondition, FilterOp } from "@pylo/contract";
 import { m } from "../../messages";
-import { Button } from "../../ui/Button";
-import { IconPlus } from "../../ui/icons";
+import { Button, IconPlus } from "../../ui";
 import { FilterChip } from "./FilterDeck";
 import { describeCondition, OPERATOR_TEXT, toFilterGroup, topConditions, type FilterTree } from "./filterTree";
 import { usePopover } from "./usePopover";

@@ -1,7 +1,6 @@
 import { useId, type ReactNode, type Ref } from "react";
 import { formatCount, m } from "../../messages";
-import { Button } from "../../ui/Button";
-import { IconBriefcase, IconBuilding, IconCheck, IconChevronDown, IconClose, IconList, IconTag } from "../../ui/icons";
+import { Button, IconBriefcase, IconBuilding, IconCheck, IconChevronDown, IconClose, IconList, IconTag } from "../../ui";
 import { EntitySearch, type SearchFilter, type SuggestionSet } from "./EntitySearch";
 import { useFacetPicker } from "./useFacetPicker";
 import styles from "./filters.module.css";

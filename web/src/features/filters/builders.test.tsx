@@ -1,7 +1,7 @@
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
-import type { FieldDefinition, FilterOp } from "../../contract";
+import type { FieldDefinition, FilterOp } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
 import { AddColumnButton, type AttributeDefinition } from "./AddColumnButton";
 import { builtCondition, FilterBar } from "./FilterBar";

@@ -1,4 +1,4 @@
-import { isGroup, type FieldDefinition, type FilterCondition, type FilterGroup, type FilterOp } from "../../contract";
+import { isGroup, type FieldDefinition, type FilterCondition, type FilterGroup, type FilterOp } from "@pylo/contract";
 import { m } from "../../messages";
 
 // Functions over the top level of a filter tree. Each returns a new tree and leaves its argument

@@ -2,7 +2,7 @@ import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useRef, useState } from "react";
 import { describe, expect, it, vi } from "vitest";
-import type { FieldDefinition, FilterCondition, FilterGroup } from "../../contract";
+import type { FieldDefinition, FilterCondition, FilterGroup } from "@pylo/contract";
 import { setLocaleForTest, withLocale } from "../../ui/testLocale";
 import { attributeKey } from "./attributeKey";
 import { EntitySearch, type SearchFilter, type SuggestionSet } from "./EntitySearch";

@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { LinkedInConnection } from "../../contract/linkedin";
+import type { LinkedInConnection } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
 import { AGENT_TOKEN_KEY, LinkedInPanel } from "./LinkedInPanel";
 

@@ -3,13 +3,10 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from "react"
 import { apiClient, apiQueryUtils } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
-import type { LinkedInConnection } from "../../contract/linkedin";
+import type { LinkedInConnection } from "@pylo/contract";
 import { m } from "../../messages";
 import { API_BASE, linkedinBridge, platformStorage, type LinkedinWindowMode } from "../../platform";
-import { Badge } from "../../ui/Badge";
-import { Button } from "../../ui/Button";
-import { Card } from "../../ui/Card";
-import { Checkbox } from "../../ui/Checkbox";
+import { Badge, Button, Card, Checkbox } from "../../ui";
 import {
   cooldownEnd,
   identityUrnOf,

@@ -1,4 +1,4 @@
-import type { ExperienceEntry } from "../../contract";
+import type { ExperienceEntry } from "@pylo/contract";
 
 // Pure readers of LinkedIn's internal API answers. The same entity arrives flat, with a nested
 // `miniProfile`, or as an entity of the normalised `included` list; field names are tried in a

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { LinkedInConnection } from "../../contract/linkedin";
+import type { LinkedInConnection } from "@pylo/contract";
 import type { LinkedinBridge } from "../../platform";
 import { identityUrnOf, isOnline, panelConnection, sendLinkedInHeartbeat, waitForLinkedInLogin } from "./linkedinSession";
 

@@ -1,4 +1,4 @@
-import type { LinkedInConnection } from "../../contract/linkedin";
+import type { LinkedInConnection } from "@pylo/contract";
 import type { LinkedinBridge } from "../../platform/types";
 
 // The LinkedIn session as the panel sees it: the sign-in check in the LinkedIn window, the wait for

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { SyncLeaseResult } from "../../contract/linkedin";
+import type { SyncLeaseResult } from "@pylo/contract";
 import type { LinkedinBridge, PlatformStorage } from "../../platform";
 import {
   LEASE_OWNER_KEY,

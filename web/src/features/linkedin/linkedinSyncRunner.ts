@@ -1,5 +1,4 @@
-import type { ExternalRecord } from "../../contract";
-import type { SyncLeaseResult, SyncTask } from "../../contract/linkedin";
+import type { ExternalRecord, SyncLeaseResult, SyncTask } from "@pylo/contract";
 import type { LinkedinBridge, PlatformStorage } from "../../platform/types";
 import { parseConnectionsPage, parseContactInfo, parseProfile } from "./linkedinParsers";
 

@@ -1,9 +1,6 @@
-import type { ListSummary, TeamAccount } from "../../contract";
+import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { m } from "../../messages";
-import { Badge } from "../../ui/Badge";
-import { Button } from "../../ui/Button";
-import { Dropdown } from "../../ui/Dropdown";
-import { IconChevronDown, IconList, IconMerge, IconTag, IconTrash, IconUsers } from "../../ui/icons";
+import { Badge, Button, Dropdown, IconChevronDown, IconList, IconMerge, IconTag, IconTrash, IconUsers } from "../../ui";
 import { SelectionBar } from "../tables/SelectionBar";
 import { pairAction, removableTags, type NetworkRow } from "./networkModel";
 import type { NetworkActions } from "./useNetworkActions";

@@ -1,10 +1,9 @@
 import * as Slider from "@radix-ui/react-slider";
 import { useEffect, useId, useState } from "react";
 import { toast } from "../../app/toast";
-import type { ListSummary, SearchSuggestions } from "../../contract";
+import type { ListSummary, SearchSuggestions } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
-import { Card } from "../../ui/Card";
-import { IconCopy, IconDownload, IconList, IconSparkles, IconUserPlus } from "../../ui/icons";
+import { Card, IconCopy, IconDownload, IconList, IconSparkles, IconUserPlus } from "../../ui";
 import type { FacetOption } from "../filters/FilterDeck";
 import { useFacetPicker } from "../filters/useFacetPicker";
 import { facetSummary, resetFilters, scoreRange, withFilters, withScoreRange, type FacetKey, type NetworkSearch } from "./networkModel";

@@ -1,7 +1,5 @@
 import { formatDate, m } from "../../messages";
-import { PlainAvatar } from "../../ui/Avatar";
-import { Badge } from "../../ui/Badge";
-import { ScoreRing } from "../../ui/ScoreRing";
+import { Badge, PlainAvatar, ScoreRing } from "../../ui";
 import tables from "../tables/tables.module.css";
 import type { NetworkRow } from "./networkModel";
 import styles from "./NetworkPage.module.css";

@@ -1,7 +1,7 @@
 import type { z } from "zod";
-import type { PeopleListEntry, PeopleListInput, PeopleTotalInput } from "../../contract";
+import type { PeopleListEntry, PeopleListInput, PeopleTotalInput } from "@pylo/contract";
 import { m } from "../../messages";
-import type { BadgeTone } from "../../ui/Badge";
+import type { BadgeTone } from "../../ui";
 import type { PeopleTableRow } from "../tables/PeopleTable";
 import { PAGE_SIZE } from "../tables/pagination";
 

@@ -2,7 +2,7 @@ import { useMutation, type QueryClient } from "@tanstack/react-query";
 import { apiClient, apiQueryUtils } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
-import type { ListSummary, TeamAccount } from "../../contract";
+import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { deletableIds, deleteTitle, type NetworkRow } from "./networkModel";
 

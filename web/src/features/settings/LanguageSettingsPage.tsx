@@ -1,7 +1,6 @@
 import { useState } from "react";
 import { chooseLocale, currentLocale, m, storedLocaleChoice, type LocaleChoice } from "../../messages";
-import { Card } from "../../ui/Card";
-import { IconCheck } from "../../ui/icons";
+import { Card, IconCheck } from "../../ui";
 import styles from "./LanguageSettingsPage.module.css";
 
 export function LanguageSettingsPage() {

@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { Link, Outlet, useLocation, useNavigate } from "@tanstack/react-router";
 import { useCallback, useLayoutEffect, useRef, useState } from "react";
-import { ACCOUNT_KEY } from "../../api/headers";
+import { ACCOUNT_KEY } from "../../api";
 import { apiQueryUtils, authClient } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
@@ -9,7 +9,7 @@ import { uiStore } from "../../app/uiStore";
 import { useSignOut } from "../../auth/signOut";
 import { m } from "../../messages";
 import { platformStorage } from "../../platform";
-import { IconDownload, IconLogOut, IconPanelLeft, IconSliders, IconUsers } from "../../ui/icons";
+import { IconDownload, IconLogOut, IconPanelLeft, IconSliders, IconUsers } from "../../ui";
 import { CommandPalette } from "./CommandPalette";
 import { ModeRail, type RailItem } from "./ModeRail";
 import { ModeSidebar, type RenderLink } from "./ModeSidebar";

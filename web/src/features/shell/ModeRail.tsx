@@ -1,8 +1,6 @@
 import type { ReactNode } from "react";
 import { m } from "../../messages";
-import { PlainAvatar } from "../../ui/Avatar";
-import { Dropdown, type DropdownOption } from "../../ui/Dropdown";
-import type { IconComponent } from "../../ui/icons";
+import { Dropdown, type DropdownOption, type IconComponent, PlainAvatar } from "../../ui";
 import { LogoMark } from "../auth/LogoMark";
 import styles from "./ModeRail.module.css";
 

@@ -1,8 +1,7 @@
 import * as ToggleGroup from "@radix-ui/react-toggle-group";
 import type { ReactNode } from "react";
 import { m } from "../../messages";
-import { Dropdown } from "../../ui/Dropdown";
-import { IconChevronDown, IconLock, IconPanelLeft, IconSearch, IconUnlock } from "../../ui/icons";
+import { Dropdown, IconChevronDown, IconLock, IconPanelLeft, IconSearch, IconUnlock } from "../../ui";
 import { LogoMark } from "../auth/LogoMark";
 import type { SidebarEntry, SidebarSectionData } from "./navigation";
 import type { Scope } from "./scope";

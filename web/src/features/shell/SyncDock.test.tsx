@@ -1,7 +1,7 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { SyncStatusRow } from "../../contract";
+import type { SyncStatusRow } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
 import { SyncDock } from "./SyncDock";
 import { SYNC_DOCK_DISMISSED_KEY } from "./syncStatus";

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { apiQueryUtils } from "../../api";
 import { m } from "../../messages";
 import { platformStorage } from "../../platform";
-import { IconClose } from "../../ui/icons";
+import { IconClose } from "../../ui";
 import styles from "./SyncDock.module.css";
 import {
   resourceIcon,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ListSummary } from "../../contract";
+import type { ListSummary } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
 import { activeEntryKey, modeForPath, networkSections, sidebarFor, sidebarLists, type NetworkLive } from "./navigation";
 import { filterPalette, paletteGroups } from "./palette";

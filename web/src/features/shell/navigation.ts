@@ -1,32 +1,6 @@
-import type { ListSummary } from "../../contract";
+import type { ListSummary } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
-import {
-  IconBarChart,
-  IconBell,
-  IconBriefcase,
-  IconBuilding,
-  IconCalendar,
-  IconChat,
-  IconCheckSquare,
-  IconClock,
-  IconCopy,
-  IconCreditCard,
-  IconDocument,
-  IconDownload,
-  IconGift,
-  IconGlobe,
-  IconList,
-  IconNetwork,
-  IconPlug,
-  IconPlus,
-  IconSparkles,
-  IconTrash,
-  IconTrendUp,
-  IconUser,
-  IconUserPlus,
-  IconUsers,
-  type IconComponent,
-} from "../../ui/icons";
+import { IconBarChart, IconBell, IconBriefcase, IconBuilding, IconCalendar, IconChat, IconCheckSquare, IconClock, type IconComponent, IconCopy, IconCreditCard, IconDocument, IconDownload, IconGift, IconGlobe, IconList, IconNetwork, IconPlug, IconPlus, IconSparkles, IconTrash, IconTrendUp, IconUser, IconUserPlus, IconUsers } from "../../ui";
 
 // What the rail and the sidebar show for each mode. Texts are read when a function runs, so they
 // follow the current language.

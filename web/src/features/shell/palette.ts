@@ -1,8 +1,7 @@
 import { defaultFilter } from "cmdk";
-import type { ListSummary } from "../../contract";
+import type { ListSummary } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
-import type { IconComponent } from "../../ui/icons";
-import { IconPlug, IconSparkles } from "../../ui/icons";
+import { type IconComponent, IconPlug, IconSparkles } from "../../ui";
 import { listDotColor, modes, networkSections, sidebarLists } from "./navigation";
 
 export interface PaletteEntry {

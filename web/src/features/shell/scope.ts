@@ -1,4 +1,4 @@
-import type { Scope } from "../../contract";
+import type { Scope } from "@pylo/contract";
 import { platformStorage } from "../../platform";
 
 // The last scope and team chosen by the user; team-aware screens fall back to them when the

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { SyncStatusRow } from "../../contract";
+import type { SyncStatusRow } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
 import { syncProgress, syncRowText, syncSignature } from "./syncStatus";
 

@@ -1,6 +1,6 @@
-import type { SyncStatusRow } from "../../contract";
+import type { SyncStatusRow } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
-import { IconAlertCircle, IconCalendar, IconMail, IconUsers, IconWhatsApp, type IconComponent } from "../../ui/icons";
+import { IconAlertCircle, IconCalendar, type IconComponent, IconMail, IconUsers, IconWhatsApp } from "../../ui";
 
 export const SYNC_DOCK_DISMISSED_KEY = "pylo.syncDock.dismissed";
 

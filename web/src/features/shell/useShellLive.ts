@@ -1,6 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { apiQueryUtils } from "../../api";
-import type { ListSummary } from "../../contract";
+import type { ListSummary } from "@pylo/contract";
 import type { LiveCount, NetworkLive } from "./navigation";
 import type { ScopeInput } from "./scope";
 

@@ -1,12 +1,6 @@
 import { Fragment, type ReactNode } from "react";
 import { formatCount, m } from "../../messages";
-import { PlainAvatar } from "../../ui/Avatar";
-import { Badge, type BadgeTone } from "../../ui/Badge";
-import { Button } from "../../ui/Button";
-import { Checkbox } from "../../ui/Checkbox";
-import { CompanyLogo } from "../../ui/CompanyLogo";
-import { Dropdown } from "../../ui/Dropdown";
-import { IconChevronDown } from "../../ui/icons";
+import { Badge, type BadgeTone, Button, Checkbox, CompanyLogo, Dropdown, IconChevronDown, PlainAvatar } from "../../ui";
 import { OriginBadge } from "./PeopleTable";
 import { useRowSelection, type Selection } from "./useRowSelection";
 import styles from "./tables.module.css";

@@ -1,5 +1,5 @@
 import { formatCount, m } from "../../messages";
-import { IconArrowLeft, IconArrowRight } from "../../ui/icons";
+import { IconArrowLeft, IconArrowRight } from "../../ui";
 import { paginationModel } from "./pagination";
 import styles from "./tables.module.css";
 

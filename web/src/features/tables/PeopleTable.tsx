@@ -1,11 +1,6 @@
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { formatCount, formatDate, m } from "../../messages";
-import { Avatar } from "../../ui/Avatar";
-import { Badge, type BadgeTone } from "../../ui/Badge";
-import { Checkbox } from "../../ui/Checkbox";
-import { Dropdown, type DropdownOption } from "../../ui/Dropdown";
-import { IconLock } from "../../ui/icons";
-import { ScoreRing } from "../../ui/ScoreRing";
+import { Avatar, Badge, type BadgeTone, Checkbox, Dropdown, type DropdownOption, IconLock, ScoreRing } from "../../ui";
 import { RowCheckbox } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
 import { SourceAvatar, sourceName, type TableSource } from "./SourceAvatar";

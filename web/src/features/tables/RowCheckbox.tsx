@@ -1,6 +1,5 @@
 import type { KeyboardEvent, MouseEvent } from "react";
-import { IconCheck } from "../../ui/icons";
-import box from "../../ui/Checkbox.module.css";
+import { checkboxStyles as box, IconCheck } from "../../ui";
 
 export interface RowCheckboxProps {
   /** The box's accessible name (a row has no visible label). */

@@ -1,5 +1,5 @@
 import { useCallback, useRef, useState, type PointerEvent, type ReactNode } from "react";
-import { Dropdown, type DropdownOption } from "../../ui/Dropdown";
+import { Dropdown, type DropdownOption } from "../../ui";
 
 export interface RowMenuProps {
   /** The trigger's accessible name. */

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { formatCount, m } from "../../messages";
-import { IconClose } from "../../ui/icons";
+import { IconClose } from "../../ui";
 import styles from "./tables.module.css";
 
 export interface SelectionBarProps {

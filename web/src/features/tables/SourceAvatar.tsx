@@ -1,4 +1,4 @@
-import { Avatar, PlainAvatar } from "../../ui/Avatar";
+import { Avatar, PlainAvatar } from "../../ui";
 import { HoverPreview } from "./HoverPreview";
 import styles from "./tables.module.css";
 

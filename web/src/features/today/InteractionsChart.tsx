@@ -1,6 +1,6 @@
 import type { EChartsCoreOption, EChartsType } from "echarts/core";
 import { useEffect, useRef } from "react";
-import { cssVar } from "../../ui/ScoreRing";
+import { cssVar } from "../../ui";
 import { chartDayLabel, chartTooltip } from "./todayFormat";
 
 export interface DayCount {

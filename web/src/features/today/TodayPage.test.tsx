@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, RouterProvider } from "@tanstack/react-router";
 import { render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { HeuteOverview } from "../../contract";
+import type { HeuteOverview } from "@pylo/contract";
 import { setLocaleForTest, withLocale } from "../../ui/testLocale";
 import { TodayPage } from "./TodayPage";
 

@@ -2,16 +2,11 @@ import { useQuery } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import { apiQueryUtils } from "../../api";
-import type { HeuteOverview } from "../../contract";
+import type { HeuteOverview } from "@pylo/contract";
 import { currentLocale, m } from "../../messages";
-import { PlainAvatar } from "../../ui/Avatar";
-import { Badge } from "../../ui/Badge";
-import { Card } from "../../ui/Card";
-import { IconCalendar, IconGift, IconSparkles, IconTrendDown, IconUsers, type IconComponent } from "../../ui/icons";
-import { ScoreRing } from "../../ui/ScoreRing";
+import { Badge, Card, IconCalendar, type IconComponent, IconGift, IconSparkles, IconTrendDown, IconUsers, PlainAvatar, ScoreRing, toneStyles as tones } from "../../ui";
 import { InteractionsChart } from "./InteractionsChart";
 import { birthdayDate, birthdayPill, headerDate, lastContactLabel, type TodayLocale } from "./todayFormat";
-import tones from "../../ui/tones.module.css";
 import styles from "./TodayPage.module.css";
 
 /** The daily digest: counters, the overview text, the week's interactions, cooling relationships, birthdays. */

@@ -2,7 +2,7 @@ import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { createMemoryHistory, createRootRoute, createRoute, createRouter, RouterProvider } from "@tanstack/react-router";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { WhatsAppConnection } from "../../contract/connections";
+import type { WhatsAppConnection } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
 import type { AgentSocket } from "./AgentChannel";
 import { qrImageDataUrl } from "./qrImage";

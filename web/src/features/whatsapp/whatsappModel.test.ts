@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { WhatsAppConnection } from "../../contract/connections";
+import type { WhatsAppConnection } from "@pylo/contract";
 import {
   INITIAL_AGENT_VIEW,
   agentNotRunning,

@@ -1,4 +1,4 @@
-import type { WhatsAppConnection } from "../../contract/connections";
+import type { WhatsAppConnection } from "@pylo/contract";
 import type { AgentFrame, AgentStats } from "./AgentChannel";
 
 // What the WhatsApp panel shows, from the server's rows and the agent's frames.

@@ -4,3 +4,4 @@ export * from "./search";
 export * from "./today";
 export * from "./network";
 export * from "./connections";
+export * from "./linkedin";

@@ -3,10 +3,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createORPCClient } from "@orpc/client";
 import { RPCLink } from "@orpc/client/fetch";
 import type { RouterClient } from "@orpc/server";
-import type { LinkedinBridge } from "../../../web/src/platform/types";
-import { runNextTask, type RunnerContext } from "../../../web/src/features/linkedin/linkedinSyncRunner";
-import type { Router } from "../src/rpc";
-import { signUp, startTestServer, type TestServer } from "./support";
+import type { LinkedinBridge } from "web/platform-types";
+import { runNextTask, type RunnerContext } from "web/linkedin-sync-runner";
+import { signUp, startTestServer, type Router, type TestServer } from "api-server/test-support";
 
 // The web client's sync runner against the real server: everything but LinkedIn itself, which a
 // fake bridge answers the way the shell's commands do.

@@ -1,0 +1,75 @@
+import js from "@eslint/js";
+import reactHooks from "eslint-plugin-react-hooks";
+import globals from "globals";
+import tseslint from "typescript-eslint";
+
+const INDEX_ONLY = "Import the kit, the API, the messages and the platform through their index.";
+const SHELL_ONLY = "Only web/src/platform knows about the desktop shell.";
+
+export default tseslint.config(
+  {
+    ignores: [
+      "**/node_modules/**",
+      "**/dist/**",
+      "**/dist-desktop/**",
+      "build/**",
+      "apps/**",
+      "web/src/messages/paraglide/**",
+      "web/src/app/routeTree.gen.ts",
+    ],
+  },
+  js.configs.recommended,
+  ...tseslint.configs.recommended,
+  {
+    rules: {
+      "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_" }],
+    },
+  },
+  {
+    files: ["web/**/*.{ts,tsx}"],
+    plugins: { "react-hooks": reactHooks },
+    languageOptions: { globals: globals.browser },
+    rules: {
+      "react-hooks/rules-of-hooks": "error",
+      "react-hooks/exhaustive-deps": "error",
+    },
+  },
+  {
+    files: ["dev/**", "e2e/**", "packages/**", "scripts/**", "web/scripts/**", "**/*.config.{js,ts}"],
+    languageOptions: { globals: globals.node },
+  },
+  {
+    // The benchmark's page functions run in the browser.
+    files: ["e2e/bench/**"],
+    languageOptions: { globals: { ...globals.node, ...globals.browser } },
+  },
+  {
+    // Tests poke at answers of any shape.
+    files: ["**/*.test.{ts,tsx}", "**/test/**"],
+    rules: { "@typescript-eslint/no-explicit-any": "off" },
+  },
+  {
+    // The layers of the web client: screens and the frame reach the kit, the API, the messages and
+    // the platform through their index; the shell's bridge is the platform module's alone.
+    files: ["web/src/**/*.{ts,tsx}"],
+    ignores: ["web/src/platform/**", "web/src/**/*.test.{ts,tsx}", "web/src/test/**", "web/src/ui/testLocale.ts"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            { regex: "^(\\.\\./)+(ui|api|messages)/", message: INDEX_ONLY },
+            { regex: "^(\\.\\./)+platform/(?!types$)", message: INDEX_ONLY },
+            { regex: "^(\\.\\./)+platform/types$", allowTypeImports: true, message: INDEX_ONLY },
+            { group: ["@pylo/platform-impl"], message: SHELL_ONLY },
+          ],
+        },
+      ],
+      "no-restricted-properties": [
+        "error",
+        { property: "__PYLO_IPC__", message: SHELL_ONLY },
+        { object: "window", property: "webkit", message: SHELL_ONLY },
+      ],
+    },
+  },
+);
