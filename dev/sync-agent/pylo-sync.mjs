@@ -3,16 +3,16 @@
 // interface (frames "stats", "qr", "status", "refreshed"; takes "refresh" and "logout"), keeps a
 // simulated WhatsApp link in its auth folder and reports its status to the API server with its
 // agent token. One file without dependencies, so that it runs from the installed resources too.
-import { createHash, randomBytes } from 'node:crypto';
-import { mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
-import { createServer } from 'node:http';
-import { hostname } from 'node:os';
-import { join } from 'node:path';
+import { createHash, randomBytes } from "node:crypto";
+import { mkdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { hostname } from "node:os";
+import { join } from "node:path";
 
-const WS_GUID = '258EAFA5-E914-47DA-95CA-C5AB0DC85B11';
+const WS_GUID = "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
 const MAX_MESSAGE_BYTES = 64 * 1024;
 // Pages that may open the channel: the desktop program's own origin and the web dev server.
-const ALLOWED_ORIGINS = new Set(['pylo-app://localhost', 'http://localhost:5174', 'http://127.0.0.1:5174']);
+const ALLOWED_ORIGINS = new Set(["pylo-app://localhost", "http://localhost:5174", "http://127.0.0.1:5174"]);
 const QR_ROTATE_MS = 20_000;
 const REPORT_RETRY_MIN_MS = 2_000;
 
@@ -27,17 +27,17 @@ function fail(message) {
 
 function positiveInt(name, fallback) {
   const raw = process.env[name];
-  if (raw === undefined || raw === '') return fallback;
+  if (raw === undefined || raw === "") return fallback;
   const value = Number(raw);
   if (!Number.isInteger(value) || value <= 0) fail(`${name} must be a positive whole number, got "${raw}"`);
   return value;
 }
 
 function readConfig() {
-  const missing = ['PYLO_API_URL', 'PYLO_AGENT_TOKEN', 'PYLO_CONNECTED_ACCOUNT_ID', 'PYLO_WA_AUTH_DIR'].filter(
+  const missing = ["PYLO_API_URL", "PYLO_AGENT_TOKEN", "PYLO_CONNECTED_ACCOUNT_ID", "PYLO_WA_AUTH_DIR"].filter(
     (k) => !process.env[k],
   );
-  if (missing.length > 0) fail(`missing setting(s): ${missing.join(', ')}`);
+  if (missing.length > 0) fail(`missing setting(s): ${missing.join(", ")}`);
 
   let apiUrl;
   try {
@@ -45,35 +45,36 @@ function readConfig() {
   } catch {
     fail(`PYLO_API_URL is not an address: "${process.env.PYLO_API_URL}"`);
   }
-  if (apiUrl.protocol !== 'https:' && apiUrl.protocol !== 'http:') fail('PYLO_API_URL must be http or https');
+  if (apiUrl.protocol !== "https:" && apiUrl.protocol !== "http:") fail("PYLO_API_URL must be http or https");
   // The agent token travels with every report: never in clear text beyond this machine.
-  const loopback = ['localhost', '127.0.0.1', '[::1]'].includes(apiUrl.hostname);
-  if (apiUrl.protocol === 'http:' && !loopback) fail(`refusing to send the agent token over plain http to ${apiUrl.host}`);
+  const loopback = ["localhost", "127.0.0.1", "[::1]"].includes(apiUrl.hostname);
+  if (apiUrl.protocol === "http:" && !loopback)
+    fail(`refusing to send the agent token over plain http to ${apiUrl.host}`);
 
-  const port = positiveInt('PYLO_WA_WS_PORT', 8787);
+  const port = positiveInt("PYLO_WA_WS_PORT", 8787);
   if (port > 65535) fail(`PYLO_WA_WS_PORT out of range: ${port}`);
   return {
-    apiBase: apiUrl.href.replace(/\/+$/, ''),
+    apiBase: apiUrl.href.replace(/\/+$/, ""),
     token: process.env.PYLO_AGENT_TOKEN,
     accountId: process.env.PYLO_CONNECTED_ACCOUNT_ID,
     authDir: process.env.PYLO_WA_AUTH_DIR,
     port,
     // How long the simulated phone takes to scan a shown QR code, and the report heartbeat.
-    pairAfterMs: positiveInt('SYNC_AGENT_PAIR_AFTER_MS', 8_000),
-    reportEveryMs: positiveInt('SYNC_AGENT_REPORT_INTERVAL_MS', 30_000),
+    pairAfterMs: positiveInt("SYNC_AGENT_PAIR_AFTER_MS", 8_000),
+    reportEveryMs: positiveInt("SYNC_AGENT_REPORT_INTERVAL_MS", 30_000),
   };
 }
 
 // ---------------------------------------------------------------- pairing state (auth folder)
 
 function credsPath(config) {
-  return join(config.authDir, 'creds.json');
+  return join(config.authDir, "creds.json");
 }
 
 function loadCreds(config) {
   try {
-    const creds = JSON.parse(readFileSync(credsPath(config), 'utf8'));
-    return typeof creds?.jid === 'string' ? creds : null;
+    const creds = JSON.parse(readFileSync(credsPath(config), "utf8"));
+    return typeof creds?.jid === "string" ? creds : null;
   } catch {
     return null;
   }
@@ -96,7 +97,7 @@ class Agent {
   constructor(config) {
     this.config = config;
     this.clients = new Set();
-    this.status = 'starting';
+    this.status = "starting";
     this.qr = null;
     this.creds = loadCreds(config);
     this.timers = new Set();
@@ -109,7 +110,7 @@ class Agent {
 
   start() {
     if (this.creds) {
-      this.setStatus('connecting');
+      this.setStatus("connecting");
       this.later(300, () => this.connected());
     } else {
       this.showQr();
@@ -132,16 +133,16 @@ class Agent {
   }
 
   showQr() {
-    this.qr = `PYLO-STANDIN-PAIRING:${randomBytes(16).toString('hex')}`;
-    this.setStatus('qr');
-    this.broadcast({ type: 'qr', qr: this.qr });
+    this.qr = `PYLO-STANDIN-PAIRING:${randomBytes(16).toString("hex")}`;
+    this.setStatus("qr");
+    this.broadcast({ type: "qr", qr: this.qr });
     this.reportSoon();
     // The simulated phone scans after a while; until then the code rotates like a real one.
     const scanAt = Date.now() + this.config.pairAfterMs;
     const tick = () => {
       if (Date.now() >= scanAt) return this.paired();
-      this.qr = `PYLO-STANDIN-PAIRING:${randomBytes(16).toString('hex')}`;
-      this.broadcast({ type: 'qr', qr: this.qr });
+      this.qr = `PYLO-STANDIN-PAIRING:${randomBytes(16).toString("hex")}`;
+      this.broadcast({ type: "qr", qr: this.qr });
       this.later(Math.min(QR_ROTATE_MS, scanAt - Date.now()), tick);
     };
     this.later(Math.min(QR_ROTATE_MS, this.config.pairAfterMs), tick);
@@ -153,31 +154,31 @@ class Agent {
     saveCreds(this.config, this.creds);
     this.qr = null;
     log(`linked as +${number}`);
-    this.setStatus('connecting');
+    this.setStatus("connecting");
     this.later(300, () => this.connected());
   }
 
   connected() {
-    this.setStatus('connected');
+    this.setStatus("connected");
     this.reportSoon();
   }
 
   setStatus(status) {
     this.status = status;
-    this.broadcast({ type: 'status', status });
+    this.broadcast({ type: "status", status });
   }
 
   refresh() {
-    if (this.status === 'connected') {
+    if (this.status === "connected") {
       this.reportSoon();
-      this.broadcast({ type: 'refreshed', reconnecting: false });
+      this.broadcast({ type: "refreshed", reconnecting: false });
       return;
     }
     // Not connected: start over from the stored link (or a new QR code without one).
     this.cancelTimers();
     this.linked = true;
     this.creds = loadCreds(this.config);
-    this.broadcast({ type: 'refreshed', reconnecting: true });
+    this.broadcast({ type: "refreshed", reconnecting: true });
     this.start();
   }
 
@@ -187,8 +188,8 @@ class Agent {
     this.creds = null;
     this.qr = null;
     this.linked = false;
-    log('unlinked; stored link removed');
-    this.setStatus('disconnected');
+    log("unlinked; stored link removed");
+    this.setStatus("disconnected");
   }
 
   // ------------------------------------------------------------ reports to the API server
@@ -214,20 +215,20 @@ class Agent {
 
   async report() {
     const { apiBase, accountId, token, reportEveryMs } = this.config;
-    const body = { connectedAccountId: accountId, status: this.status === 'connected' ? 'active' : 'pending' };
+    const body = { connectedAccountId: accountId, status: this.status === "connected" ? "active" : "pending" };
     if (this.creds) {
       body.externalAccountId = this.creds.jid;
       body.deviceName = this.creds.deviceName;
     }
-    if (this.status === 'connected') {
+    if (this.status === "connected") {
       body.contactsSynced = 0;
       body.contactsSyncDone = true;
     }
     let error = null;
     try {
       const response = await fetch(`${apiBase}/api/v1/whatsapp/status/${encodeURIComponent(accountId)}`, {
-        method: 'POST',
-        headers: { authorization: `Bearer ${token}`, 'content-type': 'application/json' },
+        method: "POST",
+        headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
         body: JSON.stringify(body),
         signal: AbortSignal.timeout(10_000),
       });
@@ -240,7 +241,7 @@ class Agent {
     if (!this.linked) return;
 
     if (error === null) {
-      if (this.reportFailing) log('reports reach the API server again');
+      if (this.reportFailing) log("reports reach the API server again");
       this.reportFailing = false;
       this.retryMs = REPORT_RETRY_MIN_MS;
       this.stats = { queued: 0, flushed: this.stats.flushed + 1, lastError: null };
@@ -262,13 +263,13 @@ class Agent {
 
   greet(client) {
     this.clients.add(client);
-    client.send({ type: 'status', status: this.status });
-    if (this.qr) client.send({ type: 'qr', qr: this.qr });
+    client.send({ type: "status", status: this.status });
+    if (this.qr) client.send({ type: "qr", qr: this.qr });
     client.send(this.statsFrame());
   }
 
   statsFrame() {
-    const frame = { type: 'stats', queued: this.stats.queued, flushed: this.stats.flushed };
+    const frame = { type: "stats", queued: this.stats.queued, flushed: this.stats.flushed };
     if (this.stats.lastError) frame.lastError = this.stats.lastError;
     return frame;
   }
@@ -288,8 +289,8 @@ class Agent {
     } catch {
       return;
     }
-    if (frame?.type === 'refresh') this.refresh();
-    else if (frame?.type === 'logout') this.logout();
+    if (frame?.type === "refresh") this.refresh();
+    else if (frame?.type === "logout") this.logout();
   }
 }
 
@@ -308,9 +309,9 @@ class Client {
     this.fragments = [];
     this.fragmentBytes = 0;
     this.closed = false;
-    socket.on('data', (chunk) => this.receive(chunk));
-    socket.on('close', () => this.gone());
-    socket.on('error', () => this.gone());
+    socket.on("data", (chunk) => this.receive(chunk));
+    socket.on("close", () => this.gone());
+    socket.on("error", () => this.gone());
   }
 
   gone() {
@@ -323,7 +324,7 @@ class Client {
     if (!this.closed) this.socket.write(encodeFrame(0x1, Buffer.from(JSON.stringify(frame))));
   }
 
-  close(code, reason = '') {
+  close(code, reason = "") {
     if (this.closed) return;
     this.closed = true;
     const payload = Buffer.alloc(2 + Buffer.byteLength(reason));
@@ -346,17 +347,17 @@ class Client {
 
   handle({ fin, opcode, payload }) {
     if (opcode >= 0x8) {
-      if (!fin || payload.length > 125) return this.close(1002, 'bad control frame');
+      if (!fin || payload.length > 125) return this.close(1002, "bad control frame");
       if (opcode === 0x8) return this.close(1000);
       if (opcode === 0x9) return this.socket.write(encodeFrame(0xa, payload));
       if (opcode === 0xa) return;
-      return this.close(1002, 'unknown opcode');
+      return this.close(1002, "unknown opcode");
     }
-    if (opcode === 0x0 && this.fragments.length === 0) return this.close(1002, 'unexpected continuation');
-    if (opcode !== 0x0 && this.fragments.length > 0) return this.close(1002, 'expected continuation');
-    if (opcode !== 0x0 && opcode !== 0x1 && opcode !== 0x2) return this.close(1002, 'unknown opcode');
+    if (opcode === 0x0 && this.fragments.length === 0) return this.close(1002, "unexpected continuation");
+    if (opcode !== 0x0 && this.fragments.length > 0) return this.close(1002, "expected continuation");
+    if (opcode !== 0x0 && opcode !== 0x1 && opcode !== 0x2) return this.close(1002, "unknown opcode");
     this.fragmentBytes += payload.length;
-    if (this.fragmentBytes > MAX_MESSAGE_BYTES) return this.close(1009, 'message too big');
+    if (this.fragmentBytes > MAX_MESSAGE_BYTES) return this.close(1009, "message too big");
     this.fragments.push({ opcode, payload });
     if (!fin) return;
     const first = this.fragments[0].opcode;
@@ -366,9 +367,9 @@ class Client {
     if (first !== 0x1) return; // binary frames mean nothing on this channel
     let text;
     try {
-      text = new TextDecoder('utf-8', { fatal: true }).decode(message);
+      text = new TextDecoder("utf-8", { fatal: true }).decode(message);
     } catch {
-      return this.close(1007, 'invalid UTF-8');
+      return this.close(1007, "invalid UTF-8");
     }
     this.onText(text);
   }
@@ -396,9 +397,9 @@ function encodeFrame(opcode, payload) {
 function decodeFrame(buffer) {
   if (buffer.length < 2) return null;
   const fin = (buffer[0] & 0x80) !== 0;
-  if ((buffer[0] & 0x70) !== 0) return { error: 1002, reason: 'reserved bits set' };
+  if ((buffer[0] & 0x70) !== 0) return { error: 1002, reason: "reserved bits set" };
   const opcode = buffer[0] & 0x0f;
-  if ((buffer[1] & 0x80) === 0) return { error: 1002, reason: 'client frames must be masked' };
+  if ((buffer[1] & 0x80) === 0) return { error: 1002, reason: "client frames must be masked" };
   let length = buffer[1] & 0x7f;
   let offset = 2;
   if (length === 126) {
@@ -408,11 +409,11 @@ function decodeFrame(buffer) {
   } else if (length === 127) {
     if (buffer.length < 10) return null;
     const big = buffer.readBigUInt64BE(2);
-    if (big > BigInt(MAX_MESSAGE_BYTES)) return { error: 1009, reason: 'message too big' };
+    if (big > BigInt(MAX_MESSAGE_BYTES)) return { error: 1009, reason: "message too big" };
     length = Number(big);
     offset = 10;
   }
-  if (length > MAX_MESSAGE_BYTES) return { error: 1009, reason: 'message too big' };
+  if (length > MAX_MESSAGE_BYTES) return { error: 1009, reason: "message too big" };
   if (buffer.length < offset + 4 + length) return null;
   const mask = buffer.subarray(offset, offset + 4);
   const payload = Buffer.alloc(length);
@@ -426,23 +427,25 @@ function refuse(socket, status, text) {
 
 function serve(agent, port) {
   const server = createServer((req, res) => {
-    res.writeHead(426, { 'content-type': 'text/plain', upgrade: 'websocket' });
-    res.end('This is the Pylo sync agent channel; connect with a WebSocket.\n');
+    res.writeHead(426, { "content-type": "text/plain", upgrade: "websocket" });
+    res.end("This is the Pylo sync agent channel; connect with a WebSocket.\n");
   });
-  server.on('upgrade', (req, socket) => {
+  server.on("upgrade", (req, socket) => {
     // Only a page of ours may drive the agent: another site in the user's browser could
     // otherwise read the pairing code or unlink WhatsApp. DNS rebinding is stopped by the host.
     const origin = req.headers.origin;
-    const host = req.headers.host ?? '';
-    if (host !== `127.0.0.1:${port}` && host !== `localhost:${port}`) return refuse(socket, 403, 'Forbidden');
-    if (origin !== undefined && !ALLOWED_ORIGINS.has(origin)) return refuse(socket, 403, 'Forbidden');
-    const key = req.headers['sec-websocket-key'];
-    if (req.headers.upgrade?.toLowerCase() !== 'websocket' || req.headers['sec-websocket-version'] !== '13' || !key) {
-      return refuse(socket, 400, 'Bad Request');
+    const host = req.headers.host ?? "";
+    if (host !== `127.0.0.1:${port}` && host !== `localhost:${port}`) return refuse(socket, 403, "Forbidden");
+    if (origin !== undefined && !ALLOWED_ORIGINS.has(origin)) return refuse(socket, 403, "Forbidden");
+    const key = req.headers["sec-websocket-key"];
+    if (req.headers.upgrade?.toLowerCase() !== "websocket" || req.headers["sec-websocket-version"] !== "13" || !key) {
+      return refuse(socket, 400, "Bad Request");
     }
-    const accept = createHash('sha1').update(key + WS_GUID).digest('base64');
+    const accept = createHash("sha1")
+      .update(key + WS_GUID)
+      .digest("base64");
     socket.write(
-      'HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n' +
+      "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n" +
         `Sec-WebSocket-Accept: ${accept}\r\n\r\n`,
     );
     socket.setNoDelay(true);
@@ -461,11 +464,11 @@ function serve(agent, port) {
 const config = readConfig();
 const agent = new Agent(config);
 const server = serve(agent, config.port);
-server.on('error', (e) => {
+server.on("error", (e) => {
   process.stderr.write(`sync-agent: cannot listen on 127.0.0.1:${config.port}: ${e.code ?? e.message}\n`);
   process.exit(1);
 });
-server.listen(config.port, '127.0.0.1', () => {
+server.listen(config.port, "127.0.0.1", () => {
   log(`channel on ws://127.0.0.1:${config.port}, reporting to ${config.apiBase}`);
   agent.start();
 });
@@ -473,9 +476,9 @@ server.listen(config.port, '127.0.0.1', () => {
 function shutdown(signal) {
   log(`${signal}: stopping`);
   agent.cancelTimers();
-  for (const client of agent.clients) client.close(1001, 'agent stopping');
+  for (const client of agent.clients) client.close(1001, "agent stopping");
   server.close(() => process.exit(0));
   setTimeout(() => process.exit(0), 1500).unref();
 }
-process.on('SIGTERM', () => shutdown('SIGTERM'));
-process.on('SIGINT', () => shutdown('SIGINT'));
+process.on("SIGTERM", () => shutdown("SIGTERM"));
+process.on("SIGINT", () => shutdown("SIGINT"));

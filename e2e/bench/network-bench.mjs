@@ -56,12 +56,24 @@ async function waitFor(url, ms) {
   throw new Error(`${url} did not come up`);
 }
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2", ".svg": "image/svg+xml" };
+const TYPES = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".woff2": "font/woff2",
+  ".svg": "image/svg+xml",
+};
 function serve(root) {
   const server = createServer(async (req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
     let file = join(root, path);
-    if (!(await stat(file).then((s) => s.isFile(), () => false))) file = join(root, "index.html");
+    if (
+      !(await stat(file).then(
+        (s) => s.isFile(),
+        () => false,
+      ))
+    )
+      file = join(root, "index.html");
     res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
     res.end(await readFile(file));
   });
@@ -161,7 +173,9 @@ async function main() {
   let browser;
   try {
     if (!option("--web-dir")) {
-      await run("pnpm", ["--filter", "web", "exec", "vite", "build", "--mode", "browser", "--outDir", webDir], { API_BASE: apiUrl });
+      await run("pnpm", ["--filter", "web", "exec", "vite", "build", "--mode", "browser", "--outDir", webDir], {
+        API_BASE: apiUrl,
+      });
     }
     await waitFor(`${apiUrl}/api/v1/health`, 180_000);
     server = await serve(webDir);
@@ -238,7 +252,9 @@ async function main() {
     console.log(`  JS heap after ten pages:                 ${mb(median(heapAfter))}`);
     console.log(`  JS heap growth, page 1 -> page 10:       ${mb(median(heapGrowth))}`);
     console.log(`    of it compiled code (V8 warming up):   ${mb(median(codeGrowth))}`);
-    console.log(`    of it other (data):                    ${mb(median(heapGrowth.map((g, i) => g - codeGrowth[i])))}`);
+    console.log(
+      `    of it other (data):                    ${mb(median(heapGrowth.map((g, i) => g - codeGrowth[i])))}`,
+    );
     console.log(`  DOM nodes, page 1 -> page 10:            ${median(nodesBefore)} -> ${median(nodesAfter)}`);
     console.log(`  JS event listeners, page 1 -> page 10:   ${median(listenersBefore)} -> ${median(listenersAfter)}`);
   } finally {

@@ -52,11 +52,13 @@ describe("sign-up", () => {
     await page.getByLabel("E-Mail").fill("kein-adresse");
     await page.getByLabel("Passwort", { exact: true }).fill("kurz");
     await page.getByRole("button", { name: "Konto erstellen" }).click();
-    await expect.poll(() => page.getByRole("alert").allTextContents()).toEqual([
-      "Bitte gib deinen Namen ein.",
-      "Bitte gib eine gueltige E-Mail-Adresse ein.",
-      "Das Passwort braucht mindestens 8 Zeichen.",
-    ]);
+    await expect
+      .poll(() => page.getByRole("alert").allTextContents())
+      .toEqual([
+        "Bitte gib deinen Namen ein.",
+        "Bitte gib eine gueltige E-Mail-Adresse ein.",
+        "Das Passwort braucht mindestens 8 Zeichen.",
+      ]);
     expect(await storedToken(page)).toBeNull();
 
     const email = `neu-${Date.now()}@test.example`;
@@ -191,7 +193,10 @@ describe("invitation", () => {
   let teamId: string;
 
   beforeAll(async () => {
-    [owner, guest] = await Promise.all([signUpUser(apiUrl, webUrl, "Hanna Brandt"), signUpUser(apiUrl, webUrl, "Gero Gast")]);
+    [owner, guest] = await Promise.all([
+      signUpUser(apiUrl, webUrl, "Hanna Brandt"),
+      signUpUser(apiUrl, webUrl, "Gero Gast"),
+    ]);
     teamId = createTeam(db, "Brandt & Partner", owner.userId);
   });
 

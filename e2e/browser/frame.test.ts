@@ -46,7 +46,11 @@ describe("routes and redirects", () => {
     { open: "/settings/", lands: "/settings/konten", screen: "/settings/konten" },
     { open: "/settings", lands: "/settings/konten", screen: "/settings/konten" },
     // A detail path replaces its list screen rather than nesting inside it.
-    { open: "/companies/9b2f7c1e-0000-4000-8000-000000000001", lands: "/companies/9b2f7c1e-0000-4000-8000-000000000001", screen: "/companies/$companyId" },
+    {
+      open: "/companies/9b2f7c1e-0000-4000-8000-000000000001",
+      lands: "/companies/9b2f7c1e-0000-4000-8000-000000000001",
+      screen: "/companies/$companyId",
+    },
     { open: "/companies/dubletten", lands: "/companies/dubletten", screen: "/companies/dubletten" },
   ])("$open ends on $lands", async ({ open, lands, screen }) => {
     const { page, errors } = await openPage(context);

@@ -6,7 +6,6 @@ import type { AddressInfo } from "node:net";
 import { freePort, run, start, stop, waitFor } from "./processes";
 import { serveStatic } from "./staticServer";
 
-
 declare module "vitest" {
   export interface ProvidedContext {
     webUrl: string;

@@ -70,7 +70,9 @@ describe("network screen", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => searchParam(page, "tags")).toContain(tag);
     await expect.poll(() => countOf(page)).toBeLessThan(all);
-    const tagged = await page.locator("tbody tr").evaluateAll((rows, t) => rows.every((r) => r.textContent!.includes(t)), tag);
+    const tagged = await page
+      .locator("tbody tr")
+      .evaluateAll((rows, t) => rows.every((r) => r.textContent!.includes(t)), tag);
     expect(tagged).toBe(true);
 
     await page.getByRole("button", { name: /^Sortieren/ }).click();
@@ -96,7 +98,9 @@ describe("network screen", () => {
     await expect.poll(() => page.getByRole("toolbar").textContent()).toContain("2 ausgewählt");
     await page.goBack();
     await expect.poll(() => searchParam(page, "offset")).toBeNull();
-    expect(await page.getByRole("checkbox", { name: `${firstName} auswählen` }).getAttribute("aria-checked")).toBe("true");
+    expect(await page.getByRole("checkbox", { name: `${firstName} auswählen` }).getAttribute("aria-checked")).toBe(
+      "true",
+    );
   });
 
   it("tags the selection in bulk and adds it to a list; the table shows the change", async () => {
@@ -106,7 +110,7 @@ describe("network screen", () => {
 
     await page.getByRole("button", { name: "Tag hinzufügen" }).click();
     await page.getByRole("menuitemradio", { name: "Mentor" }).click();
-    await page.getByText("Tag „Mentor\" auf 2 Personen angewendet.").waitFor();
+    await page.getByText('Tag „Mentor" auf 2 Personen angewendet.').waitFor();
     for (const name of names) {
       await expect.poll(() => page.locator("tbody tr", { hasText: name }).first().textContent()).toContain("Mentor");
     }
@@ -126,7 +130,9 @@ describe("network screen", () => {
     )!;
     expect(after.size).toBe(before.size + added);
     // Adding to a list clears the selection; the sidebar's list size follows.
-    await expect.poll(() => page.getByRole("toolbar", { includeHidden: true }).getAttribute("aria-hidden")).toBe("true");
+    await expect
+      .poll(() => page.getByRole("toolbar", { includeHidden: true }).getAttribute("aria-hidden"))
+      .toBe("true");
   });
 
   it("asks through confirm before deleting, and deletes only after yes", async () => {
@@ -151,7 +157,11 @@ describe("network screen", () => {
   it("switching the scope to the team shows the team's records and whose they are", async () => {
     const { page } = await openNetwork();
     const own = await countOf(page);
-    await page.getByRole("radio", { name: "Team" }).or(page.getByRole("button", { name: "Team", exact: true })).first().click();
+    await page
+      .getByRole("radio", { name: "Team" })
+      .or(page.getByRole("button", { name: "Team", exact: true }))
+      .first()
+      .click();
     await expect.poll(() => searchParam(page, "scope")).toBe("team");
     await page.getByText("Team-Blick:").waitFor();
     await page.getByRole("columnheader", { name: "Gehört zu" }).waitFor();

@@ -37,7 +37,12 @@ function demoPassword(apiDbPath: string): string {
 }
 
 /** Signs one of the seeded demo users in at the real API server; gives the session token. */
-export async function signInDemoUser(apiUrl: string, webUrl: string, apiDbPath: string, email: string): Promise<string> {
+export async function signInDemoUser(
+  apiUrl: string,
+  webUrl: string,
+  apiDbPath: string,
+  email: string,
+): Promise<string> {
   const response = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
     method: "POST",
     headers: { "content-type": "application/json", origin: webUrl },

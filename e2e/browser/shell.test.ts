@@ -20,7 +20,9 @@ const grouped = (n: number) => new Intl.NumberFormat("de-DE").format(n);
 // By id: a closed sidebar is hidden from assistive technology, and so from look-ups by role.
 const sidebar = (page: Page) => page.locator("#pylo-sidebar");
 const entryText = (page: Page, label: string) =>
-  sidebar(page).getByRole("link", { name: new RegExp(`^${label}`) }).textContent();
+  sidebar(page)
+    .getByRole("link", { name: new RegExp(`^${label}`) })
+    .textContent();
 
 beforeAll(async () => {
   browser = await launchChromium();
@@ -51,16 +53,19 @@ describe("sidebar", () => {
     ]);
     await expect.poll(() => entryText(page, "Alle Personen")).toBe(`Alle Personen${grouped(people.count)}`);
     expect(await entryText(page, "Alle Firmen")).toBe(`Alle Firmen${grouped(companies.count)}`);
-    expect(await entryText(page, "Juristische Organisationen")).toBe(`Juristische Organisationen${grouped(legal.count)}`);
+    expect(await entryText(page, "Juristische Organisationen")).toBe(
+      `Juristische Organisationen${grouped(legal.count)}`,
+    );
     expect(await entryText(page, "Dubletten prüfen")).toBe(`Dubletten prüfen${grouped(merges.count)}`);
     // Pinned lists first, by their position.
     const lists = sidebar(page).getByRole("region", { name: "Listen" }).getByRole("link");
     const listNames = (await lists.allTextContents()).filter(Boolean).map((t) => t.replace(/\d+$/, ""));
-    expect(listNames.slice(0, 2)).toEqual([
-      "Investoren Seed-Runde",
-      "Kunden DACH",
-    ]);
-    expect(await sidebar(page).getByRole("link", { name: /^Alle Personen/ }).getAttribute("aria-current")).toBe("page");
+    expect(listNames.slice(0, 2)).toEqual(["Investoren Seed-Runde", "Kunden DACH"]);
+    expect(
+      await sidebar(page)
+        .getByRole("link", { name: /^Alle Personen/ })
+        .getAttribute("aria-current"),
+    ).toBe("page");
 
     await sidebar(page).getByRole("radio", { name: "Team" }).click();
     await page.waitForURL(/scope=team/);
@@ -80,14 +85,16 @@ describe("sidebar", () => {
       if (request.url().includes("/api/v1/rpc/")) accountHeaders.push(request.headers()["x-pylo-account"]);
     });
     await sidebar(page).getByRole("button", { name: team!.name }).click();
-    await Promise.all([page.waitForEvent("load"), page.getByRole("menuitemradio", { name: `✓ ${team!.name}` }).click()]);
+    await Promise.all([
+      page.waitForEvent("load"),
+      page.getByRole("menuitemradio", { name: `✓ ${team!.name}` }).click(),
+    ]);
     await page.getByRole("heading", { name: "Heute" }).waitFor();
     await expect.poll(() => accountHeaders.length).toBeGreaterThan(3);
     expect(new Set(accountHeaders)).toEqual(new Set([team!.accountId]));
-    expect(await page.evaluate(() => [localStorage.getItem("pylo.account"), localStorage.getItem("pylo.scope.team")])).toEqual([
-      team!.accountId,
-      team!.accountId,
-    ]);
+    expect(
+      await page.evaluate(() => [localStorage.getItem("pylo.account"), localStorage.getItem("pylo.scope.team")]),
+    ).toEqual([team!.accountId, team!.accountId]);
   });
 
   it("asks a user without a team to create one instead of switching to the team", async () => {
@@ -117,7 +124,9 @@ describe("sidebar", () => {
     await page.setViewportSize({ width: 700, height: 800 });
     await expect.poll(() => sidebar(page).getAttribute("aria-hidden")).toBe("true");
     await page.getByRole("button", { name: "Sidebar ausklappen" }).click();
-    await sidebar(page).getByRole("link", { name: /^Übersicht/ }).waitFor();
+    await sidebar(page)
+      .getByRole("link", { name: /^Übersicht/ })
+      .waitFor();
     await page.getByRole("button", { name: "Berichte" }).click();
     await page.waitForURL(/\/berichte$/);
     await expect.poll(() => sidebar(page).getAttribute("aria-hidden")).toBe("true");

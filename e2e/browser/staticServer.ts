@@ -20,7 +20,10 @@ export function serveStatic(root: string, port: number): Promise<Server> {
       response.writeHead(403).end();
       return;
     }
-    const isFile = await stat(file).then((s) => s.isFile(), () => false);
+    const isFile = await stat(file).then(
+      (s) => s.isFile(),
+      () => false,
+    );
     if (!isFile) {
       if (path.startsWith("/assets/")) {
         response.writeHead(404).end();

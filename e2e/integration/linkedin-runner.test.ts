@@ -25,7 +25,12 @@ const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0, 0, 0
 /** LinkedIn as the shell answers it; `blocked` makes every read a 429. */
 function fakeLinkedIn() {
   const state = { blocked: false, fetched: [] as string[] };
-  const answer = (status: number, body: unknown) => ({ ok: status < 400, status, body, text: body === null ? "" : JSON.stringify(body) });
+  const answer = (status: number, body: unknown) => ({
+    ok: status < 400,
+    status,
+    body,
+    text: body === null ? "" : JSON.stringify(body),
+  });
   const bridge: LinkedinBridge = {
     available: true,
     openLogin: async () => null,
@@ -39,14 +44,24 @@ function fakeLinkedIn() {
       if (state.blocked) return answer(429, null);
       if (path.startsWith("/voyager/api/relationships/dash/connections")) {
         return answer(200, {
-          data: { "*elements": PEOPLE.map((p) => `urn:li:fsd_connection:${p.id}`), paging: { start: 0, count: 40, total: PEOPLE.length } },
+          data: {
+            "*elements": PEOPLE.map((p) => `urn:li:fsd_connection:${p.id}`),
+            paging: { start: 0, count: 40, total: PEOPLE.length },
+          },
           included: PEOPLE.map((p) => ({
             $type: "com.linkedin.voyager.dash.identity.profile.Profile",
             entityUrn: `urn:li:fsd_profile:${p.id}`,
             publicIdentifier: p.vanity,
             firstName: p.first,
             lastName: p.last,
-            profilePicture: { displayImageReference: { vectorImage: { rootUrl: `https://media.licdn.test/${p.id}/`, artifacts: [{ width: 400, fileIdentifyingUrlPathSegment: "p.png" }] } } },
+            profilePicture: {
+              displayImageReference: {
+                vectorImage: {
+                  rootUrl: `https://media.licdn.test/${p.id}/`,
+                  artifacts: [{ width: 400, fileIdentifyingUrlPathSegment: "p.png" }],
+                },
+              },
+            },
           })),
         });
       }
@@ -58,12 +73,19 @@ function fakeLinkedIn() {
           firstName: person.first,
           lastName: person.last,
           headline: "Partner",
-          positionView: { elements: [{ title: "Partner", companyName: "Nordlicht GmbH", timePeriod: { startDate: { year: 2021, month: 4 } } }] },
+          positionView: {
+            elements: [
+              { title: "Partner", companyName: "Nordlicht GmbH", timePeriod: { startDate: { year: 2021, month: 4 } } },
+            ],
+          },
         });
       }
       return answer(404, null);
     },
-    voyagerDownload: async () => (state.blocked ? { ok: false, status: 429 } : { ok: true, status: 200, contentType: "image/png", base64: PNG.toString("base64") }),
+    voyagerDownload: async () =>
+      state.blocked
+        ? { ok: false, status: 429 }
+        : { ok: true, status: 200, contentType: "image/png", base64: PNG.toString("base64") },
   };
   return { bridge, state };
 }
@@ -74,18 +96,28 @@ async function setUp() {
     new RPCLink({ url: `${server.url}/api/v1/rpc`, headers: { authorization: `Bearer ${user.token}` } }),
   );
   const home = server.db
-    .prepare("SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'")
+    .prepare(
+      "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+    )
     .get(user.userId) as { id: string };
   const maraCard = randomUUID();
   server.db
-    .prepare("INSERT INTO person (id, home_account_id, display_name, linkedin_url, created_at, updated_at) VALUES (?, ?, 'Mara L.', ?, 0, 0)")
+    .prepare(
+      "INSERT INTO person (id, home_account_id, display_name, linkedin_url, created_at, updated_at) VALUES (?, ?, 'Mara L.', ?, 0, 0)",
+    )
     .run(maraCard, home.id, "https://www.linkedin.com/in/mara-lindqvist");
   const { agentToken, connectedAccountId } = await api.linkedin.createLive({ contactInfoOptIn: false });
   // What the panel reports once the sign-in in the LinkedIn window is confirmed.
   const marked = await fetch(`${server.url}/api/v1/linkedin/status/${connectedAccountId}`, {
     method: "POST",
     headers: { authorization: `Bearer ${agentToken}`, "content-type": "application/json" },
-    body: JSON.stringify({ connectedAccountId, status: "active", deviceName: "Desktop", needsRelogin: false, needsCaptcha: false }),
+    body: JSON.stringify({
+      connectedAccountId,
+      status: "active",
+      deviceName: "Desktop",
+      needsRelogin: false,
+      needsCaptcha: false,
+    }),
   });
   expect(marked.status).toBe(200);
   const linkedIn = fakeLinkedIn();
@@ -102,7 +134,11 @@ async function setUp() {
 }
 
 const tasks = (accountId: string) =>
-  server.db.prepare("SELECT kind, status, error_code FROM sync_task WHERE connected_account_id = ? ORDER BY priority DESC, created_at, rowid").all(accountId) as {
+  server.db
+    .prepare(
+      "SELECT kind, status, error_code FROM sync_task WHERE connected_account_id = ? ORDER BY priority DESC, created_at, rowid",
+    )
+    .all(accountId) as {
     kind: string;
     status: string;
     error_code: string | null;
@@ -114,20 +150,38 @@ describe("the LinkedIn sync road", () => {
     expect(await runNextTask(ctx)).toBe("ran");
     expect(linkedIn.state.fetched[0]).toContain("/voyager/api/relationships/dash/connections?");
     const observed = server.db
-      .prepare("SELECT external_id, record_kind, display_name, vanity_name, picture_url FROM external_observation WHERE connected_account_id = ? ORDER BY display_name")
+      .prepare(
+        "SELECT external_id, record_kind, display_name, vanity_name, picture_url FROM external_observation WHERE connected_account_id = ? ORDER BY display_name",
+      )
       .all(connectedAccountId);
     expect(observed).toEqual([
-      { external_id: "urn:li:fsd_profile:ACoAAB2", record_kind: "connection", display_name: "Jonas Okafor", vanity_name: "jonas-okafor", picture_url: "https://media.licdn.test/ACoAAB2/p.png" },
-      { external_id: "urn:li:fsd_profile:ACoAAB1", record_kind: "connection", display_name: "Mara Lindqvist", vanity_name: "mara-lindqvist", picture_url: "https://media.licdn.test/ACoAAB1/p.png" },
+      {
+        external_id: "urn:li:fsd_profile:ACoAAB2",
+        record_kind: "connection",
+        display_name: "Jonas Okafor",
+        vanity_name: "jonas-okafor",
+        picture_url: "https://media.licdn.test/ACoAAB2/p.png",
+      },
+      {
+        external_id: "urn:li:fsd_profile:ACoAAB1",
+        record_kind: "connection",
+        display_name: "Mara Lindqvist",
+        vanity_name: "mara-lindqvist",
+        picture_url: "https://media.licdn.test/ACoAAB1/p.png",
+      },
     ]);
     expect(await api.linkedin.progress({})).toEqual({ staging: { total: 2, enriched: 0, review: 0 } });
 
     expect(await runNextTask(ctx)).toBe("ran");
     expect(await api.linkedin.progress({})).toEqual({ staging: { total: 2, enriched: 1, review: 0 } });
     const profile = server.db
-      .prepare("SELECT experience_json FROM external_observation WHERE connected_account_id = ? AND record_kind = 'profile'")
+      .prepare(
+        "SELECT experience_json FROM external_observation WHERE connected_account_id = ? AND record_kind = 'profile'",
+      )
       .get(connectedAccountId) as { experience_json: string };
-    expect(JSON.parse(profile.experience_json)).toEqual([{ title: "Partner", companyName: "Nordlicht GmbH", startedOn: "2021-4", endedOn: null, current: true }]);
+    expect(JSON.parse(profile.experience_json)).toEqual([
+      { title: "Partner", companyName: "Nordlicht GmbH", startedOn: "2021-4", endedOn: null, current: true },
+    ]);
   });
 
   it("a 429 pauses the account: nothing is leased while the pause lasts, and the task waits for its end", async () => {
@@ -136,7 +190,11 @@ describe("the LinkedIn sync road", () => {
     expect(await runNextTask(ctx)).toBe("ran");
     const [status] = await api.linkedin.connectionStatus({});
     expect(Date.parse(status!.settings.cooldownUntil!)).toBeGreaterThan(Date.now() + 23 * 3_600_000);
-    expect(tasks(connectedAccountId)[0]).toMatchObject({ kind: "connections_page", status: "pending", error_code: "rate_limit:429" });
+    expect(tasks(connectedAccountId)[0]).toMatchObject({
+      kind: "connections_page",
+      status: "pending",
+      error_code: "rate_limit:429",
+    });
 
     const fetchedBefore = linkedIn.state.fetched.length;
     linkedIn.state.blocked = false;
@@ -145,7 +203,10 @@ describe("the LinkedIn sync road", () => {
     expect(tasks(connectedAccountId).some((t) => t.status === "leased")).toBe(false);
 
     // The cooldown has run out: the same page is read again.
-    await api.linkedin.updateSettings({ id: connectedAccountId, settings: { cooldownUntil: new Date(Date.now() - 1000).toISOString() } });
+    await api.linkedin.updateSettings({
+      id: connectedAccountId,
+      settings: { cooldownUntil: new Date(Date.now() - 1000).toISOString() },
+    });
     expect(await runNextTask(ctx)).toBe("ran");
     expect(tasks(connectedAccountId)[0]).toMatchObject({ kind: "connections_page", status: "done" });
   });
@@ -153,8 +214,14 @@ describe("the LinkedIn sync road", () => {
   it("downloads a linked connection's photo, uploads it with the agent token, and the card shows it", async () => {
     const { ctx, connectedAccountId, maraCard } = await setUp();
     expect(await runNextTask(ctx)).toBe("ran");
-    server.db.prepare("UPDATE sync_task SET status = 'done' WHERE connected_account_id = ? AND kind <> 'download_photo'").run(connectedAccountId);
-    expect(tasks(connectedAccountId).filter((t) => t.status === "pending").map((t) => t.kind)).toEqual(["download_photo"]);
+    server.db
+      .prepare("UPDATE sync_task SET status = 'done' WHERE connected_account_id = ? AND kind <> 'download_photo'")
+      .run(connectedAccountId);
+    expect(
+      tasks(connectedAccountId)
+        .filter((t) => t.status === "pending")
+        .map((t) => t.kind),
+    ).toEqual(["download_photo"]);
     expect(await runNextTask(ctx)).toBe("ran");
     const card = server.db.prepare("SELECT image_url FROM person WHERE id = ?").get(maraCard) as { image_url: string };
     expect(card.image_url).toMatch(new RegExp(`^/api/v1/linkedin/photo/${connectedAccountId}/`));

@@ -30,7 +30,11 @@ const row = (label, { raw, gzip }) => console.log(`${label.padEnd(56)}${kb(raw)}
 console.log(`Build: ${dist}\n`);
 console.log(`${"first load".padEnd(56)}${"raw".padStart(11)}${"gzip".padStart(11)}`);
 const total = { raw: 0, gzip: 0 };
-for (const [kind, paths] of [["entry", entry], ["preload", preloads], ["style", styles]]) {
+for (const [kind, paths] of [
+  ["entry", entry],
+  ["preload", preloads],
+  ["style", styles],
+]) {
   for (const path of paths) {
     const s = size(path);
     total.raw += s.raw;
@@ -38,7 +42,9 @@ for (const [kind, paths] of [["entry", entry], ["preload", preloads], ["style", 
     row(`  ${kind.padEnd(8)} ${path.replace("/assets/", "")}`, s);
   }
 }
-const scripts = [...entry, ...preloads].map(size).reduce((a, s) => ({ raw: a.raw + s.raw, gzip: a.gzip + s.gzip }), { raw: 0, gzip: 0 });
+const scripts = [...entry, ...preloads]
+  .map(size)
+  .reduce((a, s) => ({ raw: a.raw + s.raw, gzip: a.gzip + s.gzip }), { raw: 0, gzip: 0 });
 row("  entry + preloads", scripts);
 row("  entry + preloads + stylesheets", total);
 console.log(

@@ -50,7 +50,8 @@ export async function handleAgentReport(db: Db, req: IncomingMessage, res: Serve
     return true;
   }
   const report = parsed.data;
-  if (report.connectedAccountId !== accountId) throw new HttpError(400, "connectedAccountId does not match the address");
+  if (report.connectedAccountId !== accountId)
+    throw new HttpError(400, "connectedAccountId does not match the address");
 
   const now = Date.now();
   const settings = JSON.parse(connection.settings_json) as Record<string, unknown>;

@@ -18,11 +18,7 @@ export interface ServerConfig {
   logRequests: boolean;
 }
 
-export const DEFAULT_ORIGINS = [
-  "pylo-app://localhost",
-  "http://localhost:5174",
-  "http://localhost:5175",
-];
+export const DEFAULT_ORIGINS = ["pylo-app://localhost", "http://localhost:5174", "http://localhost:5175"];
 
 function parsePort(value: string | undefined): number {
   if (value === undefined || value === "") return 3000;

@@ -74,7 +74,10 @@ export function startConsent(db: Db, standin: GoogleStandin, baseUrl: string, re
   url.searchParams.set("client_id", standin.clientId);
   url.searchParams.set("redirect_uri", callbackUrl(baseUrl, request.clientKind));
   url.searchParams.set("response_type", "code");
-  url.searchParams.set("scope", ["openid", "email", "profile", ...request.scopes.map((s) => GOOGLE_SCOPES[s] ?? s)].join(" "));
+  url.searchParams.set(
+    "scope",
+    ["openid", "email", "profile", ...request.scopes.map((s) => GOOGLE_SCOPES[s] ?? s)].join(" "),
+  );
   url.searchParams.set("access_type", "offline");
   url.searchParams.set("include_granted_scopes", "true");
   url.searchParams.set("state", state);

@@ -66,9 +66,7 @@ export function listConnections(db: Db, who: Who): ConnectedAccountEntry[] {
 /** The user's own connected account; another user's reads as missing, so ids cannot be probed. */
 function ownAccount(db: Db, who: Who, id: string): AccountRow {
   const row = db
-    .prepare(
-      `SELECT c.*, NULL AS target_account_name FROM connected_account c WHERE c.id = ? AND c.user_id = ?`,
-    )
+    .prepare(`SELECT c.*, NULL AS target_account_name FROM connected_account c WHERE c.id = ? AND c.user_id = ?`)
     .get(id, who.userId) as AccountRow | undefined;
   if (!row) throw new ORPCError("NOT_FOUND", { message: "Diese Verbindung gibt es nicht." });
   return row;
@@ -136,11 +134,9 @@ export function disconnectConnection(db: Db, who: Who, id: string): Record<strin
   ownAccount(db, who, id);
   db.transaction(() => {
     db.prepare("UPDATE connected_account SET status = 'revoked', agent_token_hash = NULL WHERE id = ?").run(id);
-    db.prepare("UPDATE sync_progress SET finished_at = ?, updated_at = ? WHERE connected_account_id = ? AND finished_at IS NULL").run(
-      Date.now(),
-      Date.now(),
-      id,
-    );
+    db.prepare(
+      "UPDATE sync_progress SET finished_at = ?, updated_at = ? WHERE connected_account_id = ? AND finished_at IS NULL",
+    ).run(Date.now(), Date.now(), id);
   })();
   return {};
 }

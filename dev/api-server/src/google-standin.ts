@@ -88,8 +88,7 @@ export function createGoogleStandin(baseUrl: string): GoogleStandin {
     const { redirectUri, challenge, state, scope } = checkRequest(params);
     const hint = params.get("login_hint") ?? "";
     const asked = scope.split(" ").filter((s) => s && !["openid", "email", "profile"].includes(s));
-    const hidden = (name: string, value: string) =>
-      `<input type="hidden" name="${name}" value="${escapeHtml(value)}">`;
+    const hidden = (name: string, value: string) => `<input type="hidden" name="${name}" value="${escapeHtml(value)}">`;
     return `<!doctype html>
 <html lang="de"><head><meta charset="utf-8"><title>Google-Anmeldung (lokal)</title>
 <style>body{font-family:system-ui,sans-serif;max-width:420px;margin:48px auto;padding:0 16px;color:#17181a}
@@ -124,7 +123,14 @@ ${hidden("code_challenge", challenge)}${hidden("code_challenge_method", "S256")}
     }
     prune();
     const code = randomBytes(24).toString("base64url");
-    grants.set(code, { redirectUri, codeChallenge: challenge, email, name, scope, expiresAt: Date.now() + CODE_LIFETIME_MS });
+    grants.set(code, {
+      redirectUri,
+      codeChallenge: challenge,
+      email,
+      name,
+      scope,
+      expiresAt: Date.now() + CODE_LIFETIME_MS,
+    });
     target.searchParams.set("code", code);
     sendRedirect(res, target.toString());
   };

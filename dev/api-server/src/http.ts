@@ -44,8 +44,7 @@ function stateCookieMatches(db: Db, config: ServerConfig, req: IncomingMessage, 
   const state = url.searchParams.get("state");
   if (!state) return true; // the auth server refuses it itself
   const row = db.prepare("SELECT value FROM auth_verification WHERE identifier = ?").get(`auth-state:${state}`) as
-    | { value: string }
-    | undefined;
+    { value: string } | undefined;
   if (!row) return true;
   let callbackURL = "";
   try {

@@ -11,7 +11,12 @@ import { MAX_PHOTO_BYTES, PhotoError, readPhoto, storePhoto } from "./linkedin-s
 const PREFIX = "/api/v1/linkedin/photo/";
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 
-export async function handleLinkedInPhoto(db: Db, req: IncomingMessage, res: ServerResponse, url: URL): Promise<boolean> {
+export async function handleLinkedInPhoto(
+  db: Db,
+  req: IncomingMessage,
+  res: ServerResponse,
+  url: URL,
+): Promise<boolean> {
   if (!url.pathname.startsWith(PREFIX)) return false;
   const parts = url.pathname.slice(PREFIX.length).split("/");
   if (parts.length === 2 && UUID.test(parts[0]!) && UUID.test(parts[1]!)) {
@@ -33,7 +38,8 @@ export async function handleLinkedInPhoto(db: Db, req: IncomingMessage, res: Ser
   const accountId = decodeURIComponent(parts[0]);
   authorise(db, req, accountId, "linkedin");
   const type = req.headers["content-type"] ?? "";
-  if (!type.toLowerCase().startsWith("application/json")) throw new HttpError(415, "Content-Type must be application/json");
+  if (!type.toLowerCase().startsWith("application/json"))
+    throw new HttpError(415, "Content-Type must be application/json");
   // Base64 is a third larger than the image, plus the few other fields.
   const text = await readBody(req, Math.ceil((MAX_PHOTO_BYTES * 4) / 3) + 4096);
   let body: unknown;

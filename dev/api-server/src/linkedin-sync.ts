@@ -82,7 +82,14 @@ function currentConnection(db: Db, userId: string): ConnectionRow | undefined {
     .get(userId) as ConnectionRow | undefined;
 }
 
-function enqueue(db: Db, accountId: string, kind: TaskKind, payload: Record<string, unknown>, key: string, now: number): void {
+function enqueue(
+  db: Db,
+  accountId: string,
+  kind: TaskKind,
+  payload: Record<string, unknown>,
+  key: string,
+  now: number,
+): void {
   db.prepare(
     `INSERT INTO sync_task (id, connected_account_id, kind, payload_json, priority, dedupe_key, not_before, created_at, updated_at)
      VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)
@@ -97,17 +104,19 @@ function updateProgress(
   now: number,
   change: { blocked?: { reason: string; until: number | null } | null; finished?: boolean },
 ): void {
-  const staged = (db.prepare("SELECT count(*) AS n FROM linkedin_staging WHERE connected_account_id = ?").get(accountId) as { n: number }).n;
+  const staged = (
+    db.prepare("SELECT count(*) AS n FROM linkedin_staging WHERE connected_account_id = ?").get(accountId) as {
+      n: number;
+    }
+  ).n;
   db.prepare(
     `INSERT INTO sync_progress (connected_account_id, resource, processed, updated_at) VALUES (?, 'linkedin', ?, ?)
      ON CONFLICT (connected_account_id, resource) DO UPDATE SET processed = excluded.processed, updated_at = excluded.updated_at`,
   ).run(accountId, staged, now);
   if (change.blocked !== undefined) {
-    db.prepare("UPDATE sync_progress SET blocked_reason = ?, blocked_until = ? WHERE connected_account_id = ? AND resource = 'linkedin'").run(
-      change.blocked?.reason ?? null,
-      change.blocked?.until ?? null,
-      accountId,
-    );
+    db.prepare(
+      "UPDATE sync_progress SET blocked_reason = ?, blocked_until = ? WHERE connected_account_id = ? AND resource = 'linkedin'",
+    ).run(change.blocked?.reason ?? null, change.blocked?.until ?? null, accountId);
   }
   if (change.finished !== undefined) {
     db.prepare("UPDATE sync_progress SET finished_at = ? WHERE connected_account_id = ? AND resource = 'linkedin'").run(
@@ -118,9 +127,13 @@ function updateProgress(
 }
 
 const openTaskCount = (db: Db, accountId: string) =>
-  (db.prepare("SELECT count(*) AS n FROM sync_task WHERE connected_account_id = ? AND status IN ('pending', 'leased')").get(accountId) as {
-    n: number;
-  }).n;
+  (
+    db
+      .prepare("SELECT count(*) AS n FROM sync_task WHERE connected_account_id = ? AND status IN ('pending', 'leased')")
+      .get(accountId) as {
+      n: number;
+    }
+  ).n;
 
 // ---------------------------------------------------------------- linkedin.*
 
@@ -237,10 +250,9 @@ export function resync(db: Db, userId: string) {
     settings.connectionsCursor = "0";
     writeSettings(db, row.id, settings);
     // A page already queued starts again from the top instead of queueing a second walk.
-    db.prepare("UPDATE sync_task SET status = 'cancelled', updated_at = ? WHERE connected_account_id = ? AND kind = 'connections_page' AND status = 'pending'").run(
-      now,
-      row.id,
-    );
+    db.prepare(
+      "UPDATE sync_task SET status = 'cancelled', updated_at = ? WHERE connected_account_id = ? AND kind = 'connections_page' AND status = 'pending'",
+    ).run(now, row.id);
     enqueue(db, row.id, "connections_page", { cursor: "0" }, "connections", now);
     updateProgress(db, row.id, now, { finished: false });
   })();
@@ -252,7 +264,9 @@ export function disconnect(db: Db, userId: string, id: string, deleteStaging: bo
     ownConnection(db, userId, id);
     const now = Date.now();
     db.prepare("UPDATE connected_account SET status = 'revoked', agent_token_hash = NULL WHERE id = ?").run(id);
-    db.prepare("UPDATE sync_task SET status = 'cancelled', updated_at = ? WHERE connected_account_id = ? AND status IN ('pending', 'leased')").run(now, id);
+    db.prepare(
+      "UPDATE sync_task SET status = 'cancelled', updated_at = ? WHERE connected_account_id = ? AND status IN ('pending', 'leased')",
+    ).run(now, id);
     db.prepare("DELETE FROM sync_progress WHERE connected_account_id = ?").run(id);
     if (deleteStaging) {
       // Linked people keep what they got (names, photos); only the sync's own copies go.
@@ -286,7 +300,8 @@ export function lease(db: Db, userId: string, input: z.infer<typeof SyncLeaseInp
     const now = Date.now();
     const cooldown = typeof settings.cooldownUntil === "string" ? Date.parse(settings.cooldownUntil) : Number.NaN;
     if (cooldown > now) return { ...none, pausedUntil: new Date(cooldown).toISOString() };
-    if (settings.pauseReason === "manual" || settings.pauseReason === "disabled" || row.status !== "active") return none;
+    if (settings.pauseReason === "manual" || settings.pauseReason === "disabled" || row.status !== "active")
+      return none;
 
     // Leases that ran out go back to the queue before anything is handed out.
     db.prepare(
@@ -306,7 +321,11 @@ export function lease(db: Db, userId: string, input: z.infer<typeof SyncLeaseInp
     for (const task of tasks) take.run(input.leaseOwner, now + input.leaseSeconds * 1000, now, task.id);
     return {
       ...none,
-      tasks: tasks.map((t) => ({ id: t.id, kind: t.kind, payload: JSON.parse(t.payload_json) as Record<string, unknown> })),
+      tasks: tasks.map((t) => ({
+        id: t.id,
+        kind: t.kind,
+        payload: JSON.parse(t.payload_json) as Record<string, unknown>,
+      })),
     };
   })();
 }
@@ -385,13 +404,22 @@ function observe(
  * Links a connection to a card of the user's own account: by its LinkedIn address when a card
  * carries it, else a single card of the same name is offered for review (a name alone is not enough).
  */
-function resolvePerson(db: Db, userId: string, record: ConnectionRecord): { status: "linked" | "review" | "new"; personId: string | null } {
+function resolvePerson(
+  db: Db,
+  userId: string,
+  record: ConnectionRecord,
+): { status: "linked" | "review" | "new"; personId: string | null } {
   const home = `SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = @userId AND a.kind = 'personal'`;
   if (record.vanityName) {
     const vanity = record.vanityName.toLowerCase();
     const candidates = db
-      .prepare(`SELECT id, linkedin_url FROM person WHERE home_account_id IN (${home}) AND deleted_at IS NULL AND lower(linkedin_url) LIKE @like ESCAPE '\\'`)
-      .all({ userId, like: `%/in/${vanity.replace(/[\\%_]/g, (c) => `\\${c}`)}%` }) as { id: string; linkedin_url: string }[];
+      .prepare(
+        `SELECT id, linkedin_url FROM person WHERE home_account_id IN (${home}) AND deleted_at IS NULL AND lower(linkedin_url) LIKE @like ESCAPE '\\'`,
+      )
+      .all({ userId, like: `%/in/${vanity.replace(/[\\%_]/g, (c) => `\\${c}`)}%` }) as {
+      id: string;
+      linkedin_url: string;
+    }[];
     const exact = candidates.find((c) => {
       const match = /\/in\/([^/?#]+)/i.exec(c.linkedin_url);
       return match !== null && decodeURIComponent(match[1]!).toLowerCase() === vanity;
@@ -400,7 +428,9 @@ function resolvePerson(db: Db, userId: string, record: ConnectionRecord): { stat
   }
   if (record.displayName) {
     const same = db
-      .prepare(`SELECT id FROM person WHERE home_account_id IN (${home}) AND deleted_at IS NULL AND lower(display_name) = lower(@name) LIMIT 2`)
+      .prepare(
+        `SELECT id FROM person WHERE home_account_id IN (${home}) AND deleted_at IS NULL AND lower(display_name) = lower(@name) LIMIT 2`,
+      )
       .all({ userId, name: record.displayName }) as { id: string }[];
     if (same.length === 1) return { status: "review", personId: null };
   }
@@ -416,7 +446,13 @@ interface StagingRow {
   enriched_at: number | null;
 }
 
-function completeConnectionsPage(db: Db, connection: ConnectionRow, taskId: string, result: z.infer<(typeof SyncTaskResults)["connections_page"]>, now: number) {
+function completeConnectionsPage(
+  db: Db,
+  connection: ConnectionRow,
+  taskId: string,
+  result: z.infer<(typeof SyncTaskResults)["connections_page"]>,
+  now: number,
+) {
   const settings = readSettings(connection);
   const accountId = connection.id;
   const findStaging = db.prepare(
@@ -429,35 +465,79 @@ function completeConnectionsPage(db: Db, connection: ConnectionRow, taskId: stri
       db.prepare(
         `UPDATE linkedin_staging SET vanity_name = coalesce(?, vanity_name), display_name = coalesce(?, display_name),
            headline = coalesce(?, headline), picture_url = coalesce(?, picture_url), updated_at = ? WHERE id = ?`,
-      ).run(record.vanityName ?? null, record.displayName ?? null, record.headline ?? null, record.pictureUrl ?? null, now, staging.id);
+      ).run(
+        record.vanityName ?? null,
+        record.displayName ?? null,
+        record.headline ?? null,
+        record.pictureUrl ?? null,
+        now,
+        staging.id,
+      );
     } else {
       const match = resolvePerson(db, connection.user_id, record);
       const id = randomUUID();
       db.prepare(
         `INSERT INTO linkedin_staging (id, connected_account_id, external_id, vanity_name, display_name, headline, picture_url,
            match_status, person_id, discovered_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-      ).run(id, accountId, record.externalId, record.vanityName ?? null, record.displayName ?? null, record.headline ?? null,
-        record.pictureUrl ?? null, match.status, match.personId, now, now);
+      ).run(
+        id,
+        accountId,
+        record.externalId,
+        record.vanityName ?? null,
+        record.displayName ?? null,
+        record.headline ?? null,
+        record.pictureUrl ?? null,
+        match.status,
+        match.personId,
+        now,
+        now,
+      );
       staging = findStaging.get(accountId, record.externalId) as StagingRow;
     }
     const urn = record.externalId;
     const vanityName = record.vanityName ?? staging.vanity_name;
     if (staging.enriched_at === null) {
-      enqueue(db, accountId, "enrich_profile", { profileUrn: urn, ...(vanityName ? { vanityName } : {}) }, `enrich:${urn}`, now);
+      enqueue(
+        db,
+        accountId,
+        "enrich_profile",
+        { profileUrn: urn, ...(vanityName ? { vanityName } : {}) },
+        `enrich:${urn}`,
+        now,
+      );
     }
     if (settings.contactInfoOptIn === true) {
-      enqueue(db, accountId, "fetch_contact_info", { linkedinConnectionId: staging.id, profileUrn: urn, ...(vanityName ? { vanityName } : {}) }, `contact:${urn}`, now);
+      enqueue(
+        db,
+        accountId,
+        "fetch_contact_info",
+        { linkedinConnectionId: staging.id, profileUrn: urn, ...(vanityName ? { vanityName } : {}) },
+        `contact:${urn}`,
+        now,
+      );
     }
     const picture = record.pictureUrl ?? staging.picture_url;
     if (staging.person_id && picture) {
-      const person = db.prepare("SELECT image_url FROM person WHERE id = ?").get(staging.person_id) as { image_url: string | null } | undefined;
+      const person = db.prepare("SELECT image_url FROM person WHERE id = ?").get(staging.person_id) as
+        { image_url: string | null } | undefined;
       if (person && !person.image_url) {
-        enqueue(db, accountId, "download_photo", { pictureCdnUrl: picture, personId: staging.person_id, linkedinConnectionId: staging.id }, `photo:${urn}`, now);
+        enqueue(
+          db,
+          accountId,
+          "download_photo",
+          { pictureCdnUrl: picture, personId: staging.person_id, linkedinConnectionId: staging.id },
+          `photo:${urn}`,
+          now,
+        );
       }
     }
   }
   settings.connectionsCursor = result.nextCursor;
-  const discovered = (db.prepare("SELECT count(*) AS n FROM linkedin_staging WHERE connected_account_id = ?").get(accountId) as { n: number }).n;
+  const discovered = (
+    db.prepare("SELECT count(*) AS n FROM linkedin_staging WHERE connected_account_id = ?").get(accountId) as {
+      n: number;
+    }
+  ).n;
   settings.connectionsDiscovered = discovered;
   writeSettings(db, accountId, settings);
   if (result.nextCursor !== null) {
@@ -469,7 +549,9 @@ function completeConnectionsPage(db: Db, connection: ConnectionRow, taskId: stri
 
 function stagingOf(db: Db, accountId: string, id: string): StagingRow {
   const row = db
-    .prepare("SELECT id, external_id, vanity_name, picture_url, person_id, enriched_at FROM linkedin_staging WHERE connected_account_id = ? AND id = ?")
+    .prepare(
+      "SELECT id, external_id, vanity_name, picture_url, person_id, enriched_at FROM linkedin_staging WHERE connected_account_id = ? AND id = ?",
+    )
     .get(accountId, id) as StagingRow | undefined;
   if (!row) throw new ORPCError("BAD_REQUEST", { message: "Unbekannte LinkedIn-Verbindung im Ergebnis." });
   return row;
@@ -484,41 +566,89 @@ function completeProfile(db: Db, connection: ConnectionRow, taskId: string, reco
          vanity_name = coalesce(?, vanity_name), picture_url = coalesce(?, picture_url), experience_json = coalesce(?, experience_json),
          enriched_at = ?, updated_at = ? WHERE connected_account_id = ? AND external_id = ?`,
     )
-    .run(record.displayName ?? null, record.headline ?? null, record.vanityName ?? null, record.pictureUrl ?? null, experience, now, now, connection.id, record.externalId);
+    .run(
+      record.displayName ?? null,
+      record.headline ?? null,
+      record.vanityName ?? null,
+      record.pictureUrl ?? null,
+      experience,
+      now,
+      now,
+      connection.id,
+      record.externalId,
+    );
   if (updated.changes === 0) {
     // A profile asked for from elsewhere (a person page): keep the observation, stage it too.
     db.prepare(
       `INSERT INTO linkedin_staging (id, connected_account_id, external_id, vanity_name, display_name, headline, picture_url,
          experience_json, discovered_at, enriched_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
-    ).run(randomUUID(), connection.id, record.externalId, record.vanityName ?? null, record.displayName ?? null, record.headline ?? null,
-      record.pictureUrl ?? null, experience, now, now, now);
+    ).run(
+      randomUUID(),
+      connection.id,
+      record.externalId,
+      record.vanityName ?? null,
+      record.displayName ?? null,
+      record.headline ?? null,
+      record.pictureUrl ?? null,
+      experience,
+      now,
+      now,
+      now,
+    );
   }
   const settings = readSettings(connection);
-  settings.profilesEnriched = (db.prepare("SELECT count(enriched_at) AS n FROM linkedin_staging WHERE connected_account_id = ?").get(connection.id) as { n: number }).n;
+  settings.profilesEnriched = (
+    db
+      .prepare("SELECT count(enriched_at) AS n FROM linkedin_staging WHERE connected_account_id = ?")
+      .get(connection.id) as { n: number }
+  ).n;
   writeSettings(db, connection.id, settings);
 }
 
-function completeContactInfo(db: Db, connection: ConnectionRow, taskId: string, result: z.infer<(typeof SyncTaskResults)["fetch_contact_info"]>, now: number) {
+function completeContactInfo(
+  db: Db,
+  connection: ConnectionRow,
+  taskId: string,
+  result: z.infer<(typeof SyncTaskResults)["fetch_contact_info"]>,
+  now: number,
+) {
   const staging = stagingOf(db, connection.id, result.linkedinConnectionId);
-  observe(db, connection.id, taskId, now, { externalId: staging.external_id, recordKind: "contact", email: result.email, phone: result.phone });
-  db.prepare("UPDATE linkedin_staging SET email = coalesce(?, email), phone = coalesce(?, phone), updated_at = ? WHERE id = ?").run(
-    result.email,
-    result.phone,
-    now,
-    staging.id,
-  );
+  observe(db, connection.id, taskId, now, {
+    externalId: staging.external_id,
+    recordKind: "contact",
+    email: result.email,
+    phone: result.phone,
+  });
+  db.prepare(
+    "UPDATE linkedin_staging SET email = coalesce(?, email), phone = coalesce(?, phone), updated_at = ? WHERE id = ?",
+  ).run(result.email, result.phone, now, staging.id);
 }
 
-function completePhoto(db: Db, connection: ConnectionRow, result: z.infer<(typeof SyncTaskResults)["download_photo"]>, now: number) {
+function completePhoto(
+  db: Db,
+  connection: ConnectionRow,
+  result: z.infer<(typeof SyncTaskResults)["download_photo"]>,
+  now: number,
+) {
   const staging = stagingOf(db, connection.id, result.linkedinConnectionId);
   // Only a photo this connection uploaded may become a picture, and only of the card it is linked to.
   const photo = db
-    .prepare("SELECT id FROM linkedin_photo WHERE connected_account_id = ? AND staging_id = ? AND ? = '/api/v1/linkedin/photo/' || connected_account_id || '/' || id")
+    .prepare(
+      "SELECT id FROM linkedin_photo WHERE connected_account_id = ? AND staging_id = ? AND ? = '/api/v1/linkedin/photo/' || connected_account_id || '/' || id",
+    )
     .get(connection.id, staging.id, result.pictureStorageUrl) as { id: string } | undefined;
   if (!photo) throw new ORPCError("BAD_REQUEST", { message: "Unbekanntes Foto im Ergebnis." });
-  db.prepare("UPDATE linkedin_staging SET picture_storage_url = ?, updated_at = ? WHERE id = ?").run(result.pictureStorageUrl, now, staging.id);
+  db.prepare("UPDATE linkedin_staging SET picture_storage_url = ?, updated_at = ? WHERE id = ?").run(
+    result.pictureStorageUrl,
+    now,
+    staging.id,
+  );
   if (staging.person_id && staging.person_id === result.personId) {
-    db.prepare("UPDATE person SET image_url = ?, updated_at = ? WHERE id = ? AND image_url IS NULL").run(result.pictureStorageUrl, now, staging.person_id);
+    db.prepare("UPDATE person SET image_url = ?, updated_at = ? WHERE id = ? AND image_url IS NULL").run(
+      result.pictureStorageUrl,
+      now,
+      staging.person_id,
+    );
   }
 }
 
@@ -526,7 +656,9 @@ export function complete(db: Db, userId: string, input: z.infer<typeof SyncCompl
   return db.transaction(() => {
     const connection = ownConnection(db, userId, input.connectedAccountId);
     const task = db
-      .prepare("SELECT id, kind, payload_json, status, lease_owner, attempts FROM sync_task WHERE id = ? AND connected_account_id = ?")
+      .prepare(
+        "SELECT id, kind, payload_json, status, lease_owner, attempts FROM sync_task WHERE id = ? AND connected_account_id = ?",
+      )
       .get(input.taskId, connection.id) as TaskRow | undefined;
     if (!task) throw new ORPCError("NOT_FOUND", { message: "Diese Aufgabe gibt es nicht." });
     // A lease that ran out and went to someone else is no longer this caller's to complete.
@@ -537,19 +669,39 @@ export function complete(db: Db, userId: string, input: z.infer<typeof SyncCompl
     if (input.ok) {
       const parsed = SyncTaskResults[task.kind].safeParse(input.result ?? {});
       if (!parsed.success) {
-        throw new ORPCError("BAD_REQUEST", { message: "Ungültiges Ergebnis.", data: { issues: parsed.error.issues.slice(0, 10) } });
+        throw new ORPCError("BAD_REQUEST", {
+          message: "Ungültiges Ergebnis.",
+          data: { issues: parsed.error.issues.slice(0, 10) },
+        });
       }
       // Done first, so that the task's own key is free for its follow-up (the next page).
-      db.prepare("UPDATE sync_task SET status = 'done', lease_owner = NULL, lease_expires_at = NULL, error_code = NULL, updated_at = ? WHERE id = ?").run(
-        now,
-        task.id,
-      );
+      db.prepare(
+        "UPDATE sync_task SET status = 'done', lease_owner = NULL, lease_expires_at = NULL, error_code = NULL, updated_at = ? WHERE id = ?",
+      ).run(now, task.id);
       if (task.kind === "connections_page") {
-        completeConnectionsPage(db, connection, task.id, parsed.data as z.infer<(typeof SyncTaskResults)["connections_page"]>, now);
+        completeConnectionsPage(
+          db,
+          connection,
+          task.id,
+          parsed.data as z.infer<(typeof SyncTaskResults)["connections_page"]>,
+          now,
+        );
       } else if (task.kind === "enrich_profile") {
-        completeProfile(db, connection, task.id, (parsed.data as z.infer<(typeof SyncTaskResults)["enrich_profile"]>).record, now);
+        completeProfile(
+          db,
+          connection,
+          task.id,
+          (parsed.data as z.infer<(typeof SyncTaskResults)["enrich_profile"]>).record,
+          now,
+        );
       } else if (task.kind === "fetch_contact_info") {
-        completeContactInfo(db, connection, task.id, parsed.data as z.infer<(typeof SyncTaskResults)["fetch_contact_info"]>, now);
+        completeContactInfo(
+          db,
+          connection,
+          task.id,
+          parsed.data as z.infer<(typeof SyncTaskResults)["fetch_contact_info"]>,
+          now,
+        );
       } else {
         completePhoto(db, connection, parsed.data as z.infer<(typeof SyncTaskResults)["download_photo"]>, now);
       }
@@ -581,7 +733,8 @@ const IMAGE_TYPES: Record<string, (bytes: Buffer) => boolean> = {
   "image/jpeg": (b) => b.length > 3 && b[0] === 0xff && b[1] === 0xd8 && b[2] === 0xff,
   "image/png": (b) => b.subarray(0, 8).equals(Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a])),
   "image/gif": (b) => b.subarray(0, 4).toString("latin1") === "GIF8",
-  "image/webp": (b) => b.subarray(0, 4).toString("latin1") === "RIFF" && b.subarray(8, 12).toString("latin1") === "WEBP",
+  "image/webp": (b) =>
+    b.subarray(0, 4).toString("latin1") === "RIFF" && b.subarray(8, 12).toString("latin1") === "WEBP",
 };
 
 export const MAX_PHOTO_BYTES = 5 * 1024 * 1024;
@@ -612,16 +765,12 @@ export function storePhoto(
     .prepare("SELECT id, person_id FROM linkedin_staging WHERE connected_account_id = ? AND id = ?")
     .get(accountId, upload.linkedinConnectionId) as { id: string; person_id: string | null } | undefined;
   if (!staging) throw new PhotoError(404, "unknown linkedinConnectionId");
-  if (upload.personId && staging.person_id !== upload.personId) throw new PhotoError(400, "personId is not linked to this connection");
+  if (upload.personId && staging.person_id !== upload.personId)
+    throw new PhotoError(400, "personId is not linked to this connection");
   const id = randomUUID();
-  db.prepare("INSERT INTO linkedin_photo (id, connected_account_id, staging_id, content_type, bytes, created_at) VALUES (?, ?, ?, ?, ?, ?)").run(
-    id,
-    accountId,
-    staging.id,
-    type,
-    bytes,
-    Date.now(),
-  );
+  db.prepare(
+    "INSERT INTO linkedin_photo (id, connected_account_id, staging_id, content_type, bytes, created_at) VALUES (?, ?, ?, ?, ?, ?)",
+  ).run(id, accountId, staging.id, type, bytes, Date.now());
   return `/api/v1/linkedin/photo/${accountId}/${id}`;
 }
 

@@ -78,9 +78,11 @@ function resolveScope(db: Db, who: SignedIn, input: ScopeInput): ResolvedScope |
     accountId = activeTeamId(who.memberships, who.workspaceId);
   }
   if (!accountId) return undefined;
-  const userIds = (db.prepare("SELECT user_id FROM account_member WHERE account_id = ?").all(accountId) as {
-    user_id: string;
-  }[]).map((r) => r.user_id);
+  const userIds = (
+    db.prepare("SELECT user_id FROM account_member WHERE account_id = ?").all(accountId) as {
+      user_id: string;
+    }[]
+  ).map((r) => r.user_id);
   return { accountId, kind: "team", userIds };
 }
 
@@ -118,7 +120,8 @@ function countByName(
     params.recordStatus = recordStatus;
     where.push("x.record_status = @recordStatus");
   }
-  return (db.prepare(`SELECT count(*) AS n FROM ${table} x WHERE ${where.join(" AND ")}`).get(params) as { n: number }).n;
+  return (db.prepare(`SELECT count(*) AS n FROM ${table} x WHERE ${where.join(" AND ")}`).get(params) as { n: number })
+    .n;
 }
 
 // ---------------------------------------------------------------- invitations
@@ -256,7 +259,9 @@ export const router = base.router({
       if (filter === "smart") where.push("l.kind = 'dynamic'");
       if (filter === "mine") where.push("l.owner_user_id = @userId");
       if (filter === "shared") {
-        where.push(`(l.team_visible = 1 OR EXISTS (SELECT 1 FROM record_share s WHERE s.subject_type = 'list' AND s.subject_id = l.id))`);
+        where.push(
+          `(l.team_visible = 1 OR EXISTS (SELECT 1 FROM record_share s WHERE s.subject_type = 'list' AND s.subject_id = l.id))`,
+        );
       }
       if (input?.search?.trim()) {
         params.search = likePattern(input.search);
@@ -302,7 +307,11 @@ export const router = base.router({
     ),
     total: signedIn.merges.total.handler(({ context }) => {
       const accounts: Record<string, unknown> = {};
-      const ids = placeholders("acc", context.memberships.map((m) => m.accountId), accounts);
+      const ids = placeholders(
+        "acc",
+        context.memberships.map((m) => m.accountId),
+        accounts,
+      );
       const row = context.db
         .prepare(
           `SELECT count(*) AS n FROM merge_candidate mc
@@ -352,7 +361,9 @@ export const router = base.router({
   },
   sync: {
     lease: signedIn.sync.lease.handler(({ input, context }) => linkedinSync.lease(context.db, context.userId, input)),
-    complete: signedIn.sync.complete.handler(({ input, context }) => linkedinSync.complete(context.db, context.userId, input)),
+    complete: signedIn.sync.complete.handler(({ input, context }) =>
+      linkedinSync.complete(context.db, context.userId, input),
+    ),
     pause: signedIn.sync.pause.handler(({ input, context }) => linkedinSync.pause(context.db, context.userId, input)),
   },
   team: {
@@ -380,7 +391,8 @@ export const router = base.router({
         const row = findInvitation(db, input.token);
         const status = invitationStatus(row);
         if (status === "used") throw new ORPCError("CONFLICT", { message: "Diese Einladung wurde schon verwendet." });
-        if (status === "expired") throw new ORPCError("GONE", { status: 410, message: "Diese Einladung ist abgelaufen." });
+        if (status === "expired")
+          throw new ORPCError("GONE", { status: 410, message: "Diese Einladung ist abgelaufen." });
         const now = Date.now();
         // Claim the invitation first; the guard on used_at keeps a second accept from slipping through.
         const claimed = db

@@ -65,7 +65,10 @@ export function growNetwork(db: Db, userEmail: string, total: number): number {
       const company = companies.length ? pick(companies) : undefined;
       const created = now - Math.floor(rnd() * 900) * day;
       insertPerson.run(id, owner.account_id, `${first} ${last}`, pick(CITIES), created, created);
-      const local = `${first}.${last}`.toLowerCase().replace(/ß/g, "ss").replace(/[^a-z.]/g, "");
+      const local = `${first}.${last}`
+        .toLowerCase()
+        .replace(/ß/g, "ss")
+        .replace(/[^a-z.]/g, "");
       insertEmail.run(randomUUID(), id, `${local}.${i}@${company?.domain ?? "mail.example"}`);
       if (company) insertJob.run(randomUUID(), id, company.id, pick(ROLES), `${2010 + Math.floor(rnd() * 14)}-01`);
       if (tags.length && rnd() < 0.5) tagPerson.run(id, pick(tags));
@@ -73,8 +76,14 @@ export function growNetwork(db: Db, userEmail: string, total: number): number {
       insertScore.run(id, owner.user_id, score);
       const meetings = Math.floor((score / 100) * 6 * rnd());
       for (let k = 0; k < meetings; k++) {
-        insertInteraction.run(randomUUID(), id, owner.user_id, pick(["email", "meeting", "call"]), "outbound",
-          now - Math.floor(rnd() * 600) * day);
+        insertInteraction.run(
+          randomUUID(),
+          id,
+          owner.user_id,
+          pick(["email", "meeting", "call"]),
+          "outbound",
+          now - Math.floor(rnd() * 600) * day,
+        );
       }
     }
   })();

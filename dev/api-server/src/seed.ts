@@ -8,44 +8,186 @@ import { growNetwork, wantedPeople } from "./seed-network";
 // Generated from a fixed seed, so every fresh database looks the same.
 
 const FIRST = [
-  "Anna", "Lena", "Sophie", "Marie", "Laura", "Julia", "Katharina", "Miriam", "Sarah", "Johanna",
-  "Clara", "Franziska", "Lea", "Nina", "Theresa", "Hannah", "Eva", "Carolin", "Svenja", "Ines",
-  "Jonas", "Lukas", "Felix", "Maximilian", "Paul", "Tobias", "Florian", "Moritz", "Jan", "Niklas",
-  "Sebastian", "Philipp", "Simon", "David", "Matthias", "Stefan", "Thomas", "Markus", "Benedikt", "Kai",
+  "Anna",
+  "Lena",
+  "Sophie",
+  "Marie",
+  "Laura",
+  "Julia",
+  "Katharina",
+  "Miriam",
+  "Sarah",
+  "Johanna",
+  "Clara",
+  "Franziska",
+  "Lea",
+  "Nina",
+  "Theresa",
+  "Hannah",
+  "Eva",
+  "Carolin",
+  "Svenja",
+  "Ines",
+  "Jonas",
+  "Lukas",
+  "Felix",
+  "Maximilian",
+  "Paul",
+  "Tobias",
+  "Florian",
+  "Moritz",
+  "Jan",
+  "Niklas",
+  "Sebastian",
+  "Philipp",
+  "Simon",
+  "David",
+  "Matthias",
+  "Stefan",
+  "Thomas",
+  "Markus",
+  "Benedikt",
+  "Kai",
 ];
 const LAST = [
-  "Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker", "Schulz", "Hoffmann",
-  "Koch", "Richter", "Klein", "Wolf", "Schröder", "Neumann", "Schwarz", "Zimmermann", "Braun", "Krüger",
-  "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner", "Krause", "Meier", "Lehmann", "Schmid", "Schulze",
-  "Maier", "Köhler", "Herrmann", "König", "Walter", "Mayer", "Huber", "Kaiser", "Fuchs", "Peters",
+  "Müller",
+  "Schmidt",
+  "Schneider",
+  "Fischer",
+  "Weber",
+  "Meyer",
+  "Wagner",
+  "Becker",
+  "Schulz",
+  "Hoffmann",
+  "Koch",
+  "Richter",
+  "Klein",
+  "Wolf",
+  "Schröder",
+  "Neumann",
+  "Schwarz",
+  "Zimmermann",
+  "Braun",
+  "Krüger",
+  "Hofmann",
+  "Hartmann",
+  "Lange",
+  "Schmitt",
+  "Werner",
+  "Krause",
+  "Meier",
+  "Lehmann",
+  "Schmid",
+  "Schulze",
+  "Maier",
+  "Köhler",
+  "Herrmann",
+  "König",
+  "Walter",
+  "Mayer",
+  "Huber",
+  "Kaiser",
+  "Fuchs",
+  "Peters",
 ];
 const STEMS = [
-  "Rheinwerk", "Elbtal", "Isarlicht", "Nordstern", "Alpenblick", "Spreewerk", "Mainfeld", "Ostsee",
-  "Bodensee", "Weserhafen", "Schwarzwald", "Harzkraft", "Lindenhof", "Eichenlaub", "Moselstein",
-  "Neckarbrück", "Donauweg", "Taunus", "Sauerland", "Hanseblick", "Ruhrwerk", "Wattenmeer",
-  "Frankenhöhe", "Allgäu", "Ammersee", "Zugspitz", "Emsland", "Uckermark", "Vogelsberg", "Kaiserstuhl",
+  "Rheinwerk",
+  "Elbtal",
+  "Isarlicht",
+  "Nordstern",
+  "Alpenblick",
+  "Spreewerk",
+  "Mainfeld",
+  "Ostsee",
+  "Bodensee",
+  "Weserhafen",
+  "Schwarzwald",
+  "Harzkraft",
+  "Lindenhof",
+  "Eichenlaub",
+  "Moselstein",
+  "Neckarbrück",
+  "Donauweg",
+  "Taunus",
+  "Sauerland",
+  "Hanseblick",
+  "Ruhrwerk",
+  "Wattenmeer",
+  "Frankenhöhe",
+  "Allgäu",
+  "Ammersee",
+  "Zugspitz",
+  "Emsland",
+  "Uckermark",
+  "Vogelsberg",
+  "Kaiserstuhl",
 ];
 const TRADES = [
-  ["Software", "software"], ["Logistik", "logistik"], ["Energie", "energie"], ["Robotics", "robotics"],
-  ["Bau", "bau"], ["Analytics", "analytics"], ["Medizintechnik", "medtech"], ["Capital", "capital"],
-  ["Mobility", "mobility"], ["Foods", "foods"], ["Consulting", "consulting"], ["Labs", "labs"],
+  ["Software", "software"],
+  ["Logistik", "logistik"],
+  ["Energie", "energie"],
+  ["Robotics", "robotics"],
+  ["Bau", "bau"],
+  ["Analytics", "analytics"],
+  ["Medizintechnik", "medtech"],
+  ["Capital", "capital"],
+  ["Mobility", "mobility"],
+  ["Foods", "foods"],
+  ["Consulting", "consulting"],
+  ["Labs", "labs"],
 ] as const;
 const CITIES = [
-  "Berlin", "Hamburg", "München", "Köln", "Frankfurt am Main", "Stuttgart", "Düsseldorf", "Leipzig",
-  "Dresden", "Hannover", "Nürnberg", "Bremen", "Freiburg im Breisgau", "Münster", "Karlsruhe", "Mannheim",
+  "Berlin",
+  "Hamburg",
+  "München",
+  "Köln",
+  "Frankfurt am Main",
+  "Stuttgart",
+  "Düsseldorf",
+  "Leipzig",
+  "Dresden",
+  "Hannover",
+  "Nürnberg",
+  "Bremen",
+  "Freiburg im Breisgau",
+  "Münster",
+  "Karlsruhe",
+  "Mannheim",
 ];
 const COURTS: Record<string, string> = {
-  Berlin: "Amtsgericht Charlottenburg", Hamburg: "Amtsgericht Hamburg", München: "Amtsgericht München",
-  Köln: "Amtsgericht Köln", "Frankfurt am Main": "Amtsgericht Frankfurt am Main", Stuttgart: "Amtsgericht Stuttgart",
+  Berlin: "Amtsgericht Charlottenburg",
+  Hamburg: "Amtsgericht Hamburg",
+  München: "Amtsgericht München",
+  Köln: "Amtsgericht Köln",
+  "Frankfurt am Main": "Amtsgericht Frankfurt am Main",
+  Stuttgart: "Amtsgericht Stuttgart",
 };
 const ROLES = [
-  "Geschäftsführerin", "Geschäftsführer", "CTO", "CFO", "Head of Sales", "Head of Marketing",
-  "Einkaufsleiter", "Produktmanagerin", "Partnerin", "Investment Manager", "Gründer", "Software-Architekt",
-  "Personalleiterin", "Vertriebsleiter", "Leiterin Forschung",
+  "Geschäftsführerin",
+  "Geschäftsführer",
+  "CTO",
+  "CFO",
+  "Head of Sales",
+  "Head of Marketing",
+  "Einkaufsleiter",
+  "Produktmanagerin",
+  "Partnerin",
+  "Investment Manager",
+  "Gründer",
+  "Software-Architekt",
+  "Personalleiterin",
+  "Vertriebsleiter",
+  "Leiterin Forschung",
 ];
 const TAGS: [string, string][] = [
-  ["Investor", "purple"], ["Kunde", "green"], ["Partner", "blue"], ["Mentor", "teal"],
-  ["Alumni", "neutral"], ["Presse", "orange"], ["Lead", "red"],
+  ["Investor", "purple"],
+  ["Kunde", "green"],
+  ["Partner", "blue"],
+  ["Mentor", "teal"],
+  ["Alumni", "neutral"],
+  ["Presse", "orange"],
+  ["Lead", "red"],
 ];
 
 export interface DemoUser {
@@ -84,20 +226,27 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
   }
   const [annaId, jonasId] = userIds as [string, string];
   const personal = (userId: string) =>
-    (db
-      .prepare(
-        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
-      )
-      .get(userId) as { id: string }).id;
+    (
+      db
+        .prepare(
+          "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+        )
+        .get(userId) as { id: string }
+    ).id;
   const homes = [personal(annaId), personal(jonasId)] as const;
 
   const counts = { people: 0, companies: 0 };
   db.transaction(() => {
     const teamId = randomUUID();
     db.prepare("INSERT INTO account (id, name, kind, created_by, created_at) VALUES (?, ?, 'team', ?, ?)").run(
-      teamId, DEMO_TEAM_NAME, annaId, now - 400 * day,
+      teamId,
+      DEMO_TEAM_NAME,
+      annaId,
+      now - 400 * day,
     );
-    const addMember = db.prepare("INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)");
+    const addMember = db.prepare(
+      "INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)",
+    );
     addMember.run(teamId, annaId, "owner", now - 400 * day);
     addMember.run(teamId, jonasId, "member", now - 380 * day);
 
@@ -126,7 +275,13 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
         name = `${pick(STEMS)} ${trade[0]}`;
       } while (usedNames.has(name));
       usedNames.add(name);
-      const slug = name.split(" ")[0]!.toLowerCase().replace(/ä/g, "ae").replace(/ö/g, "oe").replace(/ü/g, "ue").replace(/ß/g, "ss");
+      const slug = name
+        .split(" ")[0]!
+        .toLowerCase()
+        .replace(/ä/g, "ae")
+        .replace(/ö/g, "oe")
+        .replace(/ü/g, "ue")
+        .replace(/ß/g, "ss");
       const domain = `${slug}-${trade[1]}.example`;
       const city = pick(CITIES);
       const home = i % 7 === 0 ? teamId : homes[i % 2]!;
@@ -136,19 +291,38 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
         const form = chance(0.7) ? "GmbH" : chance(0.5) ? "AG" : "UG (haftungsbeschränkt)";
         const founded = 1990 + Math.floor(rnd() * 34);
         insertLegal.run(
-          legalId, home, name, `${name} ${form}`, form, chance(0.6) ? "verified" : "provisional",
-          COURTS[city] ?? `Amtsgericht ${city}`, `HRB ${10000 + Math.floor(rnd() * 190000)}`,
+          legalId,
+          home,
+          name,
+          `${name} ${form}`,
+          form,
+          chance(0.6) ? "verified" : "provisional",
+          COURTS[city] ?? `Amtsgericht ${city}`,
+          `HRB ${10000 + Math.floor(rnd() * 190000)}`,
           `${pick(["Hauptstraße", "Bahnhofstraße", "Am Markt", "Industriestraße", "Hafenweg"])} ${1 + Math.floor(rnd() * 120)}`,
-          city, `${founded}-0${1 + Math.floor(rnd() * 9)}-1${Math.floor(rnd() * 9)}`,
-          form === "AG" ? 50000 + Math.floor(rnd() * 20) * 50000 : 25000, "handelsregister", now - 300 * day,
+          city,
+          `${founded}-0${1 + Math.floor(rnd() * 9)}-1${Math.floor(rnd() * 9)}`,
+          form === "AG" ? 50000 + Math.floor(rnd() * 20) * 50000 : 25000,
+          "handelsregister",
+          now - 300 * day,
         );
       }
       const id = randomUUID();
       insertCompany.run(
-        id, home, name, `${trade[0]} aus ${city}`, `https://www.${domain}`, domain, city,
-        1990 + Math.floor(rnd() * 34), legalId, chance(0.6) ? "google" : "manual", now - Math.floor(rnd() * 500) * day,
+        id,
+        home,
+        name,
+        `${trade[0]} aus ${city}`,
+        `https://www.${domain}`,
+        domain,
+        city,
+        1990 + Math.floor(rnd() * 34),
+        legalId,
+        chance(0.6) ? "google" : "manual",
+        now - Math.floor(rnd() * 500) * day,
       );
-      if (home !== teamId && chance(0.35)) share.run("company", id, teamId, home === homes[0] ? annaId : jonasId, now - 30 * day);
+      if (home !== teamId && chance(0.35))
+        share.run("company", id, teamId, home === homes[0] ? annaId : jonasId, now - 30 * day);
       companies.push({ id, name, domain, city, home });
     }
     counts.companies = companies.length;
@@ -157,11 +331,14 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
     const insertTag = db.prepare("INSERT INTO tag (id, account_id, name, color) VALUES (?, ?, ?, ?)");
     const tagIds = new Map<string, string[]>();
     for (const account of [...homes, teamId]) {
-      tagIds.set(account, TAGS.map(([name, color]) => {
-        const id = randomUUID();
-        insertTag.run(id, account, name, color);
-        return id;
-      }));
+      tagIds.set(
+        account,
+        TAGS.map(([name, color]) => {
+          const id = randomUUID();
+          insertTag.run(id, account, name, color);
+          return id;
+        }),
+      );
     }
 
     // People with addresses, phones, stations, tags, scores and interactions.
@@ -195,16 +372,39 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
       const birthday = chance(0.4)
         ? `19${60 + Math.floor(rnd() * 39)}-${String(1 + Math.floor(rnd() * 12)).padStart(2, "0")}-${String(1 + Math.floor(rnd() * 28)).padStart(2, "0")}`
         : null;
-      insertPerson.run(id, home, name, company.city, birthday, pick(["google", "google", "manual", "whatsapp", "csv"]), created, created);
+      insertPerson.run(
+        id,
+        home,
+        name,
+        company.city,
+        birthday,
+        pick(["google", "google", "manual", "whatsapp", "csv"]),
+        created,
+        created,
+      );
       const email = `${ascii(first)}.${ascii(last)}${i % 13 === 0 ? i : ""}@${company.domain}`;
       insertEmail.run(randomUUID(), id, email, 1);
-      if (chance(0.25)) insertEmail.run(randomUUID(), id, `${ascii(first)}${ascii(last).slice(0, 1)}${i}@mail.example`, 0);
+      if (chance(0.25))
+        insertEmail.run(randomUUID(), id, `${ascii(first)}${ascii(last).slice(0, 1)}${i}@mail.example`, 0);
       if (chance(0.7)) {
-        insertPhone.run(randomUUID(), id, `+49 ${150 + Math.floor(rnd() * 30)} ${1000000 + Math.floor(rnd() * 8999999)}`, "mobil");
+        insertPhone.run(
+          randomUUID(),
+          id,
+          `+49 ${150 + Math.floor(rnd() * 30)} ${1000000 + Math.floor(rnd() * 8999999)}`,
+          "mobil",
+        );
       }
       insertJob.run(randomUUID(), id, company.id, pick(ROLES), `${2012 + Math.floor(rnd() * 12)}-01`, null, 1);
       if (chance(0.4)) {
-        insertJob.run(randomUUID(), id, pick(companies).id, pick(ROLES), `${2005 + Math.floor(rnd() * 6)}-03`, `${2011 + Math.floor(rnd() * 2)}-12`, 0);
+        insertJob.run(
+          randomUUID(),
+          id,
+          pick(companies).id,
+          pick(ROLES),
+          `${2005 + Math.floor(rnd() * 6)}-03`,
+          `${2011 + Math.floor(rnd() * 2)}-12`,
+          0,
+        );
       }
       const tags = tagIds.get(home)!;
       if (chance(0.6)) tagPerson.run(id, pick(tags));
@@ -216,8 +416,14 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
       for (let m = 0; m < meetings; m++) {
         const kind = pick(["meeting", "email", "email", "whatsapp", "call"]);
         insertInteraction.run(
-          randomUUID(), id, userId, kind, kind === "meeting" ? null : pick(["inbound", "outbound"]),
-          kind === "meeting" ? pick(["Kennenlernen", "Quartalsgespräch", "Mittagessen", "Produktdemo", "Workshop"]) : null,
+          randomUUID(),
+          id,
+          userId,
+          kind,
+          kind === "meeting" ? null : pick(["inbound", "outbound"]),
+          kind === "meeting"
+            ? pick(["Kennenlernen", "Quartalsgespräch", "Mittagessen", "Produktdemo", "Workshop"])
+            : null,
           now - Math.floor(rnd() * 540) * day - Math.floor(rnd() * day),
         );
       }
@@ -233,7 +439,16 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
       const original = people[i * 37]!;
       const dupId = randomUUID();
       const [first, ...rest] = original.name.split(" ");
-      insertPerson.run(dupId, original.home, `${first!.slice(0, 1)}. ${rest.join(" ")}`, null, null, "csv", now - 20 * day, now - 20 * day);
+      insertPerson.run(
+        dupId,
+        original.home,
+        `${first!.slice(0, 1)}. ${rest.join(" ")}`,
+        null,
+        null,
+        "csv",
+        now - 20 * day,
+        now - 20 * day,
+      );
       insertEmail.run(randomUUID(), dupId, original.email, 1);
       insertCandidate.run(randomUUID(), original.home, original.id, dupId, 0.82 + rnd() * 0.15, "same_email");
     }
@@ -244,7 +459,9 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
       `INSERT INTO list (id, home_account_id, owner_user_id, name, description, subject_type, kind, rule_json,
          team_visible, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
     );
-    const addListMember = db.prepare("INSERT OR IGNORE INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)");
+    const addListMember = db.prepare(
+      "INSERT OR IGNORE INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)",
+    );
     const pin = db.prepare("INSERT INTO list_pin (list_id, user_id, position) VALUES (?, ?, ?)");
     const lists: [number, string, string | null, "person" | "company", "static" | "dynamic", boolean, number][] = [
       [0, "Investoren Seed-Runde", "Business Angels und VCs für die nächste Runde", "person", "static", true, 1],
@@ -266,7 +483,19 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
             )
           : null;
       const updated = now - Math.floor(rnd() * 60) * day;
-      insertList.run(id, homes[owner], userIds[owner], name, description, subject, kind, rule, teamVisible ? 1 : 0, updated - 90 * day, updated);
+      insertList.run(
+        id,
+        homes[owner],
+        userIds[owner],
+        name,
+        description,
+        subject,
+        kind,
+        rule,
+        teamVisible ? 1 : 0,
+        updated - 90 * day,
+        updated,
+      );
       const pool: { id: string }[] = subject === "person" ? people.filter((p) => p.home === homes[owner]) : companies;
       const size = subject === "person" ? 6 + Math.floor(rnd() * 30) : 5 + Math.floor(rnd() * 15);
       for (let k = 0; k < size; k++) addListMember.run(id, pick(pool).id, updated);
@@ -285,11 +514,37 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
        VALUES (?, ?, ?, ?, ?, ?, ?, ?)`,
     );
     const annaGoogle = randomUUID();
-    insertConnection.run(annaGoogle, annaId, "google", DEMO_USERS[0]!.email, 1, teamId, 1, '["contacts","calendar"]', null, now - 120 * day, now - day, now);
+    insertConnection.run(
+      annaGoogle,
+      annaId,
+      "google",
+      DEMO_USERS[0]!.email,
+      1,
+      teamId,
+      1,
+      '["contacts","calendar"]',
+      null,
+      now - 120 * day,
+      now - day,
+      now,
+    );
     insertProgress.run(annaGoogle, "contacts", 1240, 1812, null, null, null, now);
     insertProgress.run(annaGoogle, "calendar", 860, 860, null, null, now - day, now - day);
     const jonasLinkedin = randomUUID();
-    insertConnection.run(jonasLinkedin, jonasId, "linkedin", null, 0, null, 0, "[]", "jonas-weber-nordlicht", now - 40 * day, null, now - 3600_000);
+    insertConnection.run(
+      jonasLinkedin,
+      jonasId,
+      "linkedin",
+      null,
+      0,
+      null,
+      0,
+      "[]",
+      "jonas-weber-nordlicht",
+      now - 40 * day,
+      null,
+      now - 3600_000,
+    );
     insertProgress.run(jonasLinkedin, "linkedin", 312, null, "cooldown", now + 5 * 3600_000, null, now);
   })();
 

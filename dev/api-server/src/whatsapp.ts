@@ -31,7 +31,12 @@ export function whatsappConnectionStatus(db: Db, who: Who): WhatsAppConnection[]
       `SELECT id, status, external_account_id, settings_json FROM connected_account
        WHERE user_id = ? AND provider = 'whatsapp' ORDER BY connected_at DESC, id`,
     )
-    .all(who.userId) as { id: string; status: WhatsAppConnection["status"]; external_account_id: string | null; settings_json: string }[];
+    .all(who.userId) as {
+    id: string;
+    status: WhatsAppConnection["status"];
+    external_account_id: string | null;
+    settings_json: string;
+  }[];
   return rows.map((r) => ({
     id: r.id,
     status: r.status,
@@ -65,7 +70,11 @@ export function createLiveWhatsApp(
 }
 
 /** Ends the connection: its agent token stops working; messages already imported are kept. */
-export function disconnectWhatsApp(db: Db, who: Who, input: { id: string; deleteInteractions: boolean }): Record<string, never> {
+export function disconnectWhatsApp(
+  db: Db,
+  who: Who,
+  input: { id: string; deleteInteractions: boolean },
+): Record<string, never> {
   const row = db
     .prepare("SELECT id FROM connected_account WHERE id = ? AND user_id = ? AND provider = 'whatsapp'")
     .get(input.id, who.userId);

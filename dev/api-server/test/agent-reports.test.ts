@@ -42,7 +42,9 @@ describe("agent status reports", () => {
       contactsSynced: 42,
     });
     expect(res.status).toBe(200);
-    const row = server.db.prepare("SELECT status, external_account_id, settings_json FROM connected_account WHERE id = ?").get(wa.id) as {
+    const row = server.db
+      .prepare("SELECT status, external_account_id, settings_json FROM connected_account WHERE id = ?")
+      .get(wa.id) as {
       status: string;
       external_account_id: string;
       settings_json: string;
@@ -53,7 +55,12 @@ describe("agent status reports", () => {
     const dock = await rpc(server, "connections/syncStatus", {}, { token: user.token });
     expect(dock.body.json).toContainEqual({ connectedAccountId: wa.id, resource: "whatsapp", processed: 42 });
 
-    await report("whatsapp", wa.id, wa.token, { connectedAccountId: wa.id, status: "active", contactsSynced: 50, contactsSyncDone: true });
+    await report("whatsapp", wa.id, wa.token, {
+      connectedAccountId: wa.id,
+      status: "active",
+      contactsSynced: 50,
+      contactsSyncDone: true,
+    });
     const after = await rpc(server, "connections/syncStatus", {}, { token: user.token });
     expect(after.body.json.some((r: { connectedAccountId: string }) => r.connectedAccountId === wa.id)).toBe(false);
   });
@@ -67,7 +74,9 @@ describe("agent status reports", () => {
       connectionsDiscovered: 120,
     });
     expect(res.status).toBe(200);
-    const row = server.db.prepare("SELECT settings_json FROM connected_account WHERE id = ?").get(li.id) as { settings_json: string };
+    const row = server.db.prepare("SELECT settings_json FROM connected_account WHERE id = ?").get(li.id) as {
+      settings_json: string;
+    };
     expect(JSON.parse(row.settings_json)).toMatchObject({ needsRelogin: true, connectionsDiscovered: 120 });
   });
 
@@ -75,8 +84,16 @@ describe("agent status reports", () => {
   it.each<[string, Case, number]>([
     ["a wrong token", (c) => ({ token: "agent-wrong", body: { connectedAccountId: c.id, status: "active" } }), 401],
     ["no token", (c) => ({ token: "", body: { connectedAccountId: c.id, status: "active" } }), 401],
-    ["another account's id in the body", (c) => ({ token: c.token, body: { connectedAccountId: randomUUID(), status: "active" } }), 400],
-    ["a status outside the contract", (c) => ({ token: c.token, body: { connectedAccountId: c.id, status: "busy" } }), 400],
+    [
+      "another account's id in the body",
+      (c) => ({ token: c.token, body: { connectedAccountId: randomUUID(), status: "active" } }),
+      400,
+    ],
+    [
+      "a status outside the contract",
+      (c) => ({ token: c.token, body: { connectedAccountId: c.id, status: "busy" } }),
+      400,
+    ],
   ])("refuses %s and changes nothing", async (_name, make, status) => {
     const wa = connection("whatsapp");
     const { token, body } = make(wa);

@@ -40,7 +40,6 @@ async function startGoogle(callbackURL: string, jar: Jar) {
   return url;
 }
 
-
 const consent = (consentUrl: string, decision: "allow" | "deny") =>
   answerConsent(server, consentUrl, decision, { email: "greta.lange@gmail.example", name: "Greta Lange" });
 
@@ -93,7 +92,9 @@ describe("e-mail sign-up and sign-in", () => {
     });
     expect(signIn.status).toBe(200);
     const token = signIn.headers.get("set-auth-token")!;
-    const session = await fetch(`${server.url}/api/auth/get-session`, { headers: { authorization: `Bearer ${token}` } });
+    const session = await fetch(`${server.url}/api/auth/get-session`, {
+      headers: { authorization: `Bearer ${token}` },
+    });
     expect((await session.json()).user.email).toBe(user.email);
 
     const signOut = await fetch(`${server.url}/api/auth/sign-out`, {

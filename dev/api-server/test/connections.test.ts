@@ -15,15 +15,22 @@ beforeAll(async () => {
 });
 afterAll(() => server.stop());
 
-const call = (procedure: string, json: unknown, token = user.token, headers: Record<string, string> = { origin: WEB }) =>
-  rpc(server, procedure, { json }, { token, headers });
+const call = (
+  procedure: string,
+  json: unknown,
+  token = user.token,
+  headers: Record<string, string> = { origin: WEB },
+) => rpc(server, procedure, { json }, { token, headers });
 
 async function startConsent(json: Record<string, unknown>, token = user.token) {
-  const res = await call("connections/start", { purpose: "work", scopes: ["contacts"], clientKind: "web", ...json }, token);
+  const res = await call(
+    "connections/start",
+    { purpose: "work", scopes: ["contacts"], clientKind: "web", ...json },
+    token,
+  );
   expect(res.status, JSON.stringify(res.body)).toBe(200);
   return new URL(res.body.json.url as string);
 }
-
 
 const decide = (consentUrl: URL, decision: "allow" | "deny", email = "mara@firma.example") =>
   answerConsent(server, consentUrl, decision, { email, name: "Mara Lenz" });
@@ -49,7 +56,9 @@ describe("connecting a Google account", () => {
 
     // A further permission on the same address adds its scope and keeps the team settings.
     const more = await startConsent({ purpose: "work", scopes: ["calendar"], teamVisible: true });
-    expect((await follow(await decide(more, "allow", "mara@firma.example"))).location).toBe(`${WEB}/settings/konten?connect=ok`);
+    expect((await follow(await decide(more, "allow", "mara@firma.example"))).location).toBe(
+      `${WEB}/settings/konten?connect=ok`,
+    );
 
     const accounts = await googleAccounts();
     expect(accounts).toHaveLength(1);
@@ -66,8 +75,18 @@ describe("connecting a Google account", () => {
   });
 
   it.each([
-    ["the user declines", "web", async (url: URL) => follow(await decide(url, "deny")), `${WEB}/settings/konten?connect=denied`],
-    ["a desktop consent succeeds", "desktop", async (url: URL) => follow(await decide(url, "allow", "desk@firma.example")), "pylo://settings/konten?connect=ok"],
+    [
+      "the user declines",
+      "web",
+      async (url: URL) => follow(await decide(url, "deny")),
+      `${WEB}/settings/konten?connect=denied`,
+    ],
+    [
+      "a desktop consent succeeds",
+      "desktop",
+      async (url: URL) => follow(await decide(url, "allow", "desk@firma.example")),
+      "pylo://settings/konten?connect=ok",
+    ],
     [
       "the state comes back a second time",
       "web",
@@ -114,7 +133,12 @@ describe("connecting a Google account", () => {
     ["a web start without an origin", {}, {}, 400],
     ["no scope", { scopes: [] }, { origin: WEB }, 400],
   ])("refuses to start with %s", async (_name, extra, headers, status) => {
-    const res = await call("connections/start", { purpose: "work", scopes: ["contacts"], clientKind: "web", ...extra }, user.token, headers);
+    const res = await call(
+      "connections/start",
+      { purpose: "work", scopes: ["contacts"], clientKind: "web", ...extra },
+      user.token,
+      headers,
+    );
     expect(res.status).toBe(status);
   });
 });
@@ -127,14 +151,24 @@ describe("a connected Google account", () => {
         `INSERT INTO connected_account (id, user_id, provider, email, target_account_id, scopes_json, status, connected_at)
          VALUES (?, ?, 'google', ?, ?, ?, ?, ?)`,
       )
-      .run(id, userId, `${id.slice(0, 8)}@konto.example`, opts.target ?? null, JSON.stringify(opts.scopes ?? ["contacts"]), opts.status ?? "active", Date.now());
+      .run(
+        id,
+        userId,
+        `${id.slice(0, 8)}@konto.example`,
+        opts.target ?? null,
+        JSON.stringify(opts.scopes ?? ["contacts"]),
+        opts.status ?? "active",
+        Date.now(),
+      );
     return id;
   }
 
   function insertGooglePeople(count: number) {
     const home = (
       server.db
-        .prepare("SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'")
+        .prepare(
+          "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+        )
         .get(user.userId) as { id: string }
     ).id;
     const insert = server.db.prepare(
@@ -183,7 +217,9 @@ describe("a connected Google account", () => {
       const id = insertAccount(other.userId, { target: teamId });
       const res = await call(procedure, { id, autoShareContacts: true });
       expect(res.status).toBe(404);
-      const status = server.db.prepare("SELECT status, auto_share_contacts FROM connected_account WHERE id = ?").get(id);
+      const status = server.db
+        .prepare("SELECT status, auto_share_contacts FROM connected_account WHERE id = ?")
+        .get(id);
       expect(status).toEqual({ status: "active", auto_share_contacts: 0 });
     },
   );
@@ -206,9 +242,14 @@ describe("the live WhatsApp connection", () => {
   it("issues an agent token the agent reports with, and stops honouring it after disconnecting", async () => {
     const created = await call("whatsapp/createLive", { onlyKnownContacts: true, storeMessageText: true });
     expect(created.status).toBe(200);
-    const { agentToken, connectedAccountId: id } = created.body.json as { agentToken: string; connectedAccountId: string };
+    const { agentToken, connectedAccountId: id } = created.body.json as {
+      agentToken: string;
+      connectedAccountId: string;
+    };
     expect(agentToken.length).toBeGreaterThanOrEqual(32);
-    const stored = server.db.prepare("SELECT agent_token_hash, settings_json FROM connected_account WHERE id = ?").get(id) as {
+    const stored = server.db
+      .prepare("SELECT agent_token_hash, settings_json FROM connected_account WHERE id = ?")
+      .get(id) as {
       agent_token_hash: string;
       settings_json: string;
     };
@@ -218,7 +259,15 @@ describe("the live WhatsApp connection", () => {
     let status = (await call("whatsapp/connectionStatus", {})).body.json;
     expect(status[0]).toEqual({ id, status: "pending", externalAccountId: `live:${id}`, settings: {} });
 
-    expect((await report(id, agentToken, { status: "active", externalAccountId: "jid:4915112345678", deviceName: "Pylo Desktop (mac)" })).status).toBe(200);
+    expect(
+      (
+        await report(id, agentToken, {
+          status: "active",
+          externalAccountId: "jid:4915112345678",
+          deviceName: "Pylo Desktop (mac)",
+        })
+      ).status,
+    ).toBe(200);
     status = (await call("whatsapp/connectionStatus", {})).body.json;
     expect(status[0]).toMatchObject({
       id,
@@ -235,19 +284,42 @@ describe("the live WhatsApp connection", () => {
 
   it("lets a reconnect of the same WhatsApp account replace the earlier link, and only an earlier one", async () => {
     const user2 = await signUp(server, "Wieder Verbunden");
-    const live = async () => (await call("whatsapp/createLive", {}, user2.token)).body.json as { agentToken: string; connectedAccountId: string };
+    const live = async () =>
+      (await call("whatsapp/createLive", {}, user2.token)).body.json as {
+        agentToken: string;
+        connectedAccountId: string;
+      };
     const first = await live();
     const other = await live();
-    expect((await report(first.connectedAccountId, first.agentToken, { status: "active", externalAccountId: "jid:4911" })).status).toBe(200);
-    expect((await report(other.connectedAccountId, other.agentToken, { status: "active", externalAccountId: "jid:4922" })).status).toBe(200);
+    expect(
+      (await report(first.connectedAccountId, first.agentToken, { status: "active", externalAccountId: "jid:4911" }))
+        .status,
+    ).toBe(200);
+    expect(
+      (await report(other.connectedAccountId, other.agentToken, { status: "active", externalAccountId: "jid:4922" }))
+        .status,
+    ).toBe(200);
     const again = await live();
-    expect((await report(again.connectedAccountId, again.agentToken, { status: "active", externalAccountId: "jid:4911" })).status).toBe(200);
+    expect(
+      (await report(again.connectedAccountId, again.agentToken, { status: "active", externalAccountId: "jid:4911" }))
+        .status,
+    ).toBe(200);
 
-    const rows = (await call("whatsapp/connectionStatus", {}, user2.token)).body.json as { id: string; status: string }[];
+    const rows = (await call("whatsapp/connectionStatus", {}, user2.token)).body.json as {
+      id: string;
+      status: string;
+    }[];
     const status = Object.fromEntries(rows.map((r) => [r.id, r.status]));
-    expect(status).toEqual({ [first.connectedAccountId]: "revoked", [other.connectedAccountId]: "active", [again.connectedAccountId]: "active" });
+    expect(status).toEqual({
+      [first.connectedAccountId]: "revoked",
+      [other.connectedAccountId]: "active",
+      [again.connectedAccountId]: "active",
+    });
     // The replaced link's agent is turned away; the newer link is not replaced by it.
-    expect((await report(first.connectedAccountId, first.agentToken, { status: "active", externalAccountId: "jid:4911" })).status).toBe(401);
+    expect(
+      (await report(first.connectedAccountId, first.agentToken, { status: "active", externalAccountId: "jid:4911" }))
+        .status,
+    ).toBe(401);
   });
 
   it("shows the newest connection first and keeps each user's to themselves", async () => {

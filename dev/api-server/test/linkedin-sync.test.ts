@@ -32,8 +32,12 @@ const statusReport = (id: string, token: string, body: Record<string, unknown>) 
 /** A user with a LinkedIn connection that the desktop program has marked active. */
 async function connected(opts: { contactInfoOptIn?: boolean } = {}) {
   const user = await signUp(server, "Lena Roth");
-  const { agentToken, connectedAccountId } = await ok(user, "linkedin/createLive", { contactInfoOptIn: opts.contactInfoOptIn ?? false });
-  expect((await statusReport(connectedAccountId, agentToken, { status: "active", deviceName: "Desktop" })).status).toBe(200);
+  const { agentToken, connectedAccountId } = await ok(user, "linkedin/createLive", {
+    contactInfoOptIn: opts.contactInfoOptIn ?? false,
+  });
+  expect((await statusReport(connectedAccountId, agentToken, { status: "active", deviceName: "Desktop" })).status).toBe(
+    200,
+  );
   return { user, id: connectedAccountId as string, token: agentToken as string };
 }
 
@@ -51,7 +55,11 @@ const connectionRecord = (n: number) => ({
 });
 
 const tasksOf = (id: string) =>
-  server.db.prepare("SELECT kind, status, payload_json, error_code FROM sync_task WHERE connected_account_id = ? ORDER BY created_at, rowid").all(id) as {
+  server.db
+    .prepare(
+      "SELECT kind, status, payload_json, error_code FROM sync_task WHERE connected_account_id = ? ORDER BY created_at, rowid",
+    )
+    .all(id) as {
     kind: string;
     status: string;
     payload_json: string;
@@ -63,13 +71,19 @@ describe("LinkedIn connection", () => {
     const user = await signUp(server, "Mara Lenz");
     const created = await ok(user, "linkedin/createLive", { contactInfoOptIn: true });
     expect(created.agentToken).toMatch(/^li_/);
-    const stored = server.db.prepare("SELECT agent_token_hash FROM connected_account WHERE id = ?").get(created.connectedAccountId) as {
+    const stored = server.db
+      .prepare("SELECT agent_token_hash FROM connected_account WHERE id = ?")
+      .get(created.connectedAccountId) as {
       agent_token_hash: string;
     };
     expect(stored.agent_token_hash).not.toContain(created.agentToken);
 
     const [status] = await ok(user, "linkedin/connectionStatus", {});
-    expect(status).toMatchObject({ id: created.connectedAccountId, status: "pending", settings: { needsRelogin: false, contactInfoOptIn: true } });
+    expect(status).toMatchObject({
+      id: created.connectedAccountId,
+      status: "pending",
+      settings: { needsRelogin: false, contactInfoOptIn: true },
+    });
     expect((await call(user, "linkedin/createLive", {})).status).toBe(409);
     expect((await lease(user, created.connectedAccountId)).tasks).toEqual([]);
   });
@@ -85,12 +99,20 @@ describe("LinkedIn connection", () => {
   it("disconnects: the record is revoked, its token dead, its staging gone, and a new connection can start", async () => {
     const { user, id, token } = await connected();
     const [task] = (await lease(user, id)).tasks;
-    await ok(user, "sync/complete", { taskId: task.id, connectedAccountId: id, leaseOwner: "desk-a", ok: true, result: { records: [connectionRecord(1)], nextCursor: null } });
+    await ok(user, "sync/complete", {
+      taskId: task.id,
+      connectedAccountId: id,
+      leaseOwner: "desk-a",
+      ok: true,
+      result: { records: [connectionRecord(1)], nextCursor: null },
+    });
     await ok(user, "linkedin/disconnect", { id, deleteStaging: true });
     const [status] = await ok(user, "linkedin/connectionStatus", {});
     expect(status.status).toBe("revoked");
     expect((await statusReport(id, token, { status: "active" })).status).toBe(401);
-    expect(server.db.prepare("SELECT count(*) AS n FROM linkedin_staging WHERE connected_account_id = ?").get(id)).toEqual({ n: 0 });
+    expect(
+      server.db.prepare("SELECT count(*) AS n FROM linkedin_staging WHERE connected_account_id = ?").get(id),
+    ).toEqual({ n: 0 });
     expect(tasksOf(id).every((t) => t.status !== "pending" && t.status !== "leased")).toBe(true);
     expect(await ok(user, "linkedin/progress", {})).toEqual({});
     await ok(user, "linkedin/createLive", {});
@@ -107,11 +129,23 @@ describe("task queue", () => {
     expect((await lease(user, id, "desk-b")).tasks).toEqual([]);
 
     const records = [connectionRecord(1), connectionRecord(2), connectionRecord(1)];
-    await ok(user, "sync/complete", { taskId: first.tasks[0].id, connectedAccountId: id, leaseOwner: "desk-a", ok: true, result: { records, nextCursor: "40" } });
+    await ok(user, "sync/complete", {
+      taskId: first.tasks[0].id,
+      connectedAccountId: id,
+      leaseOwner: "desk-a",
+      ok: true,
+      result: { records, nextCursor: "40" },
+    });
 
-    const observations = server.db.prepare("SELECT external_id, record_kind, display_name FROM external_observation WHERE connected_account_id = ?").all(id);
+    const observations = server.db
+      .prepare("SELECT external_id, record_kind, display_name FROM external_observation WHERE connected_account_id = ?")
+      .all(id);
     expect(observations).toHaveLength(3);
-    expect(observations[0]).toEqual({ external_id: "urn:li:fsd_profile:ACo1", record_kind: "connection", display_name: "Person 1" });
+    expect(observations[0]).toEqual({
+      external_id: "urn:li:fsd_profile:ACo1",
+      record_kind: "connection",
+      display_name: "Person 1",
+    });
     expect(await ok(user, "linkedin/progress", {})).toEqual({ staging: { total: 2, enriched: 0, review: 0 } });
 
     const next = await lease(user, id);
@@ -120,9 +154,18 @@ describe("task queue", () => {
     expect(kinds.filter((k) => k === "enrich_profile")).toHaveLength(2);
     expect(kinds.filter((k) => k === "fetch_contact_info")).toHaveLength(2);
 
-    await ok(user, "sync/complete", { taskId: next.tasks[0].id, connectedAccountId: id, leaseOwner: "desk-a", ok: true, result: { records: [], nextCursor: null } });
+    await ok(user, "sync/complete", {
+      taskId: next.tasks[0].id,
+      connectedAccountId: id,
+      leaseOwner: "desk-a",
+      ok: true,
+      result: { records: [], nextCursor: null },
+    });
     const enrich = (await lease(user, id)).tasks[0];
-    expect(enrich).toMatchObject({ kind: "enrich_profile", payload: { profileUrn: "urn:li:fsd_profile:ACo1", vanityName: "person-1" } });
+    expect(enrich).toMatchObject({
+      kind: "enrich_profile",
+      payload: { profileUrn: "urn:li:fsd_profile:ACo1", vanityName: "person-1" },
+    });
     const record = {
       provider: "linkedin",
       recordKind: "profile",
@@ -133,9 +176,17 @@ describe("task queue", () => {
       pictureUrl: null,
       experience: [{ title: "CTO", companyName: "Acme", startedOn: "2019-3", endedOn: null, current: true }],
     };
-    await ok(user, "sync/complete", { taskId: enrich.id, connectedAccountId: id, leaseOwner: "desk-a", ok: true, result: { record } });
+    await ok(user, "sync/complete", {
+      taskId: enrich.id,
+      connectedAccountId: id,
+      leaseOwner: "desk-a",
+      ok: true,
+      result: { record },
+    });
     expect(await ok(user, "linkedin/progress", {})).toEqual({ staging: { total: 2, enriched: 1, review: 0 } });
-    const staged = server.db.prepare("SELECT display_name, experience_json FROM linkedin_staging WHERE external_id = ?").get(record.externalId) as {
+    const staged = server.db
+      .prepare("SELECT display_name, experience_json FROM linkedin_staging WHERE external_id = ?")
+      .get(record.externalId) as {
       display_name: string;
       experience_json: string;
     };
@@ -149,7 +200,13 @@ describe("task queue", () => {
     server.db.prepare("UPDATE sync_task SET lease_expires_at = ? WHERE id = ?").run(Date.now() - 1, task.id);
     const [again] = (await lease(user, id, "desk-b")).tasks;
     expect(again.id).toBe(task.id);
-    const late = await call(user, "sync/complete", { taskId: task.id, connectedAccountId: id, leaseOwner: "desk-a", ok: true, result: { records: [], nextCursor: null } });
+    const late = await call(user, "sync/complete", {
+      taskId: task.id,
+      connectedAccountId: id,
+      leaseOwner: "desk-a",
+      ok: true,
+      result: { records: [], nextCursor: null },
+    });
     expect(late.status).toBe(409);
   });
 
@@ -175,7 +232,13 @@ describe("task queue", () => {
   ])("a task failed with %s is %s afterwards", async (errorCode, status) => {
     const { user, id } = await connected();
     const [task] = (await lease(user, id)).tasks;
-    await ok(user, "sync/complete", { taskId: task.id, connectedAccountId: id, leaseOwner: "desk-a", ok: false, errorCode });
+    await ok(user, "sync/complete", {
+      taskId: task.id,
+      connectedAccountId: id,
+      leaseOwner: "desk-a",
+      ok: false,
+      errorCode,
+    });
     expect(tasksOf(id)[0]).toMatchObject({ status, error_code: errorCode });
   });
 
@@ -184,7 +247,13 @@ describe("task queue", () => {
     for (let attempt = 1; attempt <= 3; attempt++) {
       server.db.prepare("UPDATE sync_task SET not_before = 0").run();
       const [task] = (await lease(user, id)).tasks;
-      await ok(user, "sync/complete", { taskId: task.id, connectedAccountId: id, leaseOwner: "desk-a", ok: false, errorCode: "parse_error:empty profile" });
+      await ok(user, "sync/complete", {
+        taskId: task.id,
+        connectedAccountId: id,
+        leaseOwner: "desk-a",
+        ok: false,
+        errorCode: "parse_error:empty profile",
+      });
     }
     expect(tasksOf(id)[0]!.status).toBe("failed");
   });
@@ -193,19 +262,38 @@ describe("task queue", () => {
 describe("pauses", () => {
   it("a cooldown stops leasing until it ends and shows in the dock; a second one never shortens it", async () => {
     const { user, id } = await connected();
-    const paused = await ok(user, "sync/pause", { connectedAccountId: id, reason: "cooldown", cooldownHours: 24, messageCode: "rate_limit" });
+    const paused = await ok(user, "sync/pause", {
+      connectedAccountId: id,
+      reason: "cooldown",
+      cooldownHours: 24,
+      messageCode: "rate_limit",
+    });
     const until = Date.parse(paused.pausedUntil);
     expect(until).toBeGreaterThan(Date.now() + 23.9 * 3_600_000);
-    expect(await lease(user, id)).toEqual({ needsRelogin: false, needsCaptcha: false, pausedUntil: paused.pausedUntil, tasks: [] });
+    expect(await lease(user, id)).toEqual({
+      needsRelogin: false,
+      needsCaptcha: false,
+      pausedUntil: paused.pausedUntil,
+      tasks: [],
+    });
     const shorter = await ok(user, "sync/pause", { connectedAccountId: id, reason: "cooldown", cooldownHours: 1 });
     expect(shorter.pausedUntil).toBe(paused.pausedUntil);
     const dock = await call(user, "connections/syncStatus", {});
-    expect(dock.body).toContainEqual(expect.objectContaining({ connectedAccountId: id, resource: "linkedin", blocked: { reason: "cooldown", until: paused.pausedUntil } }));
+    expect(dock.body).toContainEqual(
+      expect.objectContaining({
+        connectedAccountId: id,
+        resource: "linkedin",
+        blocked: { reason: "cooldown", until: paused.pausedUntil },
+      }),
+    );
 
     // Once the cooldown lies in the past, the queue runs again.
     const [status] = await ok(user, "linkedin/connectionStatus", {});
     expect(status.settings.cooldownUntil).toBe(paused.pausedUntil);
-    await ok(user, "linkedin/updateSettings", { id, settings: { cooldownUntil: new Date(Date.now() - 1000).toISOString() } });
+    await ok(user, "linkedin/updateSettings", {
+      id,
+      settings: { cooldownUntil: new Date(Date.now() - 1000).toISOString() },
+    });
     expect((await lease(user, id)).tasks).toHaveLength(1);
   });
 
@@ -215,18 +303,30 @@ describe("pauses", () => {
     await ok(user, "sync/pause", { connectedAccountId: id, reason: "captcha", messageCode: "checkpoint" });
     expect(await lease(user, id)).toMatchObject({ needsRelogin: true, tasks: [] });
 
-    await ok(user, "linkedin/updateSettings", { id, settings: { needsCaptcha: false, pauseReason: null, cooldownUntil: null } });
+    await ok(user, "linkedin/updateSettings", {
+      id,
+      settings: { needsCaptcha: false, pauseReason: null, cooldownUntil: null },
+    });
     const [status] = await ok(user, "linkedin/connectionStatus", {});
     expect(status.settings).toMatchObject({ needsRelogin: true, needsCaptcha: false, contactInfoOptIn: true });
 
-    await ok(user, "linkedin/updateSettings", { id, settings: { needsRelogin: false, pauseReason: null, cooldownUntil: null } });
+    await ok(user, "linkedin/updateSettings", {
+      id,
+      settings: { needsRelogin: false, pauseReason: null, cooldownUntil: null },
+    });
     expect((await lease(user, id)).tasks).toHaveLength(1);
   });
 
   it("resync starts the connection list again from the top", async () => {
     const { user, id } = await connected();
     const [task] = (await lease(user, id)).tasks;
-    await ok(user, "sync/complete", { taskId: task.id, connectedAccountId: id, leaseOwner: "desk-a", ok: true, result: { records: [], nextCursor: "40" } });
+    await ok(user, "sync/complete", {
+      taskId: task.id,
+      connectedAccountId: id,
+      leaseOwner: "desk-a",
+      ok: true,
+      result: { records: [], nextCursor: "40" },
+    });
     await ok(user, "linkedin/resync", {});
     const pages = tasksOf(id).filter((t) => t.kind === "connections_page" && t.status === "pending");
     expect(pages.map((t) => JSON.parse(t.payload_json))).toEqual([{ cursor: "0" }]);
@@ -239,11 +339,15 @@ describe("photo endpoint", () => {
   async function linkedConnection() {
     const c = await connected();
     const home = server.db
-      .prepare("SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'")
+      .prepare(
+        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+      )
       .get(c.user.userId) as { id: string };
     const personId = randomUUID();
     server.db
-      .prepare("INSERT INTO person (id, home_account_id, display_name, linkedin_url, created_at, updated_at) VALUES (?, ?, 'Person 7', ?, 0, 0)")
+      .prepare(
+        "INSERT INTO person (id, home_account_id, display_name, linkedin_url, created_at, updated_at) VALUES (?, ?, 'Person 7', ?, 0, 0)",
+      )
       .run(personId, home.id, "https://www.linkedin.com/in/person-7/");
     const [task] = (await lease(c.user, c.id)).tasks;
     await ok(c.user, "sync/complete", {
@@ -251,9 +355,14 @@ describe("photo endpoint", () => {
       connectedAccountId: c.id,
       leaseOwner: "desk-a",
       ok: true,
-      result: { records: [{ ...connectionRecord(7), pictureUrl: "https://media.licdn.com/p/7.jpg" }], nextCursor: null },
+      result: {
+        records: [{ ...connectionRecord(7), pictureUrl: "https://media.licdn.com/p/7.jpg" }],
+        nextCursor: null,
+      },
     });
-    const staging = server.db.prepare("SELECT id, match_status, person_id FROM linkedin_staging WHERE connected_account_id = ?").get(c.id) as {
+    const staging = server.db
+      .prepare("SELECT id, match_status, person_id FROM linkedin_staging WHERE connected_account_id = ?")
+      .get(c.id) as {
       id: string;
       match_status: string;
       person_id: string;
@@ -272,9 +381,18 @@ describe("photo endpoint", () => {
     const c = await linkedConnection();
     expect(c.staging).toMatchObject({ match_status: "linked", person_id: c.personId });
     const photoTask = tasksOf(c.id).find((t) => t.kind === "download_photo");
-    expect(JSON.parse(photoTask!.payload_json)).toEqual({ pictureCdnUrl: "https://media.licdn.com/p/7.jpg", personId: c.personId, linkedinConnectionId: c.staging.id });
+    expect(JSON.parse(photoTask!.payload_json)).toEqual({
+      pictureCdnUrl: "https://media.licdn.com/p/7.jpg",
+      personId: c.personId,
+      linkedinConnectionId: c.staging.id,
+    });
 
-    const res = await upload(c.id, c.token, { personId: c.personId, linkedinConnectionId: c.staging.id, contentType: "image/jpeg", base64: jpeg.toString("base64") });
+    const res = await upload(c.id, c.token, {
+      personId: c.personId,
+      linkedinConnectionId: c.staging.id,
+      contentType: "image/jpeg",
+      base64: jpeg.toString("base64"),
+    });
     expect(res.status).toBe(200);
     expect(res.headers.get("access-control-allow-origin")).toBe("pylo-app://localhost");
     const { pictureStorageUrl } = (await res.json()) as { pictureStorageUrl: string };
@@ -283,7 +401,9 @@ describe("photo endpoint", () => {
     expect(Buffer.from(await image.arrayBuffer())).toEqual(jpeg);
 
     // Skip ahead to the photo task: the enrich task comes first in the queue.
-    server.db.prepare("UPDATE sync_task SET status = 'done' WHERE connected_account_id = ? AND kind <> 'download_photo'").run(c.id);
+    server.db
+      .prepare("UPDATE sync_task SET status = 'done' WHERE connected_account_id = ? AND kind <> 'download_photo'")
+      .run(c.id);
     const [task] = (await lease(c.user, c.id)).tasks;
     expect(task.kind).toBe("download_photo");
     await ok(c.user, "sync/complete", {
@@ -293,26 +413,96 @@ describe("photo endpoint", () => {
       ok: true,
       result: { pictureStorageUrl, personId: c.personId, linkedinConnectionId: c.staging.id },
     });
-    expect(server.db.prepare("SELECT image_url FROM person WHERE id = ?").get(c.personId)).toEqual({ image_url: pictureStorageUrl });
+    expect(server.db.prepare("SELECT image_url FROM person WHERE id = ?").get(c.personId)).toEqual({
+      image_url: pictureStorageUrl,
+    });
   });
 
-  it.each<[string, (c: Awaited<ReturnType<typeof linkedConnection>>) => { token?: string; body: Record<string, unknown> }, number]>([
-    ["a wrong token", (c) => ({ token: "li_wrong", body: { personId: c.personId, linkedinConnectionId: c.staging.id, contentType: "image/jpeg", base64: jpeg.toString("base64") } }), 401],
-    ["bytes that are not the declared image", (c) => ({ body: { personId: c.personId, linkedinConnectionId: c.staging.id, contentType: "image/jpeg", base64: Buffer.from("<svg onload=alert(1)>").toString("base64") } }), 415],
-    ["a type that is no raster image", (c) => ({ body: { personId: c.personId, linkedinConnectionId: c.staging.id, contentType: "text/html", base64: jpeg.toString("base64") } }), 415],
-    ["a connection of another account", (c) => ({ body: { personId: c.personId, linkedinConnectionId: randomUUID(), contentType: "image/jpeg", base64: jpeg.toString("base64") } }), 404],
-    ["a person the connection is not linked to", (c) => ({ body: { personId: randomUUID(), linkedinConnectionId: c.staging.id, contentType: "image/jpeg", base64: jpeg.toString("base64") } }), 400],
+  it.each<
+    [
+      string,
+      (c: Awaited<ReturnType<typeof linkedConnection>>) => { token?: string; body: Record<string, unknown> },
+      number,
+    ]
+  >([
+    [
+      "a wrong token",
+      (c) => ({
+        token: "li_wrong",
+        body: {
+          personId: c.personId,
+          linkedinConnectionId: c.staging.id,
+          contentType: "image/jpeg",
+          base64: jpeg.toString("base64"),
+        },
+      }),
+      401,
+    ],
+    [
+      "bytes that are not the declared image",
+      (c) => ({
+        body: {
+          personId: c.personId,
+          linkedinConnectionId: c.staging.id,
+          contentType: "image/jpeg",
+          base64: Buffer.from("<svg onload=alert(1)>").toString("base64"),
+        },
+      }),
+      415,
+    ],
+    [
+      "a type that is no raster image",
+      (c) => ({
+        body: {
+          personId: c.personId,
+          linkedinConnectionId: c.staging.id,
+          contentType: "text/html",
+          base64: jpeg.toString("base64"),
+        },
+      }),
+      415,
+    ],
+    [
+      "a connection of another account",
+      (c) => ({
+        body: {
+          personId: c.personId,
+          linkedinConnectionId: randomUUID(),
+          contentType: "image/jpeg",
+          base64: jpeg.toString("base64"),
+        },
+      }),
+      404,
+    ],
+    [
+      "a person the connection is not linked to",
+      (c) => ({
+        body: {
+          personId: randomUUID(),
+          linkedinConnectionId: c.staging.id,
+          contentType: "image/jpeg",
+          base64: jpeg.toString("base64"),
+        },
+      }),
+      400,
+    ],
   ])("refuses %s", async (_name, make, status) => {
     const c = await linkedConnection();
     const { token, body } = make(c);
     expect((await upload(c.id, token ?? c.token, body)).status).toBe(status);
-    expect(server.db.prepare("SELECT count(*) AS n FROM linkedin_photo WHERE connected_account_id = ?").get(c.id)).toEqual({ n: 0 });
+    expect(
+      server.db.prepare("SELECT count(*) AS n FROM linkedin_photo WHERE connected_account_id = ?").get(c.id),
+    ).toEqual({ n: 0 });
   });
 
   it("answers the desktop program's preflight", async () => {
     const res = await fetch(`${server.url}/api/v1/linkedin/photo/${randomUUID()}`, {
       method: "OPTIONS",
-      headers: { origin: "pylo-app://localhost", "access-control-request-method": "POST", "access-control-request-headers": "authorization, content-type" },
+      headers: {
+        origin: "pylo-app://localhost",
+        "access-control-request-method": "POST",
+        "access-control-request-headers": "authorization, content-type",
+      },
     });
     expect(res.status).toBe(204);
     expect(res.headers.get("access-control-allow-origin")).toBe("pylo-app://localhost");

@@ -21,30 +21,40 @@ async function ok(who: Who, procedure: string, input: unknown) {
 }
 
 const homeOf = (name: string) =>
-  (server.db
-    .prepare("SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE a.kind = 'personal' AND a.name = ?")
-    .get(name) as { id: string }).id;
+  (
+    server.db
+      .prepare(
+        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE a.kind = 'personal' AND a.name = ?",
+      )
+      .get(name) as { id: string }
+  ).id;
 const peopleOf = (home: string, n: number) =>
-  (server.db
-    .prepare("SELECT id FROM person WHERE home_account_id = ? AND deleted_at IS NULL ORDER BY id LIMIT ?")
-    .all(home, n) as { id: string }[]).map((r) => r.id);
+  (
+    server.db
+      .prepare("SELECT id FROM person WHERE home_account_id = ? AND deleted_at IS NULL ORDER BY id LIMIT ?")
+      .all(home, n) as { id: string }[]
+  ).map((r) => r.id);
 /** People of `home` that are not shared into the team. */
 const privatePeopleOf = (home: string, n: number) =>
-  (server.db
-    .prepare(
-      `SELECT id FROM person WHERE home_account_id = ? AND deleted_at IS NULL
+  (
+    server.db
+      .prepare(
+        `SELECT id FROM person WHERE home_account_id = ? AND deleted_at IS NULL
          AND id NOT IN (SELECT subject_id FROM record_share WHERE subject_type = 'person') ORDER BY id LIMIT ?`,
-    )
-    .all(home, n) as { id: string }[]).map((r) => r.id);
+      )
+      .all(home, n) as { id: string }[]
+  ).map((r) => r.id);
 
 /** People of `home` that the team sees. */
 const sharedPeopleOf = (home: string, n: number) =>
-  (server.db
-    .prepare(
-      `SELECT p.id FROM person p JOIN record_share s ON s.subject_id = p.id AND s.subject_type = 'person'
+  (
+    server.db
+      .prepare(
+        `SELECT p.id FROM person p JOIN record_share s ON s.subject_id = p.id AND s.subject_type = 'person'
        WHERE p.home_account_id = ? AND p.deleted_at IS NULL ORDER BY p.id LIMIT ?`,
-    )
-    .all(home, n) as { id: string }[]).map((r) => r.id);
+      )
+      .all(home, n) as { id: string }[]
+  ).map((r) => r.id);
 
 beforeAll(async () => {
   ({ server, tokens, teamId } = await startSeededServer());
@@ -105,7 +115,12 @@ describe("people.list", () => {
   });
 
   it("in the team view marks whose cards they are and who knows them", async () => {
-    const rows = (await ok("anna", "people/list", { ...base, scope: "team", teamAccountId: teamId, limit: 100 })) as any[];
+    const rows = (await ok("anna", "people/list", {
+      ...base,
+      scope: "team",
+      teamAccountId: teamId,
+      limit: 100,
+    })) as any[];
     expect(rows.length).toBeGreaterThan(0);
     expect(new Set(rows.map((r) => r.origin))).toEqual(new Set(["both", "team"]));
     for (const r of rows) {
@@ -132,16 +147,27 @@ describe("bulk changes", () => {
     const tagged = await ok("anna", "tags/assignMany", { personIds: [...mine, ...hidden], name: "  Beirat " });
     expect(tagged).toEqual({ name: "Beirat", assigned: 3 });
     // The same name in another case reuses the tag.
-    expect(await ok("anna", "tags/assignMany", { personIds: mine, name: "beirat" })).toEqual({ name: "Beirat", assigned: 3 });
+    expect(await ok("anna", "tags/assignMany", { personIds: mine, name: "beirat" })).toEqual({
+      name: "Beirat",
+      assigned: 3,
+    });
     const found = (await ok("anna", "people/list", { networkChannel: "all", tags: ["Beirat"] })) as any[];
     expect(found.map((p) => p.id).sort()).toEqual([...mine].sort());
-    const hiddenTags = server.db
-      .prepare("SELECT count(*) AS n FROM person_tag WHERE person_id = ?")
-      .get(hidden[0]) as { n: number };
+    const hiddenTags = server.db.prepare("SELECT count(*) AS n FROM person_tag WHERE person_id = ?").get(hidden[0]) as {
+      n: number;
+    };
     expect(hiddenTags.n).toBe(
-      (server.db.prepare("SELECT count(*) AS n FROM person_tag pt JOIN tag t ON t.id = pt.tag_id WHERE pt.person_id = ? AND t.name <> 'Beirat'").get(hidden[0]) as { n: number }).n,
+      (
+        server.db
+          .prepare(
+            "SELECT count(*) AS n FROM person_tag pt JOIN tag t ON t.id = pt.tag_id WHERE pt.person_id = ? AND t.name <> 'Beirat'",
+          )
+          .get(hidden[0]) as { n: number }
+      ).n,
     );
-    expect(await ok("anna", "tags/unassignMany", { personIds: [...mine.slice(0, 2), ...hidden], name: "Beirat" })).toEqual({
+    expect(
+      await ok("anna", "tags/unassignMany", { personIds: [...mine.slice(0, 2), ...hidden], name: "Beirat" }),
+    ).toEqual({
       removed: 2,
     });
     expect((await ok("anna", "people/total", { networkChannel: "all", tags: ["Beirat"] })).count).toBe(1);
@@ -163,7 +189,9 @@ describe("bulk changes", () => {
 
     const smart = lists.find((l) => l.kind === "dynamic")!;
     expect((await call("anna", "lists/addMembers", { listId: smart.id, subjectIds: ids })).status).toBe(400);
-    const jonasPrivate = (server.db.prepare("SELECT id FROM list WHERE name = 'Recruiting Pipeline'").get() as { id: string }).id;
+    const jonasPrivate = (
+      server.db.prepare("SELECT id FROM list WHERE name = 'Recruiting Pipeline'").get() as { id: string }
+    ).id;
     expect((await call("anna", "lists/addMembers", { listId: jonasPrivate, subjectIds: ids })).status).toBe(404);
   });
 
@@ -172,8 +200,15 @@ describe("bulk changes", () => {
     const others = sharedPeopleOf(jonasHome, 1);
     const res = await ok("anna", "people/share", { personIds: [...own, ...others], targetAccountId: teamId });
     expect(res).toEqual({ shared: 2, skipped: 1 });
-    const team = (await ok("jonas", "people/list", { networkChannel: "all", scope: "team", teamAccountId: teamId, sort: "name", limit: 100 })) as any[];
-    const total = (await ok("jonas", "people/total", { networkChannel: "all", scope: "team", teamAccountId: teamId })).count;
+    const team = (await ok("jonas", "people/list", {
+      networkChannel: "all",
+      scope: "team",
+      teamAccountId: teamId,
+      sort: "name",
+      limit: 100,
+    })) as any[];
+    const total = (await ok("jonas", "people/total", { networkChannel: "all", scope: "team", teamAccountId: teamId }))
+      .count;
     expect(total).toBeGreaterThan(0);
     expect((await call("anna", "people/share", { personIds: own, targetAccountId: annaHome })).status).toBe(403);
     expect(team.length).toBeGreaterThan(0);
@@ -196,7 +231,13 @@ describe("bulk changes", () => {
     const before = (await ok("anna", "people/total", teamInput)).count;
     expect(await ok("anna", "people/link", { personIds: pair, teamAccountId: teamId })).toEqual({ linked: 2 });
     expect((await ok("anna", "people/total", teamInput)).count).toBe(before - 1);
-    const rows = (await ok("anna", "people/list", { ...teamInput, search: "", sort: "name", limit: 100, offset: 0 })) as any[];
+    const rows = (await ok("anna", "people/list", {
+      ...teamInput,
+      search: "",
+      sort: "name",
+      limit: 100,
+      offset: 0,
+    })) as any[];
     const all: any[] = [...rows];
     for (let offset = 100; offset < before; offset += 100) {
       all.push(...((await ok("anna", "people/list", { ...teamInput, sort: "name", limit: 100, offset })) as any[]));
@@ -207,17 +248,25 @@ describe("bulk changes", () => {
     expect(new Set(row.sources.map((s: any) => s.name))).toEqual(new Set(DEMO_USERS.map((u) => u.name)));
     // A card outside the team cannot be linked.
     const outside = privatePeopleOf(annaHome, 1);
-    expect((await call("anna", "people/link", { personIds: [pair[0], outside[0]], teamAccountId: teamId })).status).toBe(400);
+    expect(
+      (await call("anna", "people/link", { personIds: [pair[0], outside[0]], teamAccountId: teamId })).status,
+    ).toBe(400);
   });
 
   it("merges an own card into another: its data moves over and it goes to the trash", async () => {
     const [keep, drop] = privatePeopleOf(annaHome, 2) as [string, string];
     const emailsBefore = server.db.prepare("SELECT email FROM person_email WHERE person_id IN (?, ?)").all(keep, drop);
-    expect(await ok("anna", "merges/mergeDirect", { keepPersonId: keep, dropPersonId: drop })).toEqual({ keptPersonId: keep });
-    const emails = server.db.prepare("SELECT email, is_primary FROM person_email WHERE person_id = ?").all(keep) as any[];
+    expect(await ok("anna", "merges/mergeDirect", { keepPersonId: keep, dropPersonId: drop })).toEqual({
+      keptPersonId: keep,
+    });
+    const emails = server.db
+      .prepare("SELECT email, is_primary FROM person_email WHERE person_id = ?")
+      .all(keep) as any[];
     expect(emails.length).toBe(emailsBefore.length);
     expect(emails.filter((e) => e.is_primary === 1).length).toBe(1);
-    expect((server.db.prepare("SELECT deleted_at FROM person WHERE id = ?").get(drop) as any).deleted_at).not.toBeNull();
+    expect(
+      (server.db.prepare("SELECT deleted_at FROM person WHERE id = ?").get(drop) as any).deleted_at,
+    ).not.toBeNull();
 
     const cases = [
       [{ keepPersonId: keep, dropPersonId: keep }, 400],
@@ -229,11 +278,15 @@ describe("bulk changes", () => {
 
   it("turns an own contact into a company that keeps the address", async () => {
     const [personId] = privatePeopleOf(annaHome, 1) as [string];
-    const email = (server.db.prepare("SELECT email FROM person_email WHERE person_id = ? AND is_primary = 1").get(personId) as any).email;
+    const email = (
+      server.db.prepare("SELECT email FROM person_email WHERE person_id = ? AND is_primary = 1").get(personId) as any
+    ).email;
     const { companyLocalId } = await ok("anna", "people/makeCompany", { personId });
     const kept = server.db.prepare("SELECT email FROM company_email WHERE company_id = ?").all(companyLocalId) as any[];
     expect(kept.map((k) => k.email)).toContain(email);
-    expect((server.db.prepare("SELECT deleted_at FROM person WHERE id = ?").get(personId) as any).deleted_at).not.toBeNull();
+    expect(
+      (server.db.prepare("SELECT deleted_at FROM person WHERE id = ?").get(personId) as any).deleted_at,
+    ).not.toBeNull();
     expect((await call("anna", "people/makeCompany", { personId: sharedPeopleOf(jonasHome, 1)[0] })).status).toBe(403);
   });
 });

@@ -60,7 +60,14 @@ describe("RPC wire form", () => {
 
   it.each([
     ["no session", "team/myAccounts", { json: {} }, {}, 401, "UNAUTHORIZED"],
-    ["a session token that is not one", "team/myAccounts", { json: {} }, { token: "forged.token" }, 401, "UNAUTHORIZED"],
+    [
+      "a session token that is not one",
+      "team/myAccounts",
+      { json: {} },
+      { token: "forged.token" },
+      401,
+      "UNAUTHORIZED",
+    ],
     ["an input outside the contract", "people/total", { json: { scoreMin: 50.5 } }, "auth", 400, "BAD_REQUEST"],
     ["an unknown procedure", "people/nothing", { json: {} }, "auth", 404, "NOT_FOUND"],
     ["a body that is not JSON", "people/total", "{json:", "auth", 400, "BAD_REQUEST"],
@@ -74,7 +81,9 @@ describe("RPC wire form", () => {
   });
 
   it("refuses GET on a procedure", async () => {
-    const res = await fetch(`${server.url}/api/v1/rpc/team/myAccounts`, { headers: { authorization: `Bearer ${token}` } });
+    const res = await fetch(`${server.url}/api/v1/rpc/team/myAccounts`, {
+      headers: { authorization: `Bearer ${token}` },
+    });
     expect(res.status).toBe(405);
     expect((await res.json()).json.code).toBe("METHOD_NOT_SUPPORTED");
   });
@@ -94,7 +103,12 @@ describe("workspace header", () => {
     expect(refused.status).toBe(403);
     expect(refused.body.json.code).toBe("FORBIDDEN");
 
-    const foreignTeam = await rpc(server, "people/total", { json: { scope: "team", teamAccountId: theirs } }, { token });
+    const foreignTeam = await rpc(
+      server,
+      "people/total",
+      { json: { scope: "team", teamAccountId: theirs } },
+      { token },
+    );
     expect(foreignTeam.status).toBe(403);
   });
 });

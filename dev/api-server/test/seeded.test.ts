@@ -6,7 +6,8 @@ let server: TestServer;
 let tokens: SeededServer["tokens"];
 let teamId: string;
 
-const count = (sql: string, a?: string) => (server.db.prepare(sql).get(a === undefined ? {} : { a }) as { n: number }).n;
+const count = (sql: string, a?: string) =>
+  (server.db.prepare(sql).get(a === undefined ? {} : { a }) as { n: number }).n;
 
 beforeAll(async () => {
   ({ server, tokens, teamId } = await startSeededServer());
@@ -30,13 +31,27 @@ describe("demo data", () => {
 
 describe("the shell's reads", () => {
   it("counts own and team records separately", async () => {
-    const annaHome = (server.db
-      .prepare("SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE a.kind = 'personal' AND a.name = ?")
-      .get(DEMO_USERS[0]!.name) as { id: string }).id;
+    const annaHome = (
+      server.db
+        .prepare(
+          "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE a.kind = 'personal' AND a.name = ?",
+        )
+        .get(DEMO_USERS[0]!.name) as { id: string }
+    ).id;
     const cases = [
-      ["people/total", { networkChannel: "all" }, "SELECT count(*) AS n FROM person WHERE home_account_id = @a", annaHome],
+      [
+        "people/total",
+        { networkChannel: "all" },
+        "SELECT count(*) AS n FROM person WHERE home_account_id = @a",
+        annaHome,
+      ],
       ["companies/total", {}, "SELECT count(*) AS n FROM company WHERE home_account_id = @a", annaHome],
-      ["legalOrganisations/total", {}, "SELECT count(*) AS n FROM legal_organisation WHERE home_account_id = @a", annaHome],
+      [
+        "legalOrganisations/total",
+        {},
+        "SELECT count(*) AS n FROM legal_organisation WHERE home_account_id = @a",
+        annaHome,
+      ],
       [
         "people/total",
         { scope: "team", teamAccountId: teamId, networkChannel: "all" },
@@ -61,7 +76,12 @@ describe("the shell's reads", () => {
 
   it("narrows people by search text, tag and score", async () => {
     const all = (await rpc(server, "people/total", { json: {} }, { token: tokens.anna })).body.json.count;
-    for (const input of [{ search: "müller" }, { tags: ["Investor"] }, { scoreMin: 80 }, { scoreMin: 20, scoreMax: 40 }]) {
+    for (const input of [
+      { search: "müller" },
+      { tags: ["Investor"] },
+      { scoreMin: 80 },
+      { scoreMin: 20, scoreMax: 40 },
+    ]) {
       const res = await rpc(server, "people/total", { json: input }, { token: tokens.anna });
       expect(res.status).toBe(200);
       expect(res.body.json.count, JSON.stringify(input)).toBeGreaterThan(0);
@@ -75,7 +95,12 @@ describe("the shell's reads", () => {
   it("lists pinned lists with their positions and sizes", async () => {
     const res = await rpc(server, "lists/list", { json: { filter: "all" } }, { token: tokens.anna });
     const lists = res.body.json as { name: string; isPinned: boolean; pinPosition: number | null; size: number }[];
-    expect(lists.filter((l) => l.isPinned).map((l) => [l.name, l.pinPosition]).sort()).toEqual([
+    expect(
+      lists
+        .filter((l) => l.isPinned)
+        .map((l) => [l.name, l.pinPosition])
+        .sort(),
+    ).toEqual([
       ["Investoren Seed-Runde", 1],
       ["Kunden DACH", 2],
     ]);

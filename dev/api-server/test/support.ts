@@ -79,7 +79,12 @@ export async function signUp(server: RunningServer, name = "Test Nutzerin") {
 }
 
 const unescapeHtml = (text: string) =>
-  text.replaceAll("&lt;", "<").replaceAll("&gt;", ">").replaceAll("&quot;", '"').replaceAll("&#39;", "'").replaceAll("&amp;", "&");
+  text
+    .replaceAll("&lt;", "<")
+    .replaceAll("&gt;", ">")
+    .replaceAll("&quot;", '"')
+    .replaceAll("&#39;", "'")
+    .replaceAll("&amp;", "&");
 
 /**
  * Plays the person on the Google consent stand-in: opens the page, fills it in and presses a

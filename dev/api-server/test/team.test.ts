@@ -50,7 +50,12 @@ describe("invitations", () => {
     const accepted = await rpc(server, "team/accept", { json: { token } }, { token: guest.token });
     expect(accepted).toMatchObject({ status: 200, body: { json: { accountName: "Braun & Partner" } } });
     const accounts = await rpc(server, "team/myAccounts", {}, { token: guest.token });
-    expect(accounts.body.json).toContainEqual({ accountId: teamId, name: "Braun & Partner", kind: "team", active: true });
+    expect(accounts.body.json).toContainEqual({
+      accountId: teamId,
+      name: "Braun & Partner",
+      kind: "team",
+      active: true,
+    });
 
     const again = await rpc(server, "team/accept", { json: { token } }, { token: second.token });
     expect(again.status).toBe(409);
@@ -73,9 +78,13 @@ describe("invitations", () => {
     const [a, b] = await Promise.all([signUp(server), signUp(server)]);
     const raceTeam = createTeam(server.db, "Wettlauf", owner.userId);
     const token = createInvitation(server.db, raceTeam, owner.userId);
-    const results = await Promise.all([a, b].map((u) => rpc(server, "team/accept", { json: { token } }, { token: u!.token })));
+    const results = await Promise.all(
+      [a, b].map((u) => rpc(server, "team/accept", { json: { token } }, { token: u!.token })),
+    );
     expect(results.map((r) => r.status).sort()).toEqual([200, 409]);
-    const members = server.db.prepare("SELECT count(*) AS n FROM account_member WHERE account_id = ?").get(raceTeam) as {
+    const members = server.db
+      .prepare("SELECT count(*) AS n FROM account_member WHERE account_id = ?")
+      .get(raceTeam) as {
       n: number;
     };
     expect(members.n).toBe(2); // the owner and the one winner

@@ -12,9 +12,13 @@ beforeAll(async () => {
 afterAll(() => server.stop());
 
 const personalAccount = (userId: string) =>
-  (server.db
-    .prepare("SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'")
-    .get(userId) as { id: string }).id;
+  (
+    server.db
+      .prepare(
+        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+      )
+      .get(userId) as { id: string }
+  ).id;
 
 function addPerson(home: string, name: string, opts: { birthday?: string; location?: string } = {}): string {
   const id = randomUUID();
@@ -26,7 +30,9 @@ function addPerson(home: string, name: string, opts: { birthday?: string; locati
   return id;
 }
 const setScore = (personId: string, userId: string, score: number) =>
-  server.db.prepare("INSERT INTO relationship (person_id, user_id, score) VALUES (?, ?, ?)").run(personId, userId, score);
+  server.db
+    .prepare("INSERT INTO relationship (person_id, user_id, score) VALUES (?, ?, ?)")
+    .run(personId, userId, score);
 const interact = (personId: string, userId: string, at: number) =>
   server.db
     .prepare("INSERT INTO interaction (id, person_id, user_id, kind, occurred_at) VALUES (?, ?, ?, 'meeting', ?)")
@@ -179,21 +185,33 @@ describe("search.suggest", () => {
 
     const company = randomUUID();
     db.prepare("INSERT INTO company (id, home_account_id, name, created_at) VALUES (?, ?, 'Elbtal Logistik', ?)").run(
-      company, annaHome, Date.now(),
+      company,
+      annaHome,
+      Date.now(),
     );
-    for (const [name, location] of [["Eva Eins", "Hamburg"], ["Emil Zwei", "Hamburg"], ["Erik Drei", "Bremen"]] as const) {
+    for (const [name, location] of [
+      ["Eva Eins", "Hamburg"],
+      ["Emil Zwei", "Hamburg"],
+      ["Erik Drei", "Bremen"],
+    ] as const) {
       const p = addPerson(annaHome, name, { location });
-      db.prepare("INSERT INTO employment (id, person_id, company_id, title, is_current) VALUES (?, ?, ?, 'CTO', 1)").run(
-        randomUUID(), p, company,
-      );
+      db.prepare(
+        "INSERT INTO employment (id, person_id, company_id, title, is_current) VALUES (?, ?, ?, 'CTO', 1)",
+      ).run(randomUUID(), p, company);
     }
-    db.prepare("INSERT INTO tag (id, account_id, name, color) VALUES (?, ?, 'Investor', 'purple')").run(randomUUID(), annaHome);
+    db.prepare("INSERT INTO tag (id, account_id, name, color) VALUES (?, ?, 'Investor', 'purple')").run(
+      randomUUID(),
+      annaHome,
+    );
     // Bert's record shared into the team is Anna's to see; his private tag and Bert's own list are not.
     const shared = addPerson(bertHome, "Berta Geteilt", { location: "Kiel" });
-    db.prepare("INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, ?, ?)").run(
-      shared, team, bert.userId, Date.now(),
+    db.prepare(
+      "INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, ?, ?)",
+    ).run(shared, team, bert.userId, Date.now());
+    db.prepare("INSERT INTO tag (id, account_id, name, color) VALUES (?, ?, 'Geheim', 'red')").run(
+      randomUUID(),
+      bertHome,
     );
-    db.prepare("INSERT INTO tag (id, account_id, name, color) VALUES (?, ?, 'Geheim', 'red')").run(randomUUID(), bertHome);
     db.prepare(
       `INSERT INTO list (id, home_account_id, owner_user_id, name, subject_type, kind, created_at, updated_at)
        VALUES (?, ?, ?, ?, 'person', 'static', ?, ?)`,

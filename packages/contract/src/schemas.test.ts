@@ -41,7 +41,12 @@ describe("sign-in and sign-up forms", () => {
     [LoginInput, { email: "anna@firma.de", password: "" }, "password", "Bitte gib dein Passwort ein."],
     [LoginInput, { email: "anna@firma.de" }, "password", "Bitte gib dein Passwort ein."],
     [SignupInput, { name: "A", email: "a@b.de", password: "12345678" }, "name", "Bitte gib deinen Namen ein."],
-    [SignupInput, { name: "Anna", email: "a@b.de", password: "1234567" }, "password", "Das Passwort braucht mindestens 8 Zeichen."],
+    [
+      SignupInput,
+      { name: "Anna", email: "a@b.de", password: "1234567" },
+      "password",
+      "Das Passwort braucht mindestens 8 Zeichen.",
+    ],
   ])("%#: reports the form's own text under the field", (schema, value, field, expected) => {
     expect(firstMessage(schema, value, field)).toBe(expected);
   });
@@ -168,10 +173,14 @@ describe("sync records", () => {
   });
 
   it("tells resolution decisions apart by their action", () => {
-    expect(ResolutionDecision.safeParse({ action: "create", confidence: 0.9, evidence: ["same_email"] }).success).toBe(true);
+    expect(ResolutionDecision.safeParse({ action: "create", confidence: 0.9, evidence: ["same_email"] }).success).toBe(
+      true,
+    );
     expect(ResolutionDecision.safeParse({ action: "create", confidence: 0.9, evidence: [] }).success).toBe(false);
     expect(ResolutionDecision.safeParse({ action: "skip", reason: "", evidence: [] }).success).toBe(false);
-    expect(ResolutionDecision.safeParse({ action: "merge", confidence: 1, evidence: ["urn_exact"] }).success).toBe(false);
+    expect(ResolutionDecision.safeParse({ action: "merge", confidence: 1, evidence: ["urn_exact"] }).success).toBe(
+      false,
+    );
   });
 });
 

@@ -318,7 +318,10 @@ export type FilterGroup = {
 export const FilterGroup: z.ZodType<FilterGroup> = z.object({
   op: z.enum(["and", "or", "not"]),
   get children() {
-    return z.array(z.union([FilterCondition, FilterGroup])).min(1).max(20);
+    return z
+      .array(z.union([FilterCondition, FilterGroup]))
+      .min(1)
+      .max(20);
   },
 });
 

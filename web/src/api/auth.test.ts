@@ -23,8 +23,10 @@ function serverAnswering(reply: () => Response | Promise<Response>) {
   return seen;
 }
 
-const json = (status: number, body: unknown, headers: Record<string, string> = {}) => () =>
-  new Response(JSON.stringify(body), { status, headers: { "content-type": "application/json", ...headers } });
+const json =
+  (status: number, body: unknown, headers: Record<string, string> = {}) =>
+  () =>
+    new Response(JSON.stringify(body), { status, headers: { "content-type": "application/json", ...headers } });
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -66,7 +68,11 @@ describe("authClient", () => {
 
 describe("currentSession", () => {
   it.each([
-    ["a session", json(200, { session: { id: "s", token: "t" }, user: { id: "u" } }), { session: { id: "s", token: "t" }, user: { id: "u" } }],
+    [
+      "a session",
+      json(200, { session: { id: "s", token: "t" }, user: { id: "u" } }),
+      { session: { id: "s", token: "t" }, user: { id: "u" } },
+    ],
     ["no session", json(200, null), null],
     ["an error status", json(500, { message: "kaputt" }), null],
   ])("answers %s", async (_, reply, expected) => {

@@ -45,14 +45,22 @@ describe("RPC request encoding", () => {
   it("posts to the procedure's address without following redirects", async () => {
     const { client, sent } = clientAnswering(ok);
     await client.people.total({});
-    expect(sent[0]).toMatchObject({ url: "https://api.test/api/v1/rpc/people/total", method: "POST", redirect: "manual" });
+    expect(sent[0]).toMatchObject({
+      url: "https://api.test/api/v1/rpc/people/total",
+      method: "POST",
+      redirect: "manual",
+    });
     expect(sent[0].headers.get("content-type")).toBe("application/json");
   });
 
   it.each<[string, unknown, unknown]>([
     ["absent input", undefined, {}],
     ["empty input", {}, { json: {} }],
-    ["date", { since: new Date("2025-02-03T04:05:06.000Z") }, { json: { since: "2025-02-03T04:05:06.000Z" }, meta: [[1, "since"]] }],
+    [
+      "date",
+      { since: new Date("2025-02-03T04:05:06.000Z") },
+      { json: { since: "2025-02-03T04:05:06.000Z" }, meta: [[1, "since"]] },
+    ],
     ["invalid date", { at: new Date("nope") }, { json: { at: null }, meta: [[1, "at"]] }],
     ["undefined list element", { ids: ["a", undefined] }, { json: { ids: ["a", null] }, meta: [[3, "ids", 1]] }],
     ["undefined member", { a: 1, b: undefined }, { json: { a: 1 } }],
@@ -61,10 +69,26 @@ describe("RPC request encoding", () => {
     [
       "set of dates",
       { s: new Set([new Date("2025-01-01T00:00:00.000Z")]) },
-      { json: { s: ["2025-01-01T00:00:00.000Z"] }, meta: [[1, "s", 0], [6, "s"]] },
+      {
+        json: { s: ["2025-01-01T00:00:00.000Z"] },
+        meta: [
+          [1, "s", 0],
+          [6, "s"],
+        ],
+      },
     ],
     ["map", { m: new Map([["k", 1]]) }, { json: { m: [["k", 1]] }, meta: [[7, "m"]] }],
-    ["URL and pattern", { u: new URL("https://x.test/a"), r: /a+/gi }, { json: { u: "https://x.test/a", r: "/a+/gi" }, meta: [[4, "u"], [5, "r"]] }],
+    [
+      "URL and pattern",
+      { u: new URL("https://x.test/a"), r: /a+/gi },
+      {
+        json: { u: "https://x.test/a", r: "/a+/gi" },
+        meta: [
+          [4, "u"],
+          [5, "r"],
+        ],
+      },
+    ],
   ])("%s", async (_, input, body) => {
     const { client, sent } = clientAnswering(ok);
     await client.people.list(input);
@@ -88,7 +112,13 @@ describe("RPC request encoding", () => {
 describe("RPC reply decoding", () => {
   it("applies the reply's type notes", async () => {
     const { client } = clientAnswering(() =>
-      jsonReply(200, { json: { at: "2025-02-03T00:00:00.000Z", n: "7" }, meta: [[1, "at"], [0, "n"]] }),
+      jsonReply(200, {
+        json: { at: "2025-02-03T00:00:00.000Z", n: "7" },
+        meta: [
+          [1, "at"],
+          [0, "n"],
+        ],
+      }),
     );
     expect(await client.people.get({})).toEqual({ at: new Date("2025-02-03T00:00:00.000Z"), n: 7n });
   });
@@ -96,7 +126,10 @@ describe("RPC reply decoding", () => {
   it.each([
     {
       name: "a defined error",
-      reply: () => jsonReply(409, { json: { defined: true, code: "CONFLICT", status: 409, message: "Schon vorhanden", data: {} } }),
+      reply: () =>
+        jsonReply(409, {
+          json: { defined: true, code: "CONFLICT", status: 409, message: "Schon vorhanden", data: {} },
+        }),
       expected: { defined: true, code: "CONFLICT", status: 409, message: "Schon vorhanden" },
     },
     {
@@ -150,7 +183,10 @@ describe("cache keys", () => {
     const { client } = clientAnswering(() => jsonReply(200, { json: 1 }));
     const utils = createTanstackQueryUtils(client as never) as unknown as Record<
       string,
-      Record<string, { queryOptions(o: { input: unknown }): { queryKey: unknown[] }; key(o?: { input: unknown }): unknown[] }> & {
+      Record<
+        string,
+        { queryOptions(o: { input: unknown }): { queryKey: unknown[] }; key(o?: { input: unknown }): unknown[] }
+      > & {
         key(): unknown[];
       }
     >;

@@ -23,8 +23,16 @@ describe("confirm", () => {
   });
 
   it.each([
-    { action: "confirm button", answer: true, act: () => userEvent.click(screen.getByRole("button", { name: "Löschen" })) },
-    { action: "cancel button", answer: false, act: () => userEvent.click(screen.getByRole("button", { name: "Abbrechen" })) },
+    {
+      action: "confirm button",
+      answer: true,
+      act: () => userEvent.click(screen.getByRole("button", { name: "Löschen" })),
+    },
+    {
+      action: "cancel button",
+      answer: false,
+      act: () => userEvent.click(screen.getByRole("button", { name: "Abbrechen" })),
+    },
     { action: "Escape", answer: false, act: () => userEvent.keyboard("{Escape}") },
   ])("the $action answers $answer and closes the dialog", async ({ answer, act: perform }) => {
     render(<ConfirmHost />);

@@ -7,7 +7,11 @@ describe("stored UI state", () => {
     ["garbage", "{oops", {}],
     ["another version", JSON.stringify({ state: { theme: "dark" }, version: 1 }), {}],
     ["no version", JSON.stringify({ state: { theme: "dark" } }), {}],
-    ["stored fields", JSON.stringify({ state: { theme: "dark", sidebarOpen: false }, version: 0 }), { theme: "dark", sidebarOpen: false }],
+    [
+      "stored fields",
+      JSON.stringify({ state: { theme: "dark", sidebarOpen: false }, version: 0 }),
+      { theme: "dark", sidebarOpen: false },
+    ],
     ["fields of the wrong type", JSON.stringify({ state: { theme: "blue", rightRailOpen: "no" }, version: 0 }), {}],
   ])("%s", (_, raw, expected) => {
     expect(readStoredUiState(raw)).toEqual({ ...UI_DEFAULTS, ...expected });

@@ -150,7 +150,10 @@ describe("startDeepLinks", () => {
 
   it("acts on a start link once per window, not again on the page it loaded", async () => {
     const handled = new Set<string>();
-    const { effects, log } = recorder([{ status: 200, body: { token: "t" } }, { status: 400, body: {} }]);
+    const { effects, log } = recorder([
+      { status: 200, body: { token: "t" } },
+      { status: 400, body: {} },
+    ]);
     const start = ["pylo://auth/callback?code=once&next=%2Fheute", "pylo://listen"];
     for (let load = 0; load < 3; load++) {
       const { src, subscribed } = source(start);

@@ -40,7 +40,9 @@ describe("googleSignIn", () => {
   ])("on the desktop replaces %s by /", async (_, wished, next) => {
     const d = deps(true, consent);
     await googleSignIn(wished, d);
-    expect(d.signInSocial.mock.calls[0]).toMatchObject([{ callbackURL: expect.stringMatching(new RegExp(`next=${next}$`)) }]);
+    expect(d.signInSocial.mock.calls[0]).toMatchObject([
+      { callbackURL: expect.stringMatching(new RegExp(`next=${next}$`)) },
+    ]);
   });
 
   it.each<[string, Answer, string]>([

@@ -24,4 +24,3 @@ describe("formatDate", () => {
     expect(fresh.formatDate("2024-12-31")).toBe("31. Dez. 2024");
   });
 });
-

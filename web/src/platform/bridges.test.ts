@@ -25,7 +25,12 @@ describe("desktop bridges", () => {
     ["openLogin({mode: sync})", () => li.openLogin({ mode: "sync" }), "open_linkedin_window", { mode: "sync" }],
     ["voyagerCall(ping)", () => li.voyagerCall("ping"), "linkedin_voyager_call", { op: "ping", args: {} }],
     ["voyagerFetch", () => li.voyagerFetch("/voyager/api/me"), "linkedin_voyager_fetch", { path: "/voyager/api/me" }],
-    ["voyagerDownload", () => li.voyagerDownload("https://m.test/a.jpg"), "linkedin_download", { url: "https://m.test/a.jpg" }],
+    [
+      "voyagerDownload",
+      () => li.voyagerDownload("https://m.test/a.jpg"),
+      "linkedin_download",
+      { url: "https://m.test/a.jpg" },
+    ],
     ["sessionStatus", () => li.sessionStatus(), "linkedin_session_status", {}],
     [
       "agent start",
@@ -41,7 +46,10 @@ describe("desktop bridges", () => {
   });
 
   it("passes the command's error text through untouched", async () => {
-    window.__PYLO_IPC__ = { invoke: () => Promise.reject("poisoned lock: another task failed inside"), listen: async () => async () => {} };
+    window.__PYLO_IPC__ = {
+      invoke: () => Promise.reject("poisoned lock: another task failed inside"),
+      listen: async () => async () => {},
+    };
     await expect(wa.isRunning()).rejects.toBe("poisoned lock: another task failed inside");
   });
 

@@ -21,7 +21,14 @@ function fakeIpc(handlers: Record<string, Handler>) {
 const piece = (...bytes: number[]) => new Uint8Array(bytes).buffer;
 
 function sendAnswer(status: number, extra: Partial<Record<string, unknown>> = {}) {
-  return { status, statusText: "X", url: "https://api.test/final", headers: [["content-type", "text/plain"]], rid: 7, ...extra };
+  return {
+    status,
+    statusText: "X",
+    url: "https://api.test/final",
+    headers: [["content-type", "text/plain"]],
+    rid: 7,
+    ...extra,
+  };
 }
 
 afterEach(() => {
@@ -33,7 +40,9 @@ describe("desktopFetch", () => {
     const calls = fakeIpc({});
     const controller = new AbortController();
     controller.abort();
-    await expect(desktopFetch("https://api.test/x", { signal: controller.signal })).rejects.toThrow("Request cancelled");
+    await expect(desktopFetch("https://api.test/x", { signal: controller.signal })).rejects.toThrow(
+      "Request cancelled",
+    );
     expect(calls).toEqual([]);
   });
 
@@ -46,7 +55,9 @@ describe("desktopFetch", () => {
       },
       "plugin:http|fetch_cancel": () => null,
     });
-    await expect(desktopFetch("https://api.test/x", { signal: controller.signal })).rejects.toThrow("Request cancelled");
+    await expect(desktopFetch("https://api.test/x", { signal: controller.signal })).rejects.toThrow(
+      "Request cancelled",
+    );
     expect(calls.map((c) => c.cmd)).toEqual(["plugin:http|fetch", "plugin:http|fetch_cancel"]);
     expect(calls[1].args).toEqual({ rid: 3 });
   });
@@ -61,7 +72,9 @@ describe("desktopFetch", () => {
       },
       "plugin:http|fetch_cancel": () => null,
     });
-    await expect(desktopFetch("https://api.test/x", { signal: controller.signal })).rejects.toThrow("Request cancelled");
+    await expect(desktopFetch("https://api.test/x", { signal: controller.signal })).rejects.toThrow(
+      "Request cancelled",
+    );
     expect(calls.at(-1)).toEqual({ cmd: "plugin:http|fetch_cancel", args: { rid: 4 } });
   });
 

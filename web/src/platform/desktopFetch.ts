@@ -28,8 +28,7 @@ interface SendAnswer {
 
 /** A web request with the standard fetch contract, carried out by the shell's HTTP facility. */
 export const desktopFetch: PlatformFetch = async (input, init = {}) => {
-  const { maxRedirections, connectTimeout, proxy, danger, ...requestInit } = init as RequestInit &
-    FacilityOptions;
+  const { maxRedirections, connectTimeout, proxy, danger, ...requestInit } = init as RequestInit & FacilityOptions;
   const signal = requestInit.signal ?? (input instanceof Request ? input.signal : undefined);
   if (signal?.aborted) throw cancelled();
 

@@ -41,7 +41,12 @@ export function storageLocaleCookie(now: () => number = Date.now): LocaleCookie 
       } catch {
         entry = null;
       }
-      if (!entry || typeof entry.value !== "string" || typeof entry.expiresAt !== "number" || entry.expiresAt <= now()) {
+      if (
+        !entry ||
+        typeof entry.value !== "string" ||
+        typeof entry.expiresAt !== "number" ||
+        entry.expiresAt <= now()
+      ) {
         platformStorage.remove(STORAGE_KEY);
         return null;
       }

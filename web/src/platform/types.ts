@@ -16,10 +16,7 @@ export interface FacilityOptions {
   danger?: unknown;
 }
 
-export type PlatformFetch = (
-  input: RequestInfo | URL,
-  init?: RequestInit & FacilityOptions,
-) => Promise<Response>;
+export type PlatformFetch = (input: RequestInfo | URL, init?: RequestInit & FacilityOptions) => Promise<Response>;
 
 export interface WhatsappAgentStartOptions {
   apiUrl: string;

@@ -15,15 +15,12 @@ function referenceIndex(name: string): number {
 }
 
 describe("avatarColor", () => {
-  it.each([
-    ["Anna Schmidt"],
-    ["Jürgen Müller-Lüdenscheidt"],
-    ["李小龍"],
-    ["😀 Emoji Person"],
-    [""],
-  ])("picks the palette pair of the reference hash for %j", (name) => {
-    expect(avatarColor(name)).toBe(AVATAR_PALETTE[referenceIndex(name)]);
-  });
+  it.each([["Anna Schmidt"], ["Jürgen Müller-Lüdenscheidt"], ["李小龍"], ["😀 Emoji Person"], [""]])(
+    "picks the palette pair of the reference hash for %j",
+    (name) => {
+      expect(avatarColor(name)).toBe(AVATAR_PALETTE[referenceIndex(name)]);
+    },
+  );
 
   it("survives a hash of exactly -2^31 and picks pair 3", () => {
     // "polygenelubricants" hashes to Integer.MIN_VALUE.

@@ -4,15 +4,7 @@ import tones from "./tones.module.css";
 
 export type BadgeTone = "neutral" | "blue" | "purple" | "green" | "orange" | "teal" | "red";
 
-const TONES: ReadonlySet<string> = new Set<BadgeTone>([
-  "neutral",
-  "blue",
-  "purple",
-  "green",
-  "orange",
-  "teal",
-  "red",
-]);
+const TONES: ReadonlySet<string> = new Set<BadgeTone>(["neutral", "blue", "purple", "green", "orange", "teal", "red"]);
 
 export type BadgeProps = HTMLAttributes<HTMLSpanElement> & { tone?: BadgeTone };
 

@@ -37,13 +37,7 @@ export function Button({
     .filter(Boolean)
     .join(" ");
   return (
-    <button
-      {...rest}
-      type={type}
-      className={classes}
-      disabled={disabled || loading}
-      aria-busy={loading || undefined}
-    >
+    <button {...rest} type={type} className={classes} disabled={disabled || loading} aria-busy={loading || undefined}>
       <span className={styles.content}>
         {icon != null && <span className={styles.icon}>{icon}</span>}
         {children}

@@ -63,7 +63,9 @@ describe("Dropdown", () => {
     render(<SortMenu onChange={onChange} />);
 
     await user.click(trigger());
-    expect(screen.getByRole("menuitemradio", { name: "Zuletzt kontaktiert" }).getAttribute("aria-checked")).toBe("true");
+    expect(screen.getByRole("menuitemradio", { name: "Zuletzt kontaktiert" }).getAttribute("aria-checked")).toBe(
+      "true",
+    );
     await user.click(screen.getByRole("menuitemradio", { name: "Meiste Interaktionen" }));
     expect(onChange).toHaveBeenCalledWith("interactions");
     expect(screen.queryByRole("menu")).toBeNull();

@@ -43,12 +43,7 @@ export function Dropdown({
           {label != null && <Menu.Label className={styles.label}>{label}</Menu.Label>}
           <Menu.RadioGroup value={value ?? ""} onValueChange={onChange}>
             {options.map((option) => (
-              <Menu.RadioItem
-                key={option.value}
-                value={option.value}
-                disabled={option.soon}
-                className={styles.item}
-              >
+              <Menu.RadioItem key={option.value} value={option.value} disabled={option.soon} className={styles.item}>
                 {option.icon != null && <span className={styles.icon}>{option.icon}</span>}
                 <span className={styles.text}>{option.label}</span>
                 {option.soon && <span className={styles.soon}>{m.ui_dropdown_soon()}</span>}

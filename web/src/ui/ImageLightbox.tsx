@@ -1,5 +1,13 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { useRef, useState, type CSSProperties, type MouseEvent, type PointerEvent, type ReactNode, type SyntheticEvent } from "react";
+import {
+  useRef,
+  useState,
+  type CSSProperties,
+  type MouseEvent,
+  type PointerEvent,
+  type ReactNode,
+  type SyntheticEvent,
+} from "react";
 import { m } from "../messages";
 import { IconClose } from "./icons";
 import a11y from "./a11y.module.css";
@@ -37,9 +45,7 @@ export function ImageLightbox({ open, onClose, src, alt, fallback }: ImageLightb
           }}
         >
           <Dialog.Title className={a11y.srOnly}>{alt}</Dialog.Title>
-          <div className={styles.figure}>
-            {src ? <img className={styles.image} src={src} alt={alt} /> : fallback}
-          </div>
+          <div className={styles.figure}>{src ? <img className={styles.image} src={src} alt={alt} /> : fallback}</div>
           <Dialog.Close ref={closeRef} className={styles.close} aria-label={m.ui_lightbox_close()}>
             <IconClose size={18} />
           </Dialog.Close>

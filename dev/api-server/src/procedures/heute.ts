@@ -131,7 +131,15 @@ export function heuteOverview(db: Db, who: OverviewUser, locale: "de" | "en", no
     .flatMap((r) => {
       const next = nextBirthday(r.birthday, today);
       return next && next.inDays < BIRTHDAY_WINDOW_DAYS
-        ? [{ id: r.id, displayName: r.display_name, imageUrl: r.image_url, nextBirthday: next.day, inDays: next.inDays }]
+        ? [
+            {
+              id: r.id,
+              displayName: r.display_name,
+              imageUrl: r.image_url,
+              nextBirthday: next.day,
+              inDays: next.inDays,
+            },
+          ]
         : [];
     })
     .sort((a, b) => a.inDays - b.inDays || a.displayName.localeCompare(b.displayName, "de"));

@@ -13,8 +13,7 @@ export function addListMembers(db: Db, who: Who, listId: string, subjectIds: str
                          AND account_id IN (SELECT value FROM json_each(@accounts))))`,
     )
     .get({ listId, userId: who.userId, accounts: userAccountsJson(who) }) as
-    | { id: string; kind: "static" | "dynamic"; subject_type: "person" | "company" }
-    | undefined;
+    { id: string; kind: "static" | "dynamic"; subject_type: "person" | "company" } | undefined;
   if (!list) throw new ORPCError("NOT_FOUND", { message: "Diese Liste gibt es nicht." });
   if (list.kind === "dynamic") {
     throw new ORPCError("BAD_REQUEST", { message: "Eine Smart List füllt sich über ihre Regel, nicht von Hand." });

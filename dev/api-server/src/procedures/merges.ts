@@ -25,7 +25,9 @@ export function mergeDirect(db: Db, who: Who, keepId: string, dropId: string) {
              AND (o.is_primary = 1 OR o.rowid < person_email.rowid))`);
     run("UPDATE person_phone SET person_id = @keep WHERE person_id = @drop");
     run("UPDATE employment SET person_id = @keep WHERE person_id = @drop");
-    run("INSERT OR IGNORE INTO person_tag (person_id, tag_id) SELECT @keep, tag_id FROM person_tag WHERE person_id = @drop");
+    run(
+      "INSERT OR IGNORE INTO person_tag (person_id, tag_id) SELECT @keep, tag_id FROM person_tag WHERE person_id = @drop",
+    );
     run(`INSERT INTO relationship (person_id, user_id, score) SELECT @keep, user_id, score FROM relationship WHERE person_id = @drop
          ON CONFLICT (person_id, user_id) DO UPDATE SET score = max(coalesce(score, 0), coalesce(excluded.score, 0))`);
     run("UPDATE interaction SET person_id = @keep WHERE person_id = @drop");

@@ -282,12 +282,18 @@ export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleList
     if (scope.kind === "team") {
       const sources = new Map<string, PeopleListEntry["sources"][number]>();
       for (const r of rels) {
-        if (!sources.has(r.user_id)) sources.set(r.user_id, { userId: r.user_id, name: r.name, email: r.email, image: r.image });
+        if (!sources.has(r.user_id))
+          sources.set(r.user_id, { userId: r.user_id, name: r.name, email: r.email, image: r.image });
       }
       for (const m of members) {
         const owner = owners.get(homes.get(m) ?? "");
         if (owner && scope.userIds.includes(owner.user_id) && !sources.has(owner.user_id)) {
-          sources.set(owner.user_id, { userId: owner.user_id, name: owner.name, email: owner.email, image: owner.image });
+          sources.set(owner.user_id, {
+            userId: owner.user_id,
+            name: owner.name,
+            email: owner.email,
+            image: owner.image,
+          });
         }
       }
       entry.sources = [...sources.values()];
@@ -386,8 +392,7 @@ export function makeCompany(db: Db, who: Who, personId: string) {
   }
   const email = (
     db.prepare("SELECT email FROM person_email WHERE person_id = ? ORDER BY is_primary DESC LIMIT 1").get(personId) as
-      | { email: string }
-      | undefined
+      { email: string } | undefined
   )?.email;
   const domain = email?.split("@")[1]?.toLowerCase() || null;
   const now = Date.now();

@@ -63,7 +63,11 @@ export function unassignTagMany(db: Db, who: Who, personIds: string[], rawName: 
              OR t.account_id IN (SELECT home_account_id FROM person WHERE id IN (SELECT value FROM json_each(@people)))))
        RETURNING person_id`,
     )
-    .all({ people: JSON.stringify(people.map((p) => p.id)), name: rawName.trim(), accounts: userAccountsJson(who) }) as {
+    .all({
+      people: JSON.stringify(people.map((p) => p.id)),
+      name: rawName.trim(),
+      accounts: userAccountsJson(who),
+    }) as {
     person_id: string;
   }[];
   return { removed: new Set(result.map((r) => r.person_id)).size };

@@ -10,8 +10,7 @@ import { classifyInvitationError } from "./classifyInvitationError";
 import styles from "./InvitationPage.module.css";
 
 export type InvitationState =
-  | { state: "loading" | "preview" | "accepting" | "success" | "expired" | "used" }
-  | { state: "error"; message: string };
+  { state: "loading" | "preview" | "accepting" | "success" | "expired" | "used" } | { state: "error"; message: string };
 
 interface Progress {
   preview: { data?: InvitationPreview; error: unknown };

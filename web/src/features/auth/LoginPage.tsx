@@ -26,7 +26,10 @@ export function LoginPage() {
       subtitle={m.auth_login_subtitle()}
       footer={
         <>
-          {m.auth_login_footer()} <Link to="/signup" search={{ redirect }}>{m.auth_login_footer_link()}</Link>
+          {m.auth_login_footer()}{" "}
+          <Link to="/signup" search={{ redirect }}>
+            {m.auth_login_footer_link()}
+          </Link>
         </>
       }
     >

@@ -28,7 +28,10 @@ export function SignupPage() {
       subtitle={m.auth_signup_subtitle()}
       footer={
         <>
-          {m.auth_signup_footer()} <Link to="/login" search={{ redirect }}>{m.auth_signup_footer_link()}</Link>
+          {m.auth_signup_footer()}{" "}
+          <Link to="/login" search={{ redirect }}>
+            {m.auth_signup_footer_link()}
+          </Link>
         </>
       }
     >

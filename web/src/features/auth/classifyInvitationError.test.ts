@@ -10,14 +10,30 @@ describe("classifyInvitationError", () => {
   withLocale("de");
 
   it.each<[string, unknown, unknown]>([
-    ["server's German used text", new RPCError("CONFLICT", { message: "Diese Einladung wurde schon verwendet." }), { state: "used" }],
+    [
+      "server's German used text",
+      new RPCError("CONFLICT", { message: "Diese Einladung wurde schon verwendet." }),
+      { state: "used" },
+    ],
     ["English used text", new Error("Invitation ALREADY USED"), { state: "used" }],
-    ["server's German expired text", new RPCError("GONE", { status: 410, message: "Diese Einladung ist abgelaufen." }), { state: "expired" }],
+    [
+      "server's German expired text",
+      new RPCError("GONE", { status: 410, message: "Diese Einladung ist abgelaufen." }),
+      { state: "expired" },
+    ],
     ["English expired text", new Error("token expired"), { state: "expired" }],
-    ["server's not-found text", new RPCError("NOT_FOUND", { message: "Diese Einladung gibt es nicht." }), { state: "error", message: NOT_FOUND }],
+    [
+      "server's not-found text",
+      new RPCError("NOT_FOUND", { message: "Diese Einladung gibt es nicht." }),
+      { state: "error", message: NOT_FOUND },
+    ],
     ["bare NOT_FOUND", new RPCError("NOT_FOUND"), { state: "error", message: NOT_FOUND }],
     ["code in the text", "NOT_FOUND", { state: "error", message: NOT_FOUND }],
-    ["anything else", new RPCError("INTERNAL_SERVER_ERROR", { message: "Datenbank gesperrt" }), { state: "error", message: GENERIC }],
+    [
+      "anything else",
+      new RPCError("INTERNAL_SERVER_ERROR", { message: "Datenbank gesperrt" }),
+      { state: "error", message: GENERIC },
+    ],
     ["network failure", new TypeError("Failed to fetch"), { state: "error", message: GENERIC }],
   ])("%s", (_, error, expected) => {
     expect(classifyInvitationError(error)).toEqual(expected);

@@ -1,5 +1,11 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, RouterProvider } from "@tanstack/react-router";
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  RouterProvider,
+} from "@tanstack/react-router";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { z } from "zod";
@@ -24,7 +30,14 @@ const fx = vi.hoisted(() => ({
 vi.mock("../../api", async () => {
   const { createTanstackQueryUtils } = await import("@orpc/tanstack-query");
   const client = {
-    connections: { list: fx.list, start: fx.start, setSharing: fx.setSharing, sync: fx.sync, refresh: fx.refresh, disconnect: fx.disconnect },
+    connections: {
+      list: fx.list,
+      start: fx.start,
+      setSharing: fx.setSharing,
+      sync: fx.sync,
+      refresh: fx.refresh,
+      disconnect: fx.disconnect,
+    },
     team: { myAccounts: fx.myAccounts },
   };
   return { apiClient: client, apiQueryUtils: createTanstackQueryUtils(client as never) };
@@ -98,11 +111,16 @@ const settle = () =>
     });
     await new Promise((resolve) => setTimeout(resolve, 0));
   });
-const button = (name: string, root: HTMLElement = document.body) => within(root).getByRole("button", { name: new RegExp(`^${name}`) });
-const rowButtons = (row: HTMLElement) => within(row).queryAllByRole("button").map((b) => b.textContent);
+const button = (name: string, root: HTMLElement = document.body) =>
+  within(root).getByRole("button", { name: new RegExp(`^${name}`) });
+const rowButtons = (row: HTMLElement) =>
+  within(row)
+    .queryAllByRole("button")
+    .map((b) => b.textContent);
 
 beforeEach(() => {
-  for (const fn of [fx.list, fx.myAccounts, fx.start, fx.setSharing, fx.sync, fx.refresh, fx.disconnect]) fn.mockReset();
+  for (const fn of [fx.list, fx.myAccounts, fx.start, fx.setSharing, fx.sync, fx.refresh, fx.disconnect])
+    fn.mockReset();
   fx.list.mockResolvedValue([]);
   fx.myAccounts.mockResolvedValue([]);
   fx.desktop = false;
@@ -132,8 +150,19 @@ describe("consent return", () => {
 describe("Google accounts", () => {
   it("shows per account what it may do", async () => {
     fx.list.mockResolvedValue([
-      account({ scopes: ["contacts", "calendar"], targetAccountId: TEAM, targetAccountName: "Lenz", autoShareContacts: true }),
-      account({ id: "66666666-0000-4000-8000-000000000002", email: null, scopes: [], purpose: "private", teamVisible: false }),
+      account({
+        scopes: ["contacts", "calendar"],
+        targetAccountId: TEAM,
+        targetAccountName: "Lenz",
+        autoShareContacts: true,
+      }),
+      account({
+        id: "66666666-0000-4000-8000-000000000002",
+        email: null,
+        scopes: [],
+        purpose: "private",
+        teamVisible: false,
+      }),
       account({ id: "66666666-0000-4000-8000-000000000003", email: "alt@firma.example", status: "revoked" }),
       account({ id: "66666666-0000-4000-8000-000000000004", provider: "linkedin", email: "li@firma.example" }),
     ]);
@@ -141,8 +170,16 @@ describe("Google accounts", () => {
     await settle();
     const [full, bare, revoked, ...rest] = screen.getAllByTestId("google-account");
     expect(rest).toEqual([]);
-    expect(full!.textContent).toContain("beruflich · Team sichtbar · teilt nach „Lenz“ · contacts, calendar · Details öffnen");
-    expect(rowButtons(full!)).toEqual(["Gmail freigeben", "Synchronisieren", "Teilen beenden", "Token prüfen", "Trennen"]);
+    expect(full!.textContent).toContain(
+      "beruflich · Team sichtbar · teilt nach „Lenz“ · contacts, calendar · Details öffnen",
+    );
+    expect(rowButtons(full!)).toEqual([
+      "Gmail freigeben",
+      "Synchronisieren",
+      "Teilen beenden",
+      "Token prüfen",
+      "Trennen",
+    ]);
     expect(within(bare!).getByRole("link", { name: "google" })).toBeTruthy();
     expect(bare!.textContent).toContain("privat · nur ich · keine Scopes");
     expect(rowButtons(bare!)).toEqual(["Kalender freigeben", "Gmail freigeben", "Token prüfen", "Trennen"]);
@@ -176,9 +213,12 @@ describe("Google accounts", () => {
     await settle();
     fireEvent.click(button("Kalender freigeben"));
     await settle();
-    expect(fx.start).toHaveBeenCalledWith(
-      { purpose: "private", teamVisible: false, scopes: ["calendar"], clientKind: "desktop" },
-    );
+    expect(fx.start).toHaveBeenCalledWith({
+      purpose: "private",
+      teamVisible: false,
+      scopes: ["calendar"],
+      clientKind: "desktop",
+    });
     expect(fx.opened).toEqual(["https://accounts.example/consent?x=1"]);
     expect(fx.toasts).toEqual([["plain", "Browser geöffnet — nach dem Anmelden kehrst du hierher zurück."]]);
   });
@@ -204,9 +244,13 @@ describe("add form", () => {
 
     fireEvent.click(button("Mit Google verbinden"));
     await settle();
-    expect(fx.start).toHaveBeenCalledWith(
-      { purpose: "work", teamVisible: true, scopes: ["contacts"], autoShareContacts: false, clientKind: "web" },
-    );
+    expect(fx.start).toHaveBeenCalledWith({
+      purpose: "work",
+      teamVisible: true,
+      scopes: ["contacts"],
+      autoShareContacts: false,
+      clientKind: "web",
+    });
     // An address that is no web page is not followed.
     expect(fx.toasts).toEqual([["error", "Verbindung konnte nicht gestartet werden."]]);
     expect(button("Mit Google verbinden")).toBeTruthy();
@@ -225,9 +269,14 @@ describe("add form", () => {
     fireEvent.click(share);
     fireEvent.click(button("Mit Google verbinden"));
     await settle();
-    expect(fx.start).toHaveBeenCalledWith(
-      { purpose: "work", teamVisible: true, scopes: ["contacts"], targetAccountId: TEAM, autoShareContacts: false, clientKind: "web" },
-    );
+    expect(fx.start).toHaveBeenCalledWith({
+      purpose: "work",
+      teamVisible: true,
+      scopes: ["contacts"],
+      targetAccountId: TEAM,
+      autoShareContacts: false,
+      clientKind: "web",
+    });
     // The fixed text, not the server's.
     expect(fx.toasts).toEqual([["error", "Verbindung konnte nicht gestartet werden."]]);
   });

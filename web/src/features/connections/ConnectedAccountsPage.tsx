@@ -191,12 +191,22 @@ export function ConnectedAccountsPage() {
               {active && (
                 <div className={styles.rowActions}>
                   {!account.scopes.includes("calendar") && (
-                    <Button size="sm" variant="ghost" loading={grantCalendar.isPending} onClick={() => grant(account, "calendar")}>
+                    <Button
+                      size="sm"
+                      variant="ghost"
+                      loading={grantCalendar.isPending}
+                      onClick={() => grant(account, "calendar")}
+                    >
                       {m.connections_grant_calendar()}
                     </Button>
                   )}
                   {!account.scopes.includes("gmail") && (
-                    <Button size="sm" variant="ghost" loading={grantGmail.isPending} onClick={() => grant(account, "gmail")}>
+                    <Button
+                      size="sm"
+                      variant="ghost"
+                      loading={grantGmail.isPending}
+                      onClick={() => grant(account, "gmail")}
+                    >
                       {m.connections_grant_gmail()}
                     </Button>
                   )}
@@ -206,14 +216,29 @@ export function ConnectedAccountsPage() {
                     </Button>
                   )}
                   {account.targetAccountId && (
-                    <Button size="sm" variant="ghost" loading={setSharing.isPending} onClick={() => setSharing.mutate(account)}>
+                    <Button
+                      size="sm"
+                      variant="ghost"
+                      loading={setSharing.isPending}
+                      onClick={() => setSharing.mutate(account)}
+                    >
                       {account.autoShareContacts ? m.connections_stop_sharing() : m.connections_share()}
                     </Button>
                   )}
-                  <Button size="sm" variant="ghost" loading={refresh.isPending} onClick={() => refresh.mutate(account.id)}>
+                  <Button
+                    size="sm"
+                    variant="ghost"
+                    loading={refresh.isPending}
+                    onClick={() => refresh.mutate(account.id)}
+                  >
                     {m.connections_check_token()}
                   </Button>
-                  <Button size="sm" variant="secondary" loading={disconnect.isPending} onClick={() => askDisconnect(account.id)}>
+                  <Button
+                    size="sm"
+                    variant="secondary"
+                    loading={disconnect.isPending}
+                    onClick={() => askDisconnect(account.id)}
+                  >
                     {m.connections_disconnect()}
                   </Button>
                 </div>
@@ -231,14 +256,26 @@ export function ConnectedAccountsPage() {
             <div className={styles.form}>
               <Divider label={m.connections_new_account()} />
               <div className={styles.purpose}>
-                <Button size="sm" variant={purpose === "work" ? "primary" : "secondary"} onClick={() => choosePurpose("work")}>
+                <Button
+                  size="sm"
+                  variant={purpose === "work" ? "primary" : "secondary"}
+                  onClick={() => choosePurpose("work")}
+                >
                   {m.connections_choose_work()}
                 </Button>
-                <Button size="sm" variant={purpose === "private" ? "primary" : "secondary"} onClick={() => choosePurpose("private")}>
+                <Button
+                  size="sm"
+                  variant={purpose === "private" ? "primary" : "secondary"}
+                  onClick={() => choosePurpose("private")}
+                >
                   {m.connections_choose_private()}
                 </Button>
               </div>
-              <Checkbox label={m.connections_team_visible_box()} checked={teamVisible} onCheckedChange={setTeamVisible} />
+              <Checkbox
+                label={m.connections_team_visible_box()}
+                checked={teamVisible}
+                onCheckedChange={setTeamVisible}
+              />
               {teamAccounts.length > 0 && (
                 <>
                   <Divider label={m.connections_team_divider()} />
@@ -259,7 +296,11 @@ export function ConnectedAccountsPage() {
                   </label>
                   {targetAccountId !== "" && (
                     <>
-                      <Checkbox label={m.connections_auto_share_box()} checked={autoShare} onCheckedChange={setAutoShare} />
+                      <Checkbox
+                        label={m.connections_auto_share_box()}
+                        checked={autoShare}
+                        onCheckedChange={setAutoShare}
+                      />
                       <p className={styles.muted}>{m.connections_team_note()}</p>
                     </>
                   )}

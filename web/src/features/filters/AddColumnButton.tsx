@@ -26,7 +26,11 @@ const TYPES: { type: AttributeType; label: () => string }[] = [
 const needsOptions = (type: AttributeType | null) => type === "select" || type === "status";
 
 /** The options text split at commas, trimmed, without empty entries. */
-export const splitOptions = (text: string) => text.split(",").map((o) => o.trim()).filter(Boolean);
+export const splitOptions = (text: string) =>
+  text
+    .split(",")
+    .map((o) => o.trim())
+    .filter(Boolean);
 
 export interface AddColumnButtonProps {
   busy?: boolean;
@@ -117,7 +121,13 @@ export function AddColumnButton({ busy, fixedScope, triggerLabel, onCreate }: Ad
               <div className={styles.builderTitle}>{m.addcol_type()}</div>
               <div className={styles.pills}>
                 {TYPES.map((t) => (
-                  <button key={t.type} type="button" className={styles.pill} aria-pressed={type === t.type} onClick={() => setType(t.type)}>
+                  <button
+                    key={t.type}
+                    type="button"
+                    className={styles.pill}
+                    aria-pressed={type === t.type}
+                    onClick={() => setType(t.type)}
+                  >
                     {t.label()}
                   </button>
                 ))}
@@ -144,7 +154,9 @@ export function AddColumnButton({ busy, fixedScope, triggerLabel, onCreate }: Ad
                   <input type="radio" name="attribute-scope" checked={scope === s} onChange={() => setScope(s)} />
                   <span>
                     {s === "list" ? m.addcol_scope_list() : m.addcol_scope_record()}
-                    <span className={styles.radioNote}>{s === "list" ? m.addcol_scope_list_note() : m.addcol_scope_record_note()}</span>
+                    <span className={styles.radioNote}>
+                      {s === "list" ? m.addcol_scope_list_note() : m.addcol_scope_record_note()}
+                    </span>
                   </span>
                 </label>
               ))}
@@ -160,4 +172,3 @@ export function AddColumnButton({ busy, fixedScope, triggerLabel, onCreate }: Ad
     </div>
   );
 }
-

@@ -116,7 +116,12 @@ export function EntitySearch({
           aria-autocomplete="list"
           aria-activedescendant={open ? `${listId}-${highlight}` : undefined}
         />
-        <button type="button" className={styles.searchFilterButton} aria-label={m.search_filter_button()} title={m.search_coming_soon()}>
+        <button
+          type="button"
+          className={styles.searchFilterButton}
+          aria-label={m.search_filter_button()}
+          title={m.search_coming_soon()}
+        >
           <IconSliders size={16} />
         </button>
       </div>

@@ -37,13 +37,28 @@ export function builtCondition({ field, op, text, choices, place, radius }: Buil
   return { field: field.key, op, value: numeric ? readNumber(text) : text.trim() };
 }
 
-export function FilterChips({ fields, value, onChange }: { fields: readonly FieldDefinition[]; value: FilterTree; onChange: (tree: FilterTree) => void }) {
+export function FilterChips({
+  fields,
+  value,
+  onChange,
+}: {
+  fields: readonly FieldDefinition[];
+  value: FilterTree;
+  onChange: (tree: FilterTree) => void;
+}) {
   const conditions = topConditions(value);
   return (
     <>
       {conditions.map((c, i) => {
         const { field, rest } = describeCondition(fields, c);
-        return <FilterChip key={`${c.field}:${i}`} field={field} rest={rest} onRemove={() => onChange(toFilterGroup(conditions.filter((_, j) => j !== i)))} />;
+        return (
+          <FilterChip
+            key={`${c.field}:${i}`}
+            field={field}
+            rest={rest}
+            onRemove={() => onChange(toFilterGroup(conditions.filter((_, j) => j !== i)))}
+          />
+        );
       })}
     </>
   );
@@ -60,7 +75,15 @@ export interface FilterBarProps {
 }
 
 /** The condition builder of smart lists: field, operator, value. */
-export function FilterBar({ fields, tags = [], value, busy, onChange, onSaveAsList, variant = "full" }: FilterBarProps) {
+export function FilterBar({
+  fields,
+  tags = [],
+  value,
+  busy,
+  onChange,
+  onSaveAsList,
+  variant = "full",
+}: FilterBarProps) {
   const [field, setField] = useState<FieldDefinition | null>(null);
   const [op, setOp] = useState<FilterOp | null>(null);
   const [text, setText] = useState("");
@@ -168,12 +191,20 @@ export function FilterBar({ fields, tags = [], value, busy, onChange, onSaveAsLi
               <div className={styles.builderTitle}>{field.label}</div>
               <div className={styles.choices}>
                 {field.operators.map((o) => (
-                  <button key={o} type="button" className={styles.choice} aria-pressed={o === op} onClick={() => setOp(o)}>
+                  <button
+                    key={o}
+                    type="button"
+                    className={styles.choice}
+                    aria-pressed={o === op}
+                    onClick={() => setOp(o)}
+                  >
                     {OPERATOR_TEXT[o]()}
                   </button>
                 ))}
               </div>
-              {op && op !== "is_set" && op !== "not_set" && <div className={styles.builderTitle}>{m.filterbar_value()}</div>}
+              {op && op !== "is_set" && op !== "not_set" && (
+                <div className={styles.builderTitle}>{m.filterbar_value()}</div>
+              )}
               {(op === "in" || op === "not_in") && (
                 <div className={styles.choices}>
                   {choiceList.map((c) => (
@@ -182,7 +213,9 @@ export function FilterBar({ fields, tags = [], value, busy, onChange, onSaveAsLi
                       type="button"
                       className={styles.choice}
                       aria-pressed={choices.includes(c.id)}
-                      onClick={() => setChoices((list) => (list.includes(c.id) ? list.filter((x) => x !== c.id) : [...list, c.id]))}
+                      onClick={() =>
+                        setChoices((list) => (list.includes(c.id) ? list.filter((x) => x !== c.id) : [...list, c.id]))
+                      }
                     >
                       {c.label}
                     </button>

@@ -1,6 +1,15 @@
 import { useId, type ReactNode, type Ref } from "react";
 import { formatCount, m } from "../../messages";
-import { Button, IconBriefcase, IconBuilding, IconCheck, IconChevronDown, IconClose, IconList, IconTag } from "../../ui";
+import {
+  Button,
+  IconBriefcase,
+  IconBuilding,
+  IconCheck,
+  IconChevronDown,
+  IconClose,
+  IconList,
+  IconTag,
+} from "../../ui";
 import { EntitySearch, type SearchFilter, type SuggestionSet } from "./EntitySearch";
 import { useFacetPicker } from "./useFacetPicker";
 import styles from "./filters.module.css";
@@ -28,7 +37,11 @@ export interface FacetPopoverProps {
 }
 
 export function FacetPopover({ icon, label, options, selected, onChange }: FacetPopoverProps) {
-  const { open, root, search, shown, toggleOpen, onSearchChange, onSearchKeyDown, toggle, clear } = useFacetPicker(options, selected, onChange);
+  const { open, root, search, shown, toggleOpen, onSearchChange, onSearchKeyDown, toggle, clear } = useFacetPicker(
+    options,
+    selected,
+    onChange,
+  );
   const dialogId = useId();
   return (
     <div className={styles.facet} ref={root}>
@@ -84,11 +97,7 @@ export function FacetPopover({ icon, label, options, selected, onChange }: Facet
             })}
           </div>
           {selected.length > 0 && (
-            <button
-              type="button"
-              className={styles.clearButton}
-              onClick={clear}
-            >
+            <button type="button" className={styles.clearButton} onClick={clear}>
               {m.facet_clear({ count: formatCount(selected.length) })}
             </button>
           )}
@@ -154,7 +163,11 @@ export function FilterDeck({
     return tag ? { background: tag.bg, color: tag.color } : undefined;
   };
   const filters: SearchFilter[] = [
-    ...value.tags.map((label) => ({ type: "tag" as const, label, ...(suggestions.tags.find((t) => t.label === label) ?? {}) })),
+    ...value.tags.map((label) => ({
+      type: "tag" as const,
+      label,
+      ...(suggestions.tags.find((t) => t.label === label) ?? {}),
+    })),
     ...value.companies.map((label) => ({ type: "company" as const, label })),
     ...value.lists.map((label) => ({ type: "list" as const, label })),
   ];

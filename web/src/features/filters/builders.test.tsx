@@ -9,21 +9,53 @@ import { builtCondition, FilterBar } from "./FilterBar";
 withLocale("de");
 
 const field = (key: string, dataType: FieldDefinition["dataType"], operators: FilterOp[]) =>
-  ({ key, label: key, dataType, operators, filterable: true, archived: false, options: [] }) as unknown as FieldDefinition;
+  ({
+    key,
+    label: key,
+    dataType,
+    operators,
+    filterable: true,
+    archived: false,
+    options: [],
+  }) as unknown as FieldDefinition;
 const PLACE = { id: "0b6f1c2a-0000-4000-8000-000000000001", label: "Hamburg, Deutschland" };
 const base = { text: "", choices: [] as string[], place: null as typeof PLACE | null, radius: "50" };
 
 describe("filter builder", () => {
   it.each([
-    ["a radius with a decimal comma", { field: field("ort", "place", ["within_km"]), op: "within_km", place: PLACE, radius: "12,5" }, { value: { center_place_id: PLACE.id, radius_km: 12.5 } }],
-    ["a radius of 0", { field: field("ort", "place", ["within_km"]), op: "within_km", place: PLACE, radius: "0" }, null],
+    [
+      "a radius with a decimal comma",
+      { field: field("ort", "place", ["within_km"]), op: "within_km", place: PLACE, radius: "12,5" },
+      { value: { center_place_id: PLACE.id, radius_km: 12.5 } },
+    ],
+    [
+      "a radius of 0",
+      { field: field("ort", "place", ["within_km"]), op: "within_km", place: PLACE, radius: "0" },
+      null,
+    ],
     ["no chosen place", { field: field("ort", "place", ["within_km"]), op: "within_km", radius: "10" }, null],
-    ["a number with a decimal comma", { field: field("umsatz", "number", ["gte"]), op: "gte", text: "1,5" }, { value: 1.5 }],
-    ["days as a number", { field: field("zuletzt", "date", ["older_than_days"]), op: "older_than_days", text: " 90 " }, { value: 90 }],
-    ["a text, trimmed", { field: field("name", "text", ["contains"]), op: "contains", text: "  Anna " }, { value: "Anna" }],
+    [
+      "a number with a decimal comma",
+      { field: field("umsatz", "number", ["gte"]), op: "gte", text: "1,5" },
+      { value: 1.5 },
+    ],
+    [
+      "days as a number",
+      { field: field("zuletzt", "date", ["older_than_days"]), op: "older_than_days", text: " 90 " },
+      { value: 90 },
+    ],
+    [
+      "a text, trimmed",
+      { field: field("name", "text", ["contains"]), op: "contains", text: "  Anna " },
+      { value: "Anna" },
+    ],
     ["a blank text", { field: field("name", "text", ["contains"]), op: "contains", text: "  " }, null],
     ["no toggled choice", { field: field("stufe", "select", ["in"]), op: "in" }, null],
-    ["is set, without a value", { field: field("stufe", "select", ["is_set"]), op: "is_set" }, { field: "stufe", op: "is_set" }],
+    [
+      "is set, without a value",
+      { field: field("stufe", "select", ["is_set"]), op: "is_set" },
+      { field: "stufe", op: "is_set" },
+    ],
   ])("%s", (_, state, expected) => {
     const built = builtCondition({ ...base, ...state } as Parameters<typeof builtCondition>[0]);
     if (expected === null) expect(built).toBeNull();
@@ -32,20 +64,38 @@ describe("filter builder", () => {
 
   it("removing the only condition writes back no tree", async () => {
     const onChange = vi.fn();
-    render(<FilterBar fields={[field("name", "text", ["contains"])]} value={{ op: "and", children: [{ field: "name", op: "contains", value: "x" }] }} onChange={onChange} />);
+    render(
+      <FilterBar
+        fields={[field("name", "text", ["contains"])]}
+        value={{ op: "and", children: [{ field: "name", op: "contains", value: "x" }] }}
+        onChange={onChange}
+      />,
+    );
     await userEvent.click(screen.getByRole("button", { name: "Filter entfernen" }));
     expect(onChange).toHaveBeenCalledWith(undefined);
   });
 
   it("builds a condition through its steps and appends it to the top level", async () => {
     const onChange = vi.fn();
-    const tree = { op: "or" as const, children: [{ field: "a", op: "is_set" as const }, { op: "and" as const, children: [{ field: "b", op: "is_set" as const }] }] };
+    const tree = {
+      op: "or" as const,
+      children: [
+        { field: "a", op: "is_set" as const },
+        { op: "and" as const, children: [{ field: "b", op: "is_set" as const }] },
+      ],
+    };
     render(<FilterBar fields={[field("umsatz", "number", ["gte", "lte"])]} value={tree} onChange={onChange} />);
     await userEvent.click(screen.getByRole("button", { name: "Filter" }));
     await userEvent.click(screen.getByRole("button", { name: "umsatz" }));
     await userEvent.click(screen.getByRole("button", { name: "≤" }));
     await userEvent.type(screen.getByPlaceholderText("Wert"), "2,5{Enter}");
-    expect(onChange).toHaveBeenCalledWith({ op: "and", children: [{ field: "a", op: "is_set" }, { field: "umsatz", op: "lte", value: 2.5 }] });
+    expect(onChange).toHaveBeenCalledWith({
+      op: "and",
+      children: [
+        { field: "a", op: "is_set" },
+        { field: "umsatz", op: "lte", value: 2.5 },
+      ],
+    });
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 });
@@ -61,7 +111,9 @@ describe("AddColumnButton", () => {
     await userEvent.click(screen.getByRole("button", { name: "Auswahl" }));
     await userEvent.type(screen.getByLabelText("Optionen (mit Komma getrennt)"), " Klein, ,Mittel ,  Groß,");
     await userEvent.click(screen.getByRole("button", { name: "Spalte anlegen" }));
-    expect(created).toEqual([{ scope: "list", label: "Größe (€)", key: "groesse", dataType: "select", options: ["Klein", "Mittel", "Groß"] }]);
+    expect(created).toEqual([
+      { scope: "list", label: "Größe (€)", key: "groesse", dataType: "select", options: ["Klein", "Mittel", "Groß"] },
+    ]);
     // Reopened, it starts afresh.
     await open();
     expect((screen.getByLabelText("Name des Attributs") as HTMLInputElement).value).toBe("");
@@ -88,6 +140,11 @@ describe("AddColumnButton", () => {
     await userEvent.click(screen.getByRole("button", { name: "Zahl" }));
     expect(screen.queryByText("Gilt")).toBeNull();
     await userEvent.type(screen.getByLabelText("Name des Attributs"), "{Enter}");
-    expect(onCreate).toHaveBeenCalledWith({ scope: "record", label: "Ticketgröße", key: "ticketgroesse", dataType: "number" });
+    expect(onCreate).toHaveBeenCalledWith({
+      scope: "record",
+      label: "Ticketgröße",
+      key: "ticketgroesse",
+      dataType: "number",
+    });
   });
 });

@@ -40,7 +40,9 @@ const distinct = (values: readonly string[]) => [...new Set(values)];
 
 export function nameQueryOf(tree: FilterTree): string {
   const condition = topConditions(tree).find(isName);
-  return condition && condition.value !== undefined && typeof condition.value !== "object" ? String(condition.value) : "";
+  return condition && condition.value !== undefined && typeof condition.value !== "object"
+    ? String(condition.value)
+    : "";
 }
 
 export function withNameQuery(tree: FilterTree, text: string): FilterTree {
@@ -64,7 +66,11 @@ export function facetsOf(tree: FilterTree): Facets {
 
 export type FacetKind = "tag" | "company";
 
-export function withFacets(tree: FilterTree, facets: Facets, kinds: readonly FacetKind[] = ["tag", "company"]): FilterTree {
+export function withFacets(
+  tree: FilterTree,
+  facets: Facets,
+  kinds: readonly FacetKind[] = ["tag", "company"],
+): FilterTree {
   let conditions = topConditions(tree);
   if (kinds.includes("tag")) {
     const tags = distinct(facets.tags);
@@ -79,7 +85,9 @@ export function withFacets(tree: FilterTree, facets: Facets, kinds: readonly Fac
 }
 
 export function rolesOf(tree: FilterTree): string[] {
-  return topConditions(tree).filter(isRole).flatMap((c) => texts(c.value));
+  return topConditions(tree)
+    .filter(isRole)
+    .flatMap((c) => texts(c.value));
 }
 
 export function withRoles(tree: FilterTree, roles: readonly string[]): FilterTree {

@@ -38,18 +38,38 @@ describe("filter tree", () => {
     ["an empty list is no tree", () => toFilterGroup([]), undefined],
     ["the name query is the first name condition", () => nameQueryOf(and(city, name("anna"), name("bob"))), "anna"],
     ["without a name condition the query is empty", () => nameQueryOf(and(city)), ""],
-    ["a new name query replaces every old one", () => withNameQuery(and(name("a"), city, name("b")), "  Cleo "), and(city, name("Cleo"))],
+    [
+      "a new name query replaces every old one",
+      () => withNameQuery(and(name("a"), city, name("b")), "  Cleo "),
+      and(city, name("Cleo")),
+    ],
     ["a blank name query removes it", () => withNameQuery(and(name("a")), "  "), undefined],
-    ["facets read tags and companies", () => facetsOf(and(tag("a", "b"), company("X"), company("Y"), city)), { tags: ["a", "b"], companies: ["X", "Y"] }],
+    [
+      "facets read tags and companies",
+      () => facetsOf(and(tag("a", "b"), company("X"), company("Y"), city)),
+      { tags: ["a", "b"], companies: ["X", "Y"] },
+    ],
     [
       "facets are written once per tag list and once per company",
       () => withFacets(and(city, tag("old")), { tags: ["a", "a", "b"], companies: ["X", "Y", "X"] }),
       and(city, tag("a", "b"), company("X"), company("Y")),
     ],
-    ["only the enabled facet kinds are rewritten", () => withFacets(and(tag("old"), company("Z")), { tags: [], companies: [] }, ["tag"]), and(company("Z"))],
-    ["roles are read and written distinct", () => rolesOf(withRoles(and(role("CTO")), ["CFO", "CFO", "CEO"])), ["CFO", "CEO"]],
+    [
+      "only the enabled facet kinds are rewritten",
+      () => withFacets(and(tag("old"), company("Z")), { tags: [], companies: [] }, ["tag"]),
+      and(company("Z")),
+    ],
+    [
+      "roles are read and written distinct",
+      () => rolesOf(withRoles(and(role("CTO")), ["CFO", "CFO", "CEO"])),
+      ["CFO", "CEO"],
+    ],
     ["no roles removes the role condition", () => withRoles(and(role("CTO")), []), undefined],
-    ["other conditions leave out what the deck shows", () => otherConditions(and(tag("a"), company("X"), role("R"), name("n"), city)), [city]],
+    [
+      "other conditions leave out what the deck shows",
+      () => otherConditions(and(tag("a"), company("X"), role("R"), name("n"), city)),
+      [city],
+    ],
     // The first edit flattens an "or" tree with nested groups into one "and" group of its top level.
     ["an edit writes one and-group of the top level", () => withNameQuery(nested, "anna"), and(city, name("anna"))],
   ])("%s", (_, run, expected) => {
@@ -66,14 +86,33 @@ describe("filter tree", () => {
   });
 
   const fields = [
-    { key: "stage", label: "Stufe", options: [{ id: "o1", label: "Erstgespräch" }, { id: "o2", label: "Angebot" }] },
+    {
+      key: "stage",
+      label: "Stufe",
+      options: [
+        { id: "o1", label: "Erstgespräch" },
+        { id: "o2", label: "Angebot" },
+      ],
+    },
     { key: "place", label: "Ort" },
   ] as unknown as FieldDefinition[];
   it.each<[FilterCondition, { field: string; rest: string }]>([
-    [{ field: "stage", op: "in", value: ["o1", "o2", "o9"] }, { field: "Stufe", rest: "ist eine von Erstgespräch, Angebot, o9" }],
-    [{ field: "place", op: "within_km", value: { center_place_id: "p", radius_km: 12.5 } }, { field: "Ort", rest: "im Umkreis (km) 12.5 km" }],
-    [{ field: "unknown", op: "is_set" }, { field: "unknown", rest: "ist gesetzt" }],
-    [{ field: "stage", op: "gte", value: 3 }, { field: "Stufe", rest: "≥ 3" }],
+    [
+      { field: "stage", op: "in", value: ["o1", "o2", "o9"] },
+      { field: "Stufe", rest: "ist eine von Erstgespräch, Angebot, o9" },
+    ],
+    [
+      { field: "place", op: "within_km", value: { center_place_id: "p", radius_km: 12.5 } },
+      { field: "Ort", rest: "im Umkreis (km) 12.5 km" },
+    ],
+    [
+      { field: "unknown", op: "is_set" },
+      { field: "unknown", rest: "ist gesetzt" },
+    ],
+    [
+      { field: "stage", op: "gte", value: 3 },
+      { field: "Stufe", rest: "≥ 3" },
+    ],
   ])("describes %j", (condition, expected) => {
     expect(describeCondition(fields, condition)).toEqual(expected);
   });

@@ -2,10 +2,17 @@ import { useState, type ChangeEvent, type KeyboardEvent } from "react";
 import { usePopover } from "./usePopover";
 
 /** Options that contain the search text (ignoring case), the selected ones first. */
-export function visibleOptions<T extends { label: string }>(options: readonly T[], selected: readonly string[], search: string): T[] {
+export function visibleOptions<T extends { label: string }>(
+  options: readonly T[],
+  selected: readonly string[],
+  search: string,
+): T[] {
   const needle = search.trim().toLowerCase();
   const matching = options.filter((o) => o.label.toLowerCase().includes(needle));
-  return [...matching.filter((o) => selected.includes(o.label)), ...matching.filter((o) => !selected.includes(o.label))];
+  return [
+    ...matching.filter((o) => selected.includes(o.label)),
+    ...matching.filter((o) => !selected.includes(o.label)),
+  ];
 }
 
 export function toggled(values: readonly string[], value: string): string[] {

@@ -8,7 +8,8 @@ export function shouldTypeIntoSearch(event: KeyboardEvent, input: HTMLInputEleme
   if (event.key.length !== 1 || event.key === "Process") return false;
   if (event.ctrlKey || event.metaKey || event.altKey || event.isComposing) return false;
   const target = event.target;
-  if (target instanceof Element && (target.closest(EDITABLE) || (target as HTMLElement).isContentEditable)) return false;
+  if (target instanceof Element && (target.closest(EDITABLE) || (target as HTMLElement).isContentEditable))
+    return false;
   if (document.querySelector(DIALOG)) return false;
   return input !== null && !input.disabled && !input.readOnly;
 }

@@ -19,7 +19,14 @@ const fakes = vi.hoisted(() => {
     voyagerDownload: fn(),
   };
   const api = {
-    linkedin: { connectionStatus: fn(), progress: fn(), createLive: fn(), updateSettings: fn(), resync: fn(), disconnect: fn() },
+    linkedin: {
+      connectionStatus: fn(),
+      progress: fn(),
+      createLive: fn(),
+      updateSettings: fn(),
+      resync: fn(),
+      disconnect: fn(),
+    },
     connections: { syncStatus: fn() },
     sync: { lease: fn(), complete: fn(), pause: fn() },
   };
@@ -44,7 +51,11 @@ withLocale("de");
 const ID = "66666666-0000-4000-8000-000000000001";
 const NOW = Date.parse("2026-03-01T12:00:00Z");
 
-const record = (status: LinkedInConnection["status"], settings: LinkedInConnection["settings"] = {}, id = ID): LinkedInConnection => ({
+const record = (
+  status: LinkedInConnection["status"],
+  settings: LinkedInConnection["settings"] = {},
+  id = ID,
+): LinkedInConnection => ({
   id,
   status,
   externalAccountId: null,
@@ -73,7 +84,10 @@ function renderPanel() {
 
 beforeEach(() => {
   vi.useFakeTimers({ now: NOW });
-  vi.stubGlobal("fetch", vi.fn(async () => new Response("{}")));
+  vi.stubGlobal(
+    "fetch",
+    vi.fn(async () => new Response("{}")),
+  );
   for (const group of [fakes.bridge, ...Object.values(fakes.api)]) {
     for (const member of Object.values(group)) if (typeof member === "function") member.mockReset();
   }
@@ -97,7 +111,11 @@ describe("LinkedInPanel", () => {
   it.each<[string, LinkedInConnection[] | null, string | null]>([
     ["before the status has answered", null, null],
     ["with only revoked records", [record("revoked")], null],
-    ["with a revoked and a pending record", [record("revoked", {}, "66666666-0000-4000-8000-000000000002"), record("pending")], "Anmeldung ausstehend"],
+    [
+      "with a revoked and a pending record",
+      [record("revoked", {}, "66666666-0000-4000-8000-000000000002"), record("pending")],
+      "Anmeldung ausstehend",
+    ],
     ["active, seen 89 s ago", [record("active", { lastSeenAt: new Date(NOW - 89_000).toISOString() })], "Online"],
     ["active, seen 91 s ago", [record("active", { lastSeenAt: new Date(NOW - 91_000).toISOString() })], "Offline"],
   ])("%s", async (_name, records, badge) => {
@@ -115,7 +133,9 @@ describe("LinkedInPanel", () => {
   });
 
   it("shows only the relogin pause line when both flags are set, but both ways out", async () => {
-    fakes.api.linkedin.connectionStatus.mockResolvedValue([record("active", { needsRelogin: true, needsCaptcha: true })]);
+    fakes.api.linkedin.connectionStatus.mockResolvedValue([
+      record("active", { needsRelogin: true, needsCaptcha: true }),
+    ]);
     renderPanel();
     await flush();
     expect(screen.getByText("Pausiert: bitte erneut bei LinkedIn anmelden (gleiche Session).")).toBeTruthy();
@@ -142,14 +162,34 @@ describe("LinkedInPanel", () => {
     // The token never reaches the screen.
     expect(document.body.textContent).not.toContain("li_new");
 
-    fakes.bridge.sessionStatus.mockResolvedValue({ windowOpen: true, href: "https://li/feed/", urlLooksLoggedIn: true });
+    fakes.bridge.sessionStatus.mockResolvedValue({
+      windowOpen: true,
+      href: "https://li/feed/",
+      urlLooksLoggedIn: true,
+    });
     fakes.bridge.voyagerCall.mockImplementation(async (op: string) =>
-      op === "ping" ? { ok: true, loggedIn: true, href: "https://li/feed/", identity: { miniProfile: { entityUrn: "urn:li:fs_miniProfile:ME" } } } : { ok: true, paths: [] },
+      op === "ping"
+        ? {
+            ok: true,
+            loggedIn: true,
+            href: "https://li/feed/",
+            identity: { miniProfile: { entityUrn: "urn:li:fs_miniProfile:ME" } },
+          }
+        : { ok: true, paths: [] },
     );
     await wait(1_500);
     const active = statusPosts().find((p) => p.status === "active");
-    expect(active).toEqual({ connectedAccountId: ID, status: "active", deviceName: "Desktop", needsRelogin: false, needsCaptcha: false, externalAccountId: "urn:li:fs_miniProfile:ME" });
-    const [, init] = (vi.mocked(window.fetch).mock.calls as [string, RequestInit][]).find(([url]) => String(url).endsWith(`/api/v1/linkedin/status/${ID}`))!;
+    expect(active).toEqual({
+      connectedAccountId: ID,
+      status: "active",
+      deviceName: "Desktop",
+      needsRelogin: false,
+      needsCaptcha: false,
+      externalAccountId: "urn:li:fs_miniProfile:ME",
+    });
+    const [, init] = (vi.mocked(window.fetch).mock.calls as [string, RequestInit][]).find(([url]) =>
+      String(url).endsWith(`/api/v1/linkedin/status/${ID}`),
+    )!;
     expect(init.headers).toEqual({ Authorization: "Bearer li_new", "Content-Type": "application/json" });
     expect(fakes.bridge.hide).toHaveBeenCalled();
     expect(fakes.toast.success).toHaveBeenCalledWith("LinkedIn-Session aktiv — Sync startet");
@@ -159,7 +199,9 @@ describe("LinkedInPanel", () => {
   it("says so when the window is closed before signing in", async () => {
     window.localStorage.setItem(AGENT_TOKEN_KEY, "li_tok");
     fakes.api.linkedin.connectionStatus.mockResolvedValue([record("pending")]);
-    fakes.bridge.voyagerCall.mockImplementation(async (op: string) => (op === "ping" ? { ok: true, loggedIn: false } : { ok: true, paths: [] }));
+    fakes.bridge.voyagerCall.mockImplementation(async (op: string) =>
+      op === "ping" ? { ok: true, loggedIn: false } : { ok: true, paths: [] },
+    );
     renderPanel();
     await flush();
     // The first check finds no session: the window opens for the login and the wait starts.
@@ -170,7 +212,9 @@ describe("LinkedInPanel", () => {
     await wait(1_500);
     fakes.bridge.sessionStatus.mockResolvedValue({ windowOpen: false, href: null, urlLooksLoggedIn: false });
     await wait(1_500);
-    expect(screen.getByText("Anmeldung nicht abgeschlossen. LinkedIn öffnen und fertig anmelden, bevor der Sync startet.")).toBeTruthy();
+    expect(
+      screen.getByText("Anmeldung nicht abgeschlossen. LinkedIn öffnen und fertig anmelden, bevor der Sync startet."),
+    ).toBeTruthy();
     expect(statusPosts().some((p) => p.status === "active")).toBe(false);
   });
 
@@ -198,14 +242,19 @@ describe("LinkedInPanel", () => {
   });
 
   it("clears only the relogin flag and watches the new sign-in", async () => {
-    fakes.api.linkedin.connectionStatus.mockResolvedValue([record("active", { needsRelogin: true, needsCaptcha: true })]);
+    fakes.api.linkedin.connectionStatus.mockResolvedValue([
+      record("active", { needsRelogin: true, needsCaptcha: true }),
+    ]);
     fakes.api.linkedin.updateSettings.mockResolvedValue({ ok: true });
     renderPanel();
     await flush();
     fireEvent.click(screen.getByRole("button", { name: "Erneut anmelden" }));
     await flush();
     expect(fakes.bridge.openLogin).toHaveBeenCalledWith({ mode: "relogin" });
-    expect(fakes.api.linkedin.updateSettings).toHaveBeenCalledWith({ id: ID, settings: { needsRelogin: false, pauseReason: null, cooldownUntil: null } });
+    expect(fakes.api.linkedin.updateSettings).toHaveBeenCalledWith({
+      id: ID,
+      settings: { needsRelogin: false, pauseReason: null, cooldownUntil: null },
+    });
     expect(fakes.toast).toHaveBeenCalledWith("LinkedIn-Fenster für Relogin geöffnet");
     expect(screen.getByText("Warte auf LinkedIn-Anmeldung im Fenster…")).toBeTruthy();
   });
@@ -219,7 +268,9 @@ describe("LinkedInPanel", () => {
     await flush();
     fireEvent.click(screen.getByRole("button", { name: "Trennen" }));
     await flush();
-    expect(fakes.confirm).toHaveBeenCalledWith(expect.objectContaining({ title: "LinkedIn trennen?", confirmLabel: "Trennen" }));
+    expect(fakes.confirm).toHaveBeenCalledWith(
+      expect.objectContaining({ title: "LinkedIn trennen?", confirmLabel: "Trennen" }),
+    );
     expect(fakes.api.linkedin.disconnect).toHaveBeenCalledWith({ id: ID, deleteStaging: true });
     expect(window.localStorage.getItem(AGENT_TOKEN_KEY)).toBeNull();
     expect(fakes.toast).toHaveBeenCalledWith("LinkedIn getrennt");

@@ -26,7 +26,8 @@ export const STATUS_POLL_MS = 30_000;
 
 const pageFetch: typeof fetch = (input, init) => window.fetch(input, init);
 
-const errorText = (error: unknown, fallback: string) => (error instanceof Error && error.message ? error.message : fallback);
+const errorText = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message ? error.message : fallback;
 
 /**
  * The LinkedIn card of the connected-accounts page: connects the account, guides the sign-in in the
@@ -136,14 +137,23 @@ export function LinkedInPanel() {
         needsRelogin: current.settings.needsRelogin === true,
         needsCaptcha: current.settings.needsCaptcha === true,
       },
-      context: { connectedAccountId: current.id, apiBase: API_BASE, agentToken, bridge, api: apiClient, fetch: pageFetch },
+      context: {
+        connectedAccountId: current.id,
+        apiBase: API_BASE,
+        agentToken,
+        bridge,
+        api: apiClient,
+        fetch: pageFetch,
+      },
       storage: platformStorage,
       tickIntervalMs: tickInterval(import.meta.env.VITE_PYLO_LINKEDIN_TICK_MS),
       // The freshest record: a flag the runner's pause has just set must not be reported as cleared.
-      heartbeat: () => sendLinkedInHeartbeat(latest.current.connection ?? current, agentToken, API_BASE, bridge, pageFetch),
+      heartbeat: () =>
+        sendLinkedInHeartbeat(latest.current.connection ?? current, agentToken, API_BASE, bridge, pageFetch),
       onNeedsRelogin: () => toast(m.linkedin_session_expired()),
       onNeedsCaptcha: () => toast(m.linkedin_captcha_required()),
-      onTaskRan: () => void invalidate(apiQueryUtils.linkedin.progress.key(), apiQueryUtils.linkedin.connectionStatus.key()),
+      onTaskRan: () =>
+        void invalidate(apiQueryUtils.linkedin.progress.key(), apiQueryUtils.linkedin.connectionStatus.key()),
     });
   }, [bridge, agentToken, cooldownActive, connectionKey, invalidate]);
 
@@ -245,7 +255,11 @@ export function LinkedInPanel() {
         {connection === null ? (
           bridge.available && (
             <>
-              <Checkbox label={m.linkedin_contact_info_opt_in()} checked={contactInfoOptIn} onCheckedChange={setContactInfoOptIn} />
+              <Checkbox
+                label={m.linkedin_contact_info_opt_in()}
+                checked={contactInfoOptIn}
+                onCheckedChange={setContactInfoOptIn}
+              />
               <div className={styles.actions}>
                 <Button onClick={() => connect.mutate()} loading={connect.isPending} disabled={waiting}>
                   {m.linkedin_connect()}
@@ -286,7 +300,11 @@ export function LinkedInPanel() {
                       {m.linkedin_captcha()}
                     </Button>
                   )}
-                  <Button variant="secondary" onClick={() => void askDisconnect(connection.id)} loading={disconnect.isPending}>
+                  <Button
+                    variant="secondary"
+                    onClick={() => void askDisconnect(connection.id)}
+                    loading={disconnect.isPending}
+                  >
                     {m.linkedin_disconnect()}
                   </Button>
                 </div>
@@ -326,12 +344,18 @@ function ConnectionView({ connection, now, progress, waiting, signInIncomplete, 
     <>
       <div className={styles.row}>
         <Badge tone={online ? "green" : "neutral"}>
-          {online ? m.linkedin_badge_online() : connection.status === "pending" ? m.linkedin_badge_pending() : m.linkedin_badge_offline()}
+          {online
+            ? m.linkedin_badge_online()
+            : connection.status === "pending"
+              ? m.linkedin_badge_pending()
+              : m.linkedin_badge_offline()}
         </Badge>
         {settings.deviceName && <span className={styles.device}>{settings.deviceName}</span>}
       </div>
       {waiting && <p className={styles.line}>{m.linkedin_waiting()}</p>}
-      {signInIncomplete && connection.status === "pending" && <p className={styles.line}>{m.linkedin_signin_incomplete()}</p>}
+      {signInIncomplete && connection.status === "pending" && (
+        <p className={styles.line}>{m.linkedin_signin_incomplete()}</p>
+      )}
       {pauseLine && <p className={styles.line}>{pauseLine}</p>}
       {progress && (
         <p className={styles.progress}>

@@ -105,7 +105,11 @@ export function parseConnectionsPage(answer: unknown): { records: ConnectionEntr
     const mini = objectAt(candidate, "miniProfile") ?? {};
     records.push({
       externalId: urn,
-      vanityName: textAt(candidate, "publicIdentifier") ?? textAt(candidate, "vanityName") ?? textAt(mini, "publicIdentifier") ?? null,
+      vanityName:
+        textAt(candidate, "publicIdentifier") ??
+        textAt(candidate, "vanityName") ??
+        textAt(mini, "publicIdentifier") ??
+        null,
       displayName: personNameOf(candidate) ?? personNameOf(mini),
       headline: textAt(candidate, "headline") ?? textAt(mini, "occupation") ?? textAt(mini, "headline") ?? null,
       pictureUrl: pictureUrlOf(candidate) ?? pictureUrlOf(mini),
@@ -216,7 +220,8 @@ export function parseContactInfo(answer: unknown): { email: string | null; phone
       : (listAt(body, "emails") ?? []);
   let email: string | null = null;
   for (const candidate of emailCandidates) {
-    const value = typeof candidate === "string" ? candidate : (textAt(candidate, "emailAddress") ?? textAt(candidate, "email"));
+    const value =
+      typeof candidate === "string" ? candidate : (textAt(candidate, "emailAddress") ?? textAt(candidate, "email"));
     if (value) {
       email = value;
       break;

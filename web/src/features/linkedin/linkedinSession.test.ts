@@ -1,7 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LinkedInConnection } from "@pylo/contract";
 import type { LinkedinBridge } from "../../platform";
-import { identityUrnOf, isOnline, panelConnection, sendLinkedInHeartbeat, waitForLinkedInLogin } from "./linkedinSession";
+import {
+  identityUrnOf,
+  isOnline,
+  panelConnection,
+  sendLinkedInHeartbeat,
+  waitForLinkedInLogin,
+} from "./linkedinSession";
 
 const ID = "55555555-0000-4000-8000-000000000001";
 
@@ -20,7 +26,10 @@ function bridge(overrides: Partial<LinkedinBridge> = {}): LinkedinBridge {
   };
 }
 
-const connection = (fields: Partial<LinkedInConnection> = {}, settings: LinkedInConnection["settings"] = {}): LinkedInConnection => ({
+const connection = (
+  fields: Partial<LinkedInConnection> = {},
+  settings: LinkedInConnection["settings"] = {},
+): LinkedInConnection => ({
   id: ID,
   status: "active",
   externalAccountId: null,
@@ -63,7 +72,9 @@ describe("panelConnection and isOnline", () => {
 describe("sendLinkedInHeartbeat", () => {
   async function beat(c: LinkedInConnection, observed: unknown) {
     const fetchFn = vi.fn(async (_url: string | URL | Request, _init?: RequestInit) => new Response("{}"));
-    const b = bridge({ voyagerCall: vi.fn(async () => (observed instanceof Error ? Promise.reject(observed) : observed)) });
+    const b = bridge({
+      voyagerCall: vi.fn(async () => (observed instanceof Error ? Promise.reject(observed) : observed)),
+    });
     await sendLinkedInHeartbeat(c, "li_token", "http://api.test", b, fetchFn as unknown as typeof fetch);
     const [url, init] = fetchFn.mock.calls[0]!;
     return { url, init, body: JSON.parse(String(init?.body)) as Record<string, unknown> };
@@ -71,7 +82,10 @@ describe("sendLinkedInHeartbeat", () => {
 
   it("reports to the status endpoint with the agent token, the first 40 recorded paths and the server's flags", async () => {
     const paths = Array.from({ length: 50 }, (_, i) => `/voyager/api/p${i}`);
-    const { url, init, body } = await beat(connection({ status: "error" }, { deviceName: "MacBook", needsCaptcha: true }), { ok: true, paths: [...paths, 3] });
+    const { url, init, body } = await beat(
+      connection({ status: "error" }, { deviceName: "MacBook", needsCaptcha: true }),
+      { ok: true, paths: [...paths, 3] },
+    );
     expect(url).toBe(`http://api.test/api/v1/linkedin/status/${ID}`);
     expect(init?.headers).toEqual({ Authorization: "Bearer li_token", "Content-Type": "application/json" });
     expect(body).toEqual({
@@ -89,7 +103,13 @@ describe("sendLinkedInHeartbeat", () => {
     ["a failed bridge call", new Error("timeout")],
   ])("sends no observedPaths field with %s", async (_name, observed) => {
     const { body } = await beat(connection({ status: "pending" }), observed);
-    expect(body).toEqual({ connectedAccountId: ID, status: "pending", deviceName: "Desktop", needsRelogin: false, needsCaptcha: false });
+    expect(body).toEqual({
+      connectedAccountId: ID,
+      status: "pending",
+      deviceName: "Desktop",
+      needsRelogin: false,
+      needsCaptcha: false,
+    });
   });
 });
 
@@ -99,19 +119,36 @@ describe("waitForLinkedInLogin", () => {
 
   const windowStates = (...open: boolean[]) => {
     let i = 0;
-    return vi.fn(async () => ({ windowOpen: open[Math.min(i++, open.length - 1)]!, href: null, urlLooksLoggedIn: false }));
+    return vi.fn(async () => ({
+      windowOpen: open[Math.min(i++, open.length - 1)]!,
+      href: null,
+      urlLooksLoggedIn: false,
+    }));
   };
 
   it("ends signed in once the ping says so, with the identity", async () => {
-    const voyagerCall = vi.fn().mockResolvedValueOnce({ ok: true, loggedIn: false }).mockResolvedValue({ ok: true, loggedIn: true, href: "https://li/feed/", identity: { entityUrn: "u" } });
-    const outcome = waitForLinkedInLogin(bridge({ sessionStatus: windowStates(true), voyagerCall }), { cancelled: false });
+    const voyagerCall = vi
+      .fn()
+      .mockResolvedValueOnce({ ok: true, loggedIn: false })
+      .mockResolvedValue({ ok: true, loggedIn: true, href: "https://li/feed/", identity: { entityUrn: "u" } });
+    const outcome = waitForLinkedInLogin(bridge({ sessionStatus: windowStates(true), voyagerCall }), {
+      cancelled: false,
+    });
     await vi.advanceTimersByTimeAsync(1_500);
-    await expect(outcome).resolves.toEqual({ kind: "logged_in", href: "https://li/feed/", identity: { entityUrn: "u" } });
+    await expect(outcome).resolves.toEqual({
+      kind: "logged_in",
+      href: "https://li/feed/",
+      identity: { entityUrn: "u" },
+    });
   });
 
   it("ends when the window closes after it was open; failed calls count as not signed in", async () => {
     const voyagerCall = vi.fn(async () => Promise.reject("Timeout"));
-    const sessionStatus = vi.fn().mockRejectedValueOnce("gone").mockResolvedValueOnce({ windowOpen: true }).mockResolvedValue({ windowOpen: false });
+    const sessionStatus = vi
+      .fn()
+      .mockRejectedValueOnce("gone")
+      .mockResolvedValueOnce({ windowOpen: true })
+      .mockResolvedValue({ windowOpen: false });
     const outcome = waitForLinkedInLogin(bridge({ sessionStatus, voyagerCall }), { cancelled: false });
     await vi.advanceTimersByTimeAsync(3_000);
     await expect(outcome).resolves.toEqual({ kind: "closed" });
@@ -120,7 +157,9 @@ describe("waitForLinkedInLogin", () => {
   it("runs 15 minutes when the window never shows, then gives up", async () => {
     const sessionStatus = windowStates(false);
     let settled = false;
-    const outcome = waitForLinkedInLogin(bridge({ sessionStatus }), { cancelled: false }).finally(() => (settled = true));
+    const outcome = waitForLinkedInLogin(bridge({ sessionStatus }), { cancelled: false }).finally(
+      () => (settled = true),
+    );
     await vi.advanceTimersByTimeAsync(899_000);
     expect(settled).toBe(false);
     await vi.advanceTimersByTimeAsync(3_000);

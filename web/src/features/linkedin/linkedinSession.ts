@@ -44,7 +44,8 @@ export interface CancelHandle {
   cancelled: boolean;
 }
 
-export type SignInOutcome = { kind: "logged_in"; href: string | null; identity: unknown } | { kind: "closed" } | { kind: "cancelled" };
+export type SignInOutcome =
+  { kind: "logged_in"; href: string | null; identity: unknown } | { kind: "closed" } | { kind: "cancelled" };
 
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -88,7 +89,12 @@ export interface StatusReport {
   observedPaths?: string[];
 }
 
-export function postStatusReport(apiBase: string, agentToken: string, report: StatusReport, fetchFn: typeof fetch): Promise<Response> {
+export function postStatusReport(
+  apiBase: string,
+  agentToken: string,
+  report: StatusReport,
+  fetchFn: typeof fetch,
+): Promise<Response> {
   return fetchFn(`${apiBase}/api/v1/linkedin/status/${encodeURIComponent(report.connectedAccountId)}`, {
     method: "POST",
     headers: { Authorization: `Bearer ${agentToken}`, "Content-Type": "application/json" },

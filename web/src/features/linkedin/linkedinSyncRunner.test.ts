@@ -55,7 +55,11 @@ function fakeApi(lease?: Partial<SyncLeaseResult>) {
   };
 }
 
-function context(bridge: LinkedinBridge, api = fakeApi(), fetchFn?: typeof fetch): RunnerContext & { api: ReturnType<typeof fakeApi> } {
+function context(
+  bridge: LinkedinBridge,
+  api = fakeApi(),
+  fetchFn?: typeof fetch,
+): RunnerContext & { api: ReturnType<typeof fakeApi> } {
   return {
     connectedAccountId: ACCOUNT,
     leaseOwner: "desk-test",
@@ -83,7 +87,10 @@ function reported(api: ReturnType<typeof fakeApi>) {
   };
 }
 
-const page = (n: number) => ({ elements: Array.from({ length: n }, (_, i) => ({ entityUrn: `urn:li:fsd_profile:P${i}`, firstName: `P${i}` })), paging: { start: 0, count: 40 } });
+const page = (n: number) => ({
+  elements: Array.from({ length: n }, (_, i) => ({ entityUrn: `urn:li:fsd_profile:P${i}`, firstName: `P${i}` })),
+  paging: { start: 0, count: 40 },
+});
 
 describe("classifyVoyagerStatus", () => {
   it.each([
@@ -108,7 +115,11 @@ describe("rewritePagingParams", () => {
     ["query form", "/voyager/api/x?count=10&start=0&q=a", "/voyager/api/x?count=40&start=120&q=a"],
     ["no paging: start appended, no count", "/voyager/api/x?q=a", "/voyager/api/x?q=a&start=120"],
     ["no query at all", "/voyager/api/x", "/voyager/api/x?start=120"],
-    ["Rest.li tuple form", "/voyager/api/graphql?variables=(start:0,count:10,q:search)", "/voyager/api/graphql?variables=(start:120,count:40,q:search)"],
+    [
+      "Rest.li tuple form",
+      "/voyager/api/graphql?variables=(start:0,count:10,q:search)",
+      "/voyager/api/graphql?variables=(start:120,count:40,q:search)",
+    ],
     ["only the first occurrence", "/v?start=1&start=2", "/v?start=120&start=2"],
     ["a name that merely ends in start is not paging", "/v?restart=5", "/v?restart=5&start=120"],
   ])("%s", (_name, path, expected) => {
@@ -139,11 +150,45 @@ describe("executeTask", () => {
       task: task("connections_page", { cursor: "120" }),
       answers: [ok(page(40))],
       paths: candidates(120).slice(0, 1),
-      complete: { ok: true, result: { records: expect.arrayContaining([{ provider: "linkedin", externalId: "urn:li:fsd_profile:P0", recordKind: "connection", displayName: "P0", headline: null, vanityName: null, pictureUrl: null }]), nextCursor: "40" } },
+      complete: {
+        ok: true,
+        result: {
+          records: expect.arrayContaining([
+            {
+              provider: "linkedin",
+              externalId: "urn:li:fsd_profile:P0",
+              recordKind: "connection",
+              displayName: "P0",
+              headline: null,
+              vanityName: null,
+              pictureUrl: null,
+            },
+          ]),
+          nextCursor: "40",
+        },
+      },
     },
-    { name: "a cursor that is no number reads from 0", task: task("connections_page", { cursor: "abc" }), answers: [ok(page(1))], paths: candidates(0).slice(0, 1), complete: { ok: true, result: expect.objectContaining({ nextCursor: null }) } },
-    { name: "an empty cursor reads from 0", task: task("connections_page", { cursor: "" }), answers: [ok(page(1))], paths: candidates(0).slice(0, 1), complete: expect.objectContaining({ ok: true }) },
-    { name: "a numeric cursor", task: task("connections_page", { cursor: 80 }), answers: [ok(page(1))], paths: candidates(80).slice(0, 1), complete: expect.objectContaining({ ok: true }) },
+    {
+      name: "a cursor that is no number reads from 0",
+      task: task("connections_page", { cursor: "abc" }),
+      answers: [ok(page(1))],
+      paths: candidates(0).slice(0, 1),
+      complete: { ok: true, result: expect.objectContaining({ nextCursor: null }) },
+    },
+    {
+      name: "an empty cursor reads from 0",
+      task: task("connections_page", { cursor: "" }),
+      answers: [ok(page(1))],
+      paths: candidates(0).slice(0, 1),
+      complete: expect.objectContaining({ ok: true }),
+    },
+    {
+      name: "a numeric cursor",
+      task: task("connections_page", { cursor: 80 }),
+      answers: [ok(page(1))],
+      paths: candidates(80).slice(0, 1),
+      complete: expect.objectContaining({ ok: true }),
+    },
     {
       name: "a 404 moves on to the next candidate",
       task: task("connections_page", {}),
@@ -215,7 +260,12 @@ describe("executeTask", () => {
       complete: { ok: false, errorCode: "not_logged_in:not_logged_in" },
       pause: { reason: "relogin", messageCode: "not_logged_in" },
     },
-    { name: "a shell answer that is no object", task: task("connections_page", {}), answers: ["weird"], complete: { ok: false, errorCode: "parse_error:parse_error" } },
+    {
+      name: "a shell answer that is no object",
+      task: task("connections_page", {}),
+      answers: ["weird"],
+      complete: { ok: false, errorCode: "parse_error:parse_error" },
+    },
     {
       name: "a profile by its public identifier",
       task: task("enrich_profile", { profileUrn: URN, vanityName: "ada" }),
@@ -223,18 +273,37 @@ describe("executeTask", () => {
       paths: [VoyagerPaths.profileDash("ada")],
       complete: {
         ok: true,
-        result: { record: { provider: "linkedin", externalId: URN, recordKind: "profile", displayName: "Ada", headline: "Analyst", vanityName: "ada", pictureUrl: null, experience: [] } },
+        result: {
+          record: {
+            provider: "linkedin",
+            externalId: URN,
+            recordKind: "profile",
+            displayName: "Ada",
+            headline: "Analyst",
+            vanityName: "ada",
+            pictureUrl: null,
+            experience: [],
+          },
+        },
       },
     },
     {
       name: "a profile by its URN, retried once without decoration after a 500",
       task: task("enrich_profile", { profileUrn: "urn:li:fs_miniProfile:ACo9" }),
       answers: [status(500), status(401)],
-      paths: [VoyagerPaths.profileDash("ACo9"), "/voyager/api/identity/dash/profiles?q=memberIdentity&memberIdentity=ACo9"],
+      paths: [
+        VoyagerPaths.profileDash("ACo9"),
+        "/voyager/api/identity/dash/profiles?q=memberIdentity&memberIdentity=ACo9",
+      ],
       complete: { ok: false, errorCode: "authwall:401" },
       pause: { reason: "relogin", messageCode: "authwall" },
     },
-    { name: "an empty profile", task: task("enrich_profile", { profileUrn: URN }), answers: [ok({ data: {} })], complete: { ok: false, errorCode: "parse_error:empty profile" } },
+    {
+      name: "an empty profile",
+      task: task("enrich_profile", { profileUrn: URN }),
+      answers: [ok({ data: {} })],
+      complete: { ok: false, errorCode: "parse_error:empty profile" },
+    },
     {
       name: "contact info by the URN's identifier",
       task: task("fetch_contact_info", { linkedinConnectionId: "c1", profileUrn: URN }),
@@ -256,10 +325,23 @@ describe("executeTask", () => {
       paths: [],
       complete: { ok: true, result: { linkedinConnectionId: "c1", email: null, phone: null } },
     },
-    { name: "a photo task without an address", task: task("download_photo", { personId: "p" }), answers: [], complete: { ok: false, errorCode: "parse_error:no picture url" } },
-    { name: "a kind the runner does not know", task: task("send_message", {}), answers: [], complete: { ok: false, errorCode: "unknown_kind" } },
+    {
+      name: "a photo task without an address",
+      task: task("download_photo", { personId: "p" }),
+      answers: [],
+      complete: { ok: false, errorCode: "parse_error:no picture url" },
+    },
+    {
+      name: "a kind the runner does not know",
+      task: task("send_message", {}),
+      answers: [],
+      complete: { ok: false, errorCode: "unknown_kind" },
+    },
   ])("$name", async ({ task: t, answers, observed, paths: expectedPaths, complete, pause }) => {
-    const { bridge, paths } = fakeBridge(answers, observed === undefined ? {} : { voyagerCall: vi.fn(async () => observed) });
+    const { bridge, paths } = fakeBridge(
+      answers,
+      observed === undefined ? {} : { voyagerCall: vi.fn(async () => observed) },
+    );
     const ctx = context(bridge);
     await executeTask(t, ctx);
     const { completes, pauses } = reported(ctx.api);
@@ -282,29 +364,60 @@ describe("executeTask", () => {
     });
     const ctx = context(bridge);
     await executeTask(task("connections_page", {}), ctx);
-    expect(reported(ctx.api).completes).toEqual([{ ok: false, errorCode: "http_error:LinkedIn Voyager-Aufruf Timeout (Session/Fenster pruefen)" }]);
+    expect(reported(ctx.api).completes).toEqual([
+      { ok: false, errorCode: "http_error:LinkedIn Voyager-Aufruf Timeout (Session/Fenster pruefen)" },
+    ]);
   });
 
   describe("photos", () => {
-    const photoTask = task("download_photo", { pictureCdnUrl: "https://media.licdn.example/p.jpg", personId: "p1", linkedinConnectionId: "c1" });
+    const photoTask = task("download_photo", {
+      pictureCdnUrl: "https://media.licdn.example/p.jpg",
+      personId: "p1",
+      linkedinConnectionId: "c1",
+    });
 
     it("downloads through the shell and uploads with the agent token, as JPEG when the type is missing", async () => {
-      const { bridge } = fakeBridge([], { voyagerDownload: vi.fn(async () => ({ ok: true, status: 200, base64: "/9j/" })) });
-      const upload = vi.fn(async (_url: string | URL | Request, _init?: RequestInit) => new Response(JSON.stringify({ pictureStorageUrl: "/api/v1/linkedin/photo/a/b" }), { status: 200 }));
+      const { bridge } = fakeBridge([], {
+        voyagerDownload: vi.fn(async () => ({ ok: true, status: 200, base64: "/9j/" })),
+      });
+      const upload = vi.fn(
+        async (_url: string | URL | Request, _init?: RequestInit) =>
+          new Response(JSON.stringify({ pictureStorageUrl: "/api/v1/linkedin/photo/a/b" }), { status: 200 }),
+      );
       const ctx = context(bridge, fakeApi(), upload as unknown as typeof fetch);
       await executeTask(photoTask, ctx);
       const [url, init] = upload.mock.calls[0]!;
       expect(url).toBe(`http://api.test/api/v1/linkedin/photo/${ACCOUNT}`);
       expect(init?.headers).toEqual({ Authorization: "Bearer li_secret", "Content-Type": "application/json" });
-      expect(JSON.parse(String(init?.body))).toEqual({ personId: "p1", linkedinConnectionId: "c1", contentType: "image/jpeg", base64: "/9j/" });
-      expect(reported(ctx.api).completes).toEqual([{ ok: true, result: { pictureStorageUrl: "/api/v1/linkedin/photo/a/b", personId: "p1", linkedinConnectionId: "c1" } }]);
+      expect(JSON.parse(String(init?.body))).toEqual({
+        personId: "p1",
+        linkedinConnectionId: "c1",
+        contentType: "image/jpeg",
+        base64: "/9j/",
+      });
+      expect(reported(ctx.api).completes).toEqual([
+        {
+          ok: true,
+          result: { pictureStorageUrl: "/api/v1/linkedin/photo/a/b", personId: "p1", linkedinConnectionId: "c1" },
+        },
+      ]);
     });
 
     it.each<[string, unknown, Response, string]>([
       ["a missing image", { ok: false, status: 404 }, new Response("{}"), "http_error:404"],
       ["a download without data", { ok: true, status: 200 }, new Response("{}"), "http_error:200"],
-      ["a failed upload", { ok: true, status: 200, base64: "x" }, new Response("no", { status: 500 }), "http_error:500"],
-      ["an upload answer that is no JSON", { ok: true, status: 200, base64: "x" }, new Response("<html>", { status: 200 }), expect.stringMatching(/^http_error:.+/) as unknown as string],
+      [
+        "a failed upload",
+        { ok: true, status: 200, base64: "x" },
+        new Response("no", { status: 500 }),
+        "http_error:500",
+      ],
+      [
+        "an upload answer that is no JSON",
+        { ok: true, status: 200, base64: "x" },
+        new Response("<html>", { status: 200 }),
+        expect.stringMatching(/^http_error:.+/) as unknown as string,
+      ],
     ])("%s fails the task", async (_name, download, response, errorCode) => {
       const { bridge } = fakeBridge([], { voyagerDownload: vi.fn(async () => download) });
       const ctx = context(bridge, fakeApi(), vi.fn(async () => response) as unknown as typeof fetch);
@@ -325,7 +438,11 @@ describe("executeTask", () => {
   });
 
   it("cuts the detail to 60 characters", async () => {
-    const { bridge } = fakeBridge([status(400), status(400), { ok: false, status: 0, code: "network", message: "x".repeat(100) }]);
+    const { bridge } = fakeBridge([
+      status(400),
+      status(400),
+      { ok: false, status: 0, code: "network", message: "x".repeat(100) },
+    ]);
     const ctx = context(bridge);
     await executeTask(task("connections_page", {}), ctx);
     expect(reported(ctx.api).completes[0]!.errorCode).toBe(`http_error:network: ${"x".repeat(51)}`);
@@ -366,7 +483,12 @@ describe("runNextTask", () => {
 describe("leaseOwnerId", () => {
   const memory = (): PlatformStorage & { data: Map<string, string> } => {
     const data = new Map<string, string>();
-    return { data, get: (k) => data.get(k) ?? null, set: (k, v) => void data.set(k, v), remove: (k) => void data.delete(k) };
+    return {
+      data,
+      get: (k) => data.get(k) ?? null,
+      set: (k, v) => void data.set(k, v),
+      remove: (k) => void data.delete(k),
+    };
   };
 
   it("makes one id per installation and keeps it", () => {
@@ -402,7 +524,10 @@ describe("startSyncLoop", () => {
 
   const storage: PlatformStorage = { get: () => "desk-loop", set: () => undefined, remove: () => undefined };
 
-  function loop(view: Partial<{ status: string; cooldownActive: boolean; needsRelogin: boolean; needsCaptcha: boolean }>, lease: Partial<SyncLeaseResult> = {}) {
+  function loop(
+    view: Partial<{ status: string; cooldownActive: boolean; needsRelogin: boolean; needsCaptcha: boolean }>,
+    lease: Partial<SyncLeaseResult> = {},
+  ) {
     const api = fakeApi(lease);
     const heartbeat = vi.fn(async () => undefined);
     const events = { relogin: vi.fn(), captcha: vi.fn(), ran: vi.fn() };

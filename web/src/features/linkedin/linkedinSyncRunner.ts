@@ -6,7 +6,8 @@ import { parseConnectionsPage, parseContactInfo, parseProfile } from "./linkedin
 // user's own LinkedIn session through the shell, reported back as records. LinkedIn's cookies never
 // leave the machine; the server sees only what the parsers make of the answers.
 
-export type VoyagerErrorCode = "not_logged_in" | "authwall" | "checkpoint" | "rate_limit" | "http_error" | "parse_error";
+export type VoyagerErrorCode =
+  "not_logged_in" | "authwall" | "checkpoint" | "rate_limit" | "http_error" | "parse_error";
 
 export class VoyagerRequestError extends Error {
   override readonly name = "VoyagerRequestError";
@@ -26,7 +27,8 @@ export const VoyagerPaths = {
     "/voyager/api/relationships/dash/connections?decorationId=com.linkedin.voyager.dash.deco.web.mynetwork.ConnectionListWithProfile-16&q=search&sortType=RECENTLY_ADDED",
   profileDash: (identity: string) =>
     `/voyager/api/identity/dash/profiles?q=memberIdentity&memberIdentity=${encodeURIComponent(identity)}&decorationId=com.linkedin.voyager.dash.deco.identity.profile.FullProfileWithEntities-93`,
-  contactInfo: (publicIdentifier: string) => `/voyager/api/identity/profiles/${encodeURIComponent(publicIdentifier)}/profileContactInfo`,
+  contactInfo: (publicIdentifier: string) =>
+    `/voyager/api/identity/profiles/${encodeURIComponent(publicIdentifier)}/profileContactInfo`,
 } as const;
 
 const PAGE_SIZE = 40;
@@ -45,7 +47,12 @@ export interface SyncApi {
       result?: Record<string, unknown>;
       errorCode?: string;
     }): Promise<unknown>;
-    pause(input: { connectedAccountId: string; reason: "relogin" | "captcha" | "cooldown"; cooldownHours?: number; messageCode: string }): Promise<unknown>;
+    pause(input: {
+      connectedAccountId: string;
+      reason: "relogin" | "captcha" | "cooldown";
+      cooldownHours?: number;
+      messageCode: string;
+    }): Promise<unknown>;
   };
 }
 
@@ -74,7 +81,8 @@ export function classifyVoyagerStatus(status: number): VoyagerErrorCode | null {
 const isObject = (value: unknown): value is Record<string, unknown> =>
   typeof value === "object" && value !== null && !Array.isArray(value);
 
-const nonEmptyText = (value: unknown): string | undefined => (typeof value === "string" && value !== "" ? value : undefined);
+const nonEmptyText = (value: unknown): string | undefined =>
+  typeof value === "string" && value !== "" ? value : undefined;
 
 /** A payload field as text: strings as they are, numbers written out, anything else empty. */
 const payloadText = (value: unknown): string =>
@@ -160,7 +168,11 @@ async function connectionsPage(ctx: RunnerContext, payload: Record<string, unkno
     }
     if (!answered) {
       if (lastError instanceof VoyagerRequestError) {
-        throw new VoyagerRequestError(lastError.code, lastError.httpStatus, `${lastError.message} [obs=${paths.length}]`);
+        throw new VoyagerRequestError(
+          lastError.code,
+          lastError.httpStatus,
+          `${lastError.message} [obs=${paths.length}]`,
+        );
       }
       throw lastError;
     }
@@ -190,7 +202,10 @@ async function enrichProfile(ctx: RunnerContext, payload: Record<string, unknown
     body = await voyagerRequest(ctx.bridge, VoyagerPaths.profileDash(identity));
   } catch (error) {
     if (!(error instanceof VoyagerRequestError) || error.code !== "http_error") throw error;
-    body = await voyagerRequest(ctx.bridge, `/voyager/api/identity/dash/profiles?q=memberIdentity&memberIdentity=${encodeURIComponent(identity)}`);
+    body = await voyagerRequest(
+      ctx.bridge,
+      `/voyager/api/identity/dash/profiles?q=memberIdentity&memberIdentity=${encodeURIComponent(identity)}`,
+    );
   }
   const profile = parseProfile(body);
   if (!profile || profile.externalId === "") throw new VoyagerRequestError("parse_error", 0, "empty profile");
@@ -232,11 +247,14 @@ async function downloadPhoto(ctx: RunnerContext, payload: Record<string, unknown
     throw new VoyagerRequestError("http_error", status, "photo download failed");
   }
   const contentType = nonEmptyText(download.contentType) ?? "image/jpeg";
-  const response = await ctx.fetch(`${ctx.apiBase}/api/v1/linkedin/photo/${encodeURIComponent(ctx.connectedAccountId)}`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${ctx.agentToken}`, "Content-Type": "application/json" },
-    body: JSON.stringify({ personId, linkedinConnectionId, contentType, base64: download.base64 }),
-  });
+  const response = await ctx.fetch(
+    `${ctx.apiBase}/api/v1/linkedin/photo/${encodeURIComponent(ctx.connectedAccountId)}`,
+    {
+      method: "POST",
+      headers: { Authorization: `Bearer ${ctx.agentToken}`, "Content-Type": "application/json" },
+      body: JSON.stringify({ personId, linkedinConnectionId, contentType, base64: download.base64 }),
+    },
+  );
   if (!response.ok) throw new VoyagerRequestError("http_error", response.status, "photo upload failed");
   let answer: unknown;
   try {
@@ -248,7 +266,10 @@ async function downloadPhoto(ctx: RunnerContext, payload: Record<string, unknown
   return { pictureStorageUrl, personId, linkedinConnectionId };
 }
 
-const HANDLERS: Record<string, (ctx: RunnerContext, payload: Record<string, unknown>) => Promise<Record<string, unknown>>> = {
+const HANDLERS: Record<
+  string,
+  (ctx: RunnerContext, payload: Record<string, unknown>) => Promise<Record<string, unknown>>
+> = {
   connections_page: connectionsPage,
   enrich_profile: enrichProfile,
   fetch_contact_info: fetchContactInfo,
@@ -301,7 +322,11 @@ export async function executeTask(task: SyncTask, ctx: RunnerContext): Promise<v
 
 export async function runNextTask(ctx: RunnerContext): Promise<RunOutcome> {
   if (!ctx.bridge.available) return "idle";
-  const lease = await ctx.api.sync.lease({ connectedAccountId: ctx.connectedAccountId, leaseOwner: ctx.leaseOwner, limit: 1 });
+  const lease = await ctx.api.sync.lease({
+    connectedAccountId: ctx.connectedAccountId,
+    leaseOwner: ctx.leaseOwner,
+    limit: 1,
+  });
   if (lease.needsRelogin) return "needs_relogin";
   if (lease.needsCaptcha) return "needs_captcha";
   if (lease.pausedUntil) return "idle";

@@ -53,7 +53,11 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
   const removable = removableTags(selected, rows);
   const pair = pairAction(selected, rows, scope);
   return (
-    <SelectionBar count={selected.size} label={(count) => m.network_selected({ count })} onClear={() => actions.clearSelection()}>
+    <SelectionBar
+      count={selected.size}
+      label={(count) => m.network_selected({ count })}
+      onClear={() => actions.clearSelection()}
+    >
       <Menu
         label={m.network_add_tag()}
         icon={<IconTag size={14} />}
@@ -89,7 +93,13 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
         />
       )}
       {pair.kind === "link" && hasTeam && (
-        <Button variant="secondary" size="sm" loading={busy || actions.link.isPending} disabled={busy} onClick={() => actions.link.mutate()}>
+        <Button
+          variant="secondary"
+          size="sm"
+          loading={busy || actions.link.isPending}
+          disabled={busy}
+          onClick={() => actions.link.mutate()}
+        >
           {m.network_link()}
         </Button>
       )}
@@ -108,7 +118,14 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
         />
       )}
       {pair.kind === "pickTwo" && <Badge tone="neutral">{m.network_merge_pick_two()}</Badge>}
-      <Button variant="secondary" size="sm" loading={busy} disabled={busy} icon={<IconTrash size={14} />} onClick={() => void actions.deleteFlow(selected)}>
+      <Button
+        variant="secondary"
+        size="sm"
+        loading={busy}
+        disabled={busy}
+        icon={<IconTrash size={14} />}
+        onClick={() => void actions.deleteFlow(selected)}
+      >
         {m.people_delete()}
       </Button>
     </SelectionBar>

@@ -4,7 +4,20 @@ import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { apiQueryUtils } from "../../api";
 import { uiStore } from "../../app/uiStore";
 import { formatCount, m } from "../../messages";
-import { Badge, Button, Dropdown, IconBarChart, IconChevronDown, IconClock, IconList, IconPanelRight, IconStar, IconUserPlus, type ViewMode, ViewToggle } from "../../ui";
+import {
+  Badge,
+  Button,
+  Dropdown,
+  IconBarChart,
+  IconChevronDown,
+  IconClock,
+  IconList,
+  IconPanelRight,
+  IconStar,
+  IconUserPlus,
+  type ViewMode,
+  ViewToggle,
+} from "../../ui";
 import { FilterDeck, SearchStatusBar, type DeckValue } from "../filters/FilterDeck";
 import { useTypeToFocusSearch } from "../filters/useTypeToFocusSearch";
 import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredTeam } from "../shell/scope";
@@ -214,7 +227,13 @@ export function NetworkPage() {
         {people.data === undefined && !people.isError ? (
           <TableSkeleton
             withCheckbox
-            columns={[m.table_col_name(), m.table_col_location(), m.table_col_relationship(), m.table_col_tags(), m.table_col_last_interaction()]}
+            columns={[
+              m.table_col_name(),
+              m.table_col_location(),
+              m.table_col_relationship(),
+              m.table_col_tags(),
+              m.table_col_last_interaction(),
+            ]}
           />
         ) : view === "grid" ? (
           <>
@@ -235,7 +254,12 @@ export function NetworkPage() {
         )}
       </div>
       {railOpen && (
-        <button type="button" className={styles.backdrop} aria-label={m.network_rail_hide()} onClick={() => setRailOpen(false)} />
+        <button
+          type="button"
+          className={styles.backdrop}
+          aria-label={m.network_rail_hide()}
+          onClick={() => setRailOpen(false)}
+        />
       )}
       <aside id="netzwerk-rail" className={styles.rail} inert={!railOpen} aria-hidden={!railOpen}>
         <div className={styles.railInner}>
@@ -243,7 +267,11 @@ export function NetworkPage() {
             {m.network_add_contact()}
           </Button>
           <NetworkFilterCard search={search} suggestions={suggest.data} onChange={(next) => update(next)} />
-          <SmartListsCard lists={lists.data ?? []} onOpen={(listId) => void navigate({ to: "/listen/$listId", params: { listId } })} onViewAll={() => void navigate({ to: "/listen" })} />
+          <SmartListsCard
+            lists={lists.data ?? []}
+            onOpen={(listId) => void navigate({ to: "/listen/$listId", params: { listId } })}
+            onViewAll={() => void navigate({ to: "/listen" })}
+          />
           <QuickActionsCard onAdd={() => void navigate({ to: "/personen/new" })} />
         </div>
       </aside>

@@ -6,7 +6,15 @@ import { formatCount, m } from "../../messages";
 import { Card, IconCopy, IconDownload, IconList, IconSparkles, IconUserPlus } from "../../ui";
 import type { FacetOption } from "../filters/FilterDeck";
 import { useFacetPicker } from "../filters/useFacetPicker";
-import { facetSummary, resetFilters, scoreRange, withFilters, withScoreRange, type FacetKey, type NetworkSearch } from "./networkModel";
+import {
+  facetSummary,
+  resetFilters,
+  scoreRange,
+  withFilters,
+  withScoreRange,
+  type FacetKey,
+  type NetworkSearch,
+} from "./networkModel";
 import styles from "./NetworkPage.module.css";
 
 interface FacetSelectProps {
@@ -19,7 +27,11 @@ interface FacetSelectProps {
 
 /** A select-like facet of the filter card with a searchable multi-choice popover. */
 export function FacetSelect({ label, placeholder, options, selected, onChange }: FacetSelectProps) {
-  const { open, root, search, shown, toggleOpen, onSearchChange, onSearchKeyDown, toggle, clear } = useFacetPicker(options, selected, onChange);
+  const { open, root, search, shown, toggleOpen, onSearchChange, onSearchKeyDown, toggle, clear } = useFacetPicker(
+    options,
+    selected,
+    onChange,
+  );
   const labelId = useId();
   return (
     <div className={styles.facetSelect} ref={root}>
@@ -65,11 +77,7 @@ export function FacetSelect({ label, placeholder, options, selected, onChange }:
             })}
           </div>
           {selected.length > 0 && (
-            <button
-              type="button"
-              className={styles.textButton}
-              onClick={clear}
-            >
+            <button type="button" className={styles.textButton} onClick={clear}>
               {m.facet_clear({ count: formatCount(selected.length) })}
             </button>
           )}
@@ -149,7 +157,9 @@ export function NetworkFilterCard({
             <Slider.Thumb className={styles.sliderThumb} aria-label={m.network_strength_min()} />
             <Slider.Thumb className={styles.sliderThumb} aria-label={m.network_strength_max()} />
           </Slider.Root>
-          <span className={styles.muted}>{m.network_strength_range({ min: String(working[0]), max: String(working[1]) })}</span>
+          <span className={styles.muted}>
+            {m.network_strength_range({ min: String(working[0]), max: String(working[1]) })}
+          </span>
         </div>
       </div>
     </Card>

@@ -49,14 +49,36 @@ describe("what the screen sends", () => {
 
 describe("address updates", () => {
   it.each([
-    ["a facet change drops the page and empty facets", () => withFilters({ offset: 100, tags: ["a"], roles: ["CTO"] }, { tags: [] }), { roles: ["CTO"] }],
-    ["sort goes back to the first page", () => withFilters({ offset: 50, search: "x" }, { sort: "name" }), { search: "x", sort: "name" }],
-    ["a full score range leaves the address", () => withScoreRange({ scoreMin: 20, scoreMax: 60, offset: 50 }, { min: 0, max: 100 }), {}],
+    [
+      "a facet change drops the page and empty facets",
+      () => withFilters({ offset: 100, tags: ["a"], roles: ["CTO"] }, { tags: [] }),
+      { roles: ["CTO"] },
+    ],
+    [
+      "sort goes back to the first page",
+      () => withFilters({ offset: 50, search: "x" }, { sort: "name" }),
+      { search: "x", sort: "name" },
+    ],
+    [
+      "a full score range leaves the address",
+      () => withScoreRange({ scoreMin: 20, scoreMax: 60, offset: 50 }, { min: 0, max: 100 }),
+      {},
+    ],
     ["0–80 writes only the maximum", () => withScoreRange({}, { min: 0, max: 80 }), { scoreMax: 80 }],
     ["paging writes the offset only above 0", () => withOffset({ offset: 50, sort: "name" }, 0), { sort: "name" }],
     [
       "reset keeps scope, team and sort",
-      () => resetFilters({ search: "x", tags: ["a"], locations: ["Kiel"], scoreMin: 3, offset: 50, scope: "team", teamAccountId: TEAM, sort: "name" }),
+      () =>
+        resetFilters({
+          search: "x",
+          tags: ["a"],
+          locations: ["Kiel"],
+          scoreMin: 3,
+          offset: 50,
+          scope: "team",
+          teamAccountId: TEAM,
+          sort: "name",
+        }),
       { scope: "team", teamAccountId: TEAM, sort: "name" },
     ],
   ])("%s", (_, run, expected) => {
@@ -91,8 +113,20 @@ describe("bulk bar", () => {
   });
 
   it("offers the distinct tags of the selected rows, first tone wins", () => {
-    const rows = [row("a", { tags: [{ label: "Kunde", tone: "green" }] }), row("b", { tags: [{ label: "Kunde", tone: "red" }, { label: "Lead", tone: "red" }] }), row("c", { tags: [{ label: "X", tone: "blue" }] })];
-    expect(removableTags(new Set(["a", "b"]), rows)).toEqual([{ label: "Kunde", tone: "green" }, { label: "Lead", tone: "red" }]);
+    const rows = [
+      row("a", { tags: [{ label: "Kunde", tone: "green" }] }),
+      row("b", {
+        tags: [
+          { label: "Kunde", tone: "red" },
+          { label: "Lead", tone: "red" },
+        ],
+      }),
+      row("c", { tags: [{ label: "X", tone: "blue" }] }),
+    ];
+    expect(removableTags(new Set(["a", "b"]), rows)).toEqual([
+      { label: "Kunde", tone: "green" },
+      { label: "Lead", tone: "red" },
+    ]);
   });
 });
 

@@ -42,11 +42,19 @@ export function filterObject(search: NetworkSearch, scope: Scope, teamAccountId:
 }
 
 export function listInput(search: NetworkSearch, filter: PeopleFilterObject): PeopleListInput {
-  return { ...filter, sort: search.sort ?? "interaction", limit: PAGE_SIZE, offset: search.offset ?? 0 } as PeopleListInput;
+  return {
+    ...filter,
+    sort: search.sort ?? "interaction",
+    limit: PAGE_SIZE,
+    offset: search.offset ?? 0,
+  } as PeopleListInput;
 }
 
 /** A change of the filters goes back to the first page; empty facets leave the address. */
-export function withFilters(search: NetworkSearch, patch: Partial<Record<FacetKey, string[]>> & Partial<NetworkSearch>): NetworkSearch {
+export function withFilters(
+  search: NetworkSearch,
+  patch: Partial<Record<FacetKey, string[]>> & Partial<NetworkSearch>,
+): NetworkSearch {
   const next: NetworkSearch = { ...search, ...patch };
   for (const key of FACETS) if (key in patch && !next[key]?.length) delete next[key];
   delete next.offset;

@@ -35,7 +35,9 @@ export function CommandPalette({ open, onOpenChange, onSelect, lists, scope }: C
   const { people, pending } = usePeopleSearch(open ? query : "", scope);
   const groups = useMemo(() => {
     const fixed = filterPalette(paletteGroups(lists), query);
-    return people.length > 0 ? [{ key: "people", heading: m.shell_palette_contacts(), entries: people }, ...fixed] : fixed;
+    return people.length > 0
+      ? [{ key: "people", heading: m.shell_palette_contacts(), entries: people }, ...fixed]
+      : fixed;
   }, [lists, query, people]);
 
   const choose = (entry: PaletteEntry) => {

@@ -43,7 +43,13 @@ describe("ModeSidebar", () => {
   });
 
   it("says when a section is empty, and has no scope toggle outside the network", () => {
-    render(<ModeSidebar {...props({ mode: sidebarFor("/ask", { people: 0, companies: 0, legalOrganisations: 0, merges: 0, lists: [] }) })} />);
+    render(
+      <ModeSidebar
+        {...props({
+          mode: sidebarFor("/ask", { people: 0, companies: 0, legalOrganisations: 0, merges: 0, lists: [] }),
+        })}
+      />,
+    );
     expect(screen.getByText("Noch nichts hier.")).toBeTruthy();
     expect(screen.queryByLabelText("Geltungsbereich")).toBeNull();
   });

@@ -20,7 +20,13 @@ export interface Workspace {
 }
 
 /** Draws a link to `to` around `children`; the shell passes the router's link. */
-export type RenderLink = (props: { to: string; className: string; active?: boolean; children: ReactNode; label?: string }) => ReactNode;
+export type RenderLink = (props: {
+  to: string;
+  className: string;
+  active?: boolean;
+  children: ReactNode;
+  label?: string;
+}) => ReactNode;
 
 const CREATE_TEAM = "__create-team";
 
@@ -162,7 +168,12 @@ export function SidebarSection({
                 children: <ActionIcon size={14} />,
               })
             ) : (
-              <button type="button" className={styles.action} aria-label={section.actionLabel} title={section.actionLabel}>
+              <button
+                type="button"
+                className={styles.action}
+                aria-label={section.actionLabel}
+                title={section.actionLabel}
+              >
                 <ActionIcon size={14} />
               </button>
             ))}
@@ -176,7 +187,11 @@ export function SidebarSection({
         <ul className={styles.items}>
           {section.items.map((item) => (
             <li key={item.key}>
-              <SidebarItem item={item} active={activeItemKey === `${section.key}/${item.key}`} renderLink={renderLink} />
+              <SidebarItem
+                item={item}
+                active={activeItemKey === `${section.key}/${item.key}`}
+                renderLink={renderLink}
+              />
             </li>
           ))}
         </ul>
@@ -185,7 +200,15 @@ export function SidebarSection({
   );
 }
 
-export function SidebarItem({ item, active, renderLink }: { item: SidebarEntry; active: boolean; renderLink: RenderLink }) {
+export function SidebarItem({
+  item,
+  active,
+  renderLink,
+}: {
+  item: SidebarEntry;
+  active: boolean;
+  renderLink: RenderLink;
+}) {
   if (item.skeleton) {
     return (
       <div className={styles.skeleton} aria-hidden="true">

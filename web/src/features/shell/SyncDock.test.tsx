@@ -15,8 +15,19 @@ vi.mock("../../api", async () => {
 withLocale("de");
 
 const ACCOUNT = "22222222-0000-4000-8000-000000000001";
-const running: SyncStatusRow = { connectedAccountId: ACCOUNT, resource: "contacts", email: "a@b.example", processed: 1240, total: 1812 };
-const blocked: SyncStatusRow = { connectedAccountId: ACCOUNT, resource: "linkedin", processed: 312, blocked: { reason: "captcha" } };
+const running: SyncStatusRow = {
+  connectedAccountId: ACCOUNT,
+  resource: "contacts",
+  email: "a@b.example",
+  processed: 1240,
+  total: 1812,
+};
+const blocked: SyncStatusRow = {
+  connectedAccountId: ACCOUNT,
+  resource: "linkedin",
+  processed: 312,
+  blocked: { reason: "captcha" },
+};
 
 function setVisibility(state: "visible" | "hidden") {
   Object.defineProperty(document, "visibilityState", { value: state, configurable: true });

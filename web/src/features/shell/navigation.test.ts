@@ -79,14 +79,27 @@ describe("network sidebar", () => {
     const lists = [1, 2, 3, 4, 5, 6, 7, 8].map((n) => list(n));
     lists[6] = list(7, { isPinned: true, pinPosition: 2 });
     lists[7] = list(8, { isPinned: true, pinPosition: 1 });
-    expect(sidebarLists(lists).map((l) => l.name)).toEqual(["Liste 8", "Liste 7", "Liste 1", "Liste 2", "Liste 3", "Liste 4"]);
+    expect(sidebarLists(lists).map((l) => l.name)).toEqual([
+      "Liste 8",
+      "Liste 7",
+      "Liste 1",
+      "Liste 2",
+      "Liste 3",
+      "Liste 4",
+    ]);
   });
 
   it("draws each list with its kind's colour, size, sharing and target", () => {
-    const items = networkSections({ ...loaded, lists: [list(1, { kind: "dynamic", teamVisible: true }), list(2)] }).find(
-      (s) => s.key === "lists",
-    )!.items;
-    expect(items[0]).toMatchObject({ dot: "var(--chip-purple-text)", count: "1.000", lock: "open", to: `/listen/${list(1).id}` });
+    const items = networkSections({
+      ...loaded,
+      lists: [list(1, { kind: "dynamic", teamVisible: true }), list(2)],
+    }).find((s) => s.key === "lists")!.items;
+    expect(items[0]).toMatchObject({
+      dot: "var(--chip-purple-text)",
+      count: "1.000",
+      lock: "open",
+      to: `/listen/${list(1).id}`,
+    });
     expect(items[1]).toMatchObject({ dot: "var(--color-accent)", count: "2.000", lock: "closed" });
   });
 });

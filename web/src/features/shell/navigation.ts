@@ -1,6 +1,32 @@
 import type { ListSummary } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
-import { IconBarChart, IconBell, IconBriefcase, IconBuilding, IconCalendar, IconChat, IconCheckSquare, IconClock, type IconComponent, IconCopy, IconCreditCard, IconDocument, IconDownload, IconGift, IconGlobe, IconList, IconNetwork, IconPlug, IconPlus, IconSparkles, IconTrash, IconTrendUp, IconUser, IconUserPlus, IconUsers } from "../../ui";
+import {
+  IconBarChart,
+  IconBell,
+  IconBriefcase,
+  IconBuilding,
+  IconCalendar,
+  IconChat,
+  IconCheckSquare,
+  IconClock,
+  type IconComponent,
+  IconCopy,
+  IconCreditCard,
+  IconDocument,
+  IconDownload,
+  IconGift,
+  IconGlobe,
+  IconList,
+  IconNetwork,
+  IconPlug,
+  IconPlus,
+  IconSparkles,
+  IconTrash,
+  IconTrendUp,
+  IconUser,
+  IconUserPlus,
+  IconUsers,
+} from "../../ui";
 
 // What the rail and the sidebar show for each mode. Texts are read when a function runs, so they
 // follow the current language.
@@ -109,8 +135,20 @@ export function networkSections(live: NetworkLive): SidebarSectionData[] {
     {
       key: "entities",
       items: [
-        { key: "people", label: m.shell_nav_all_people(), icon: IconUsers, to: "/netzwerk", ...countFields(live.people) },
-        { key: "companies", label: m.shell_nav_all_companies(), icon: IconBuilding, to: "/companies", ...countFields(live.companies) },
+        {
+          key: "people",
+          label: m.shell_nav_all_people(),
+          icon: IconUsers,
+          to: "/netzwerk",
+          ...countFields(live.people),
+        },
+        {
+          key: "companies",
+          label: m.shell_nav_all_companies(),
+          icon: IconBuilding,
+          to: "/companies",
+          ...countFields(live.companies),
+        },
         {
           key: "legal",
           label: m.nav_all_legal_companies(),
@@ -149,7 +187,12 @@ export function networkSections(live: NetworkLive): SidebarSectionData[] {
           // Only a known figure is shown; this entry has no placeholder while it loads.
           ...(typeof live.merges === "number" ? { count: formatCount(live.merges) } : {}),
         },
-        { key: "company-duplicates", label: m.shell_nav_company_duplicates(), icon: IconCopy, to: "/companies/dubletten" },
+        {
+          key: "company-duplicates",
+          label: m.shell_nav_company_duplicates(),
+          icon: IconCopy,
+          to: "/companies/dubletten",
+        },
         { key: "import", label: m.shell_nav_import(), icon: IconDownload },
         { key: "trash", label: m.shell_nav_trash(), icon: IconTrash, to: "/papierkorb" },
       ],

@@ -58,21 +58,60 @@ describe("resolveScopeChoice", () => {
   it.each<[string, Partial<ScopeChoiceSources>, { scope: string; teamAccountId: string | null; noTeam: boolean }]>([
     ["nothing chosen: mine, the active team", {}, { scope: "mein", teamAccountId: TEAM_B, noTeam: false }],
     ["the stored scope", { storedScope: "team" }, { scope: "team", teamAccountId: TEAM_B, noTeam: false }],
-    ["the address wins over the stored scope", { storedScope: "team", searchScope: "mein" }, { scope: "mein", teamAccountId: TEAM_B, noTeam: false }],
-    ["a bad address scope falls back to the stored one", { storedScope: "team", searchScope: "alle" }, { scope: "team", teamAccountId: TEAM_B, noTeam: false }],
-    ["the stored team", { searchScope: "team", storedTeam: TEAM_A }, { scope: "team", teamAccountId: TEAM_A, noTeam: false }],
-    ["the address's team wins", { searchScope: "team", storedTeam: TEAM_B, searchTeamAccountId: TEAM_A }, { scope: "team", teamAccountId: TEAM_A, noTeam: false }],
-    ["an unknown team falls back to the active one", { searchScope: "team", searchTeamAccountId: "weg" }, { scope: "team", teamAccountId: TEAM_B, noTeam: false }],
-    ["a personal account is never the team", { searchScope: "team", searchTeamAccountId: PERSONAL }, { scope: "team", teamAccountId: TEAM_B, noTeam: false }],
-    ["without an active team, the first", { searchScope: "team", accounts: accounts.map((a) => ({ ...a, active: false })) }, { scope: "team", teamAccountId: TEAM_A, noTeam: false }],
-    ["no team accounts: team reads as mine", { storedScope: "team", accounts: [accounts[0]!] }, { scope: "mein", teamAccountId: null, noTeam: true }],
-    ["accounts not known yet: team is allowed", { storedScope: "team", accounts: undefined }, { scope: "team", teamAccountId: null, noTeam: false }],
+    [
+      "the address wins over the stored scope",
+      { storedScope: "team", searchScope: "mein" },
+      { scope: "mein", teamAccountId: TEAM_B, noTeam: false },
+    ],
+    [
+      "a bad address scope falls back to the stored one",
+      { storedScope: "team", searchScope: "alle" },
+      { scope: "team", teamAccountId: TEAM_B, noTeam: false },
+    ],
+    [
+      "the stored team",
+      { searchScope: "team", storedTeam: TEAM_A },
+      { scope: "team", teamAccountId: TEAM_A, noTeam: false },
+    ],
+    [
+      "the address's team wins",
+      { searchScope: "team", storedTeam: TEAM_B, searchTeamAccountId: TEAM_A },
+      { scope: "team", teamAccountId: TEAM_A, noTeam: false },
+    ],
+    [
+      "an unknown team falls back to the active one",
+      { searchScope: "team", searchTeamAccountId: "weg" },
+      { scope: "team", teamAccountId: TEAM_B, noTeam: false },
+    ],
+    [
+      "a personal account is never the team",
+      { searchScope: "team", searchTeamAccountId: PERSONAL },
+      { scope: "team", teamAccountId: TEAM_B, noTeam: false },
+    ],
+    [
+      "without an active team, the first",
+      { searchScope: "team", accounts: accounts.map((a) => ({ ...a, active: false })) },
+      { scope: "team", teamAccountId: TEAM_A, noTeam: false },
+    ],
+    [
+      "no team accounts: team reads as mine",
+      { storedScope: "team", accounts: [accounts[0]!] },
+      { scope: "mein", teamAccountId: null, noTeam: true },
+    ],
+    [
+      "accounts not known yet: team is allowed",
+      { storedScope: "team", accounts: undefined },
+      { scope: "team", teamAccountId: null, noTeam: false },
+    ],
   ])("%s", (_, sources, expected) => {
     expect(resolveScopeChoice({ ...base, ...sources })).toMatchObject(expected);
   });
 
   it("sends only mine while the team account is still unknown", () => {
     expect(resolveScopeChoice({ ...base, storedScope: "team", accounts: undefined }).input).toEqual({ scope: "mein" });
-    expect(resolveScopeChoice({ ...base, storedScope: "team" }).input).toEqual({ scope: "team", teamAccountId: TEAM_B });
+    expect(resolveScopeChoice({ ...base, storedScope: "team" }).input).toEqual({
+      scope: "team",
+      teamAccountId: TEAM_B,
+    });
   });
 });

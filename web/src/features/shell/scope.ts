@@ -75,8 +75,7 @@ export function resolveScopeChoice(sources: ScopeChoiceSources): ScopeChoice {
   const noTeam = teams !== undefined && teams.length === 0;
   const scope = requested === "team" && noTeam ? "mein" : requested;
   const wanted = typeof sources.searchTeamAccountId === "string" ? sources.searchTeamAccountId : sources.storedTeam;
-  const team =
-    teams?.find((t) => t.accountId === wanted) ?? teams?.find((t) => t.active) ?? teams?.[0] ?? undefined;
+  const team = teams?.find((t) => t.accountId === wanted) ?? teams?.find((t) => t.active) ?? teams?.[0] ?? undefined;
   const teamAccountId = team?.accountId ?? null;
   return { requested, noTeam, scope, teamAccountId, input: scopeInput(scope, teamAccountId) };
 }

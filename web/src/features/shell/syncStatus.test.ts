@@ -7,7 +7,12 @@ withLocale("de");
 
 const A = "11111111-0000-4000-8000-00000000000a";
 const B = "11111111-0000-4000-8000-00000000000b";
-const row = (r: Partial<SyncStatusRow>): SyncStatusRow => ({ connectedAccountId: A, resource: "contacts", processed: 0, ...r });
+const row = (r: Partial<SyncStatusRow>): SyncStatusRow => ({
+  connectedAccountId: A,
+  resource: "contacts",
+  processed: 0,
+  ...r,
+});
 
 describe("syncSignature", () => {
   it("is the sorted rows with their blocked reason or run", () => {
@@ -31,11 +36,26 @@ describe("syncSignature", () => {
 
 describe("syncProgress", () => {
   it.each([
-    [{ processed: 50, total: 200 }, { kind: "ratio", percent: 25 }],
-    [{ processed: 2, total: 3 }, { kind: "ratio", percent: 67 }],
-    [{ processed: 100, total: 100 }, { kind: "ratio", percent: 100 }],
-    [{ processed: 120, total: 100 }, { kind: "count", processed: 120 }],
-    [{ processed: 7, total: 0 }, { kind: "count", processed: 7 }],
+    [
+      { processed: 50, total: 200 },
+      { kind: "ratio", percent: 25 },
+    ],
+    [
+      { processed: 2, total: 3 },
+      { kind: "ratio", percent: 67 },
+    ],
+    [
+      { processed: 100, total: 100 },
+      { kind: "ratio", percent: 100 },
+    ],
+    [
+      { processed: 120, total: 100 },
+      { kind: "count", processed: 120 },
+    ],
+    [
+      { processed: 7, total: 0 },
+      { kind: "count", processed: 7 },
+    ],
     [{ processed: 7 }, { kind: "count", processed: 7 }],
   ])("%j → %j", (input, expected) => {
     expect(syncProgress(input)).toMatchObject(expected);
@@ -48,9 +68,21 @@ describe("syncRowText", () => {
     ["a count past its total", { processed: 1200, total: 100 }, "1.200 verarbeitet"],
     ["disconnected", { processed: 3, blocked: { reason: "disconnected" } }, "Verbindung getrennt · 3 verarbeitet"],
     ["captcha", { processed: 3, blocked: { reason: "captcha" } }, "Captcha erforderlich · 3 verarbeitet"],
-    ["cooldown with a date", { processed: 312, blocked: { reason: "cooldown", until: "2025-03-07T14:05:00" } }, "Pausiert bis 07.03., 14:05 · 312 verarbeitet"],
-    ["cooldown with no date", { processed: 3, blocked: { reason: "cooldown", until: "bald" } }, "Anmeldung erforderlich · 3 verarbeitet"],
-    ["cooldown without until", { processed: 3, blocked: { reason: "cooldown" } }, "Anmeldung erforderlich · 3 verarbeitet"],
+    [
+      "cooldown with a date",
+      { processed: 312, blocked: { reason: "cooldown", until: "2025-03-07T14:05:00" } },
+      "Pausiert bis 07.03., 14:05 · 312 verarbeitet",
+    ],
+    [
+      "cooldown with no date",
+      { processed: 3, blocked: { reason: "cooldown", until: "bald" } },
+      "Anmeldung erforderlich · 3 verarbeitet",
+    ],
+    [
+      "cooldown without until",
+      { processed: 3, blocked: { reason: "cooldown" } },
+      "Anmeldung erforderlich · 3 verarbeitet",
+    ],
     ["another reason", { processed: 3, blocked: { reason: "relogin" } }, "Anmeldung erforderlich · 3 verarbeitet"],
   ])("%s", (_, fields, text) => {
     expect(syncRowText(row(fields))).toBe(text);

@@ -16,8 +16,7 @@ export function syncSignature(rows: readonly SyncStatusRow[]): string {
 }
 
 export type SyncProgress =
-  | { kind: "ratio"; percent: number; processed: number; total: number }
-  | { kind: "count"; processed: number };
+  { kind: "ratio"; percent: number; processed: number; total: number } | { kind: "count"; processed: number };
 
 /** A ratio only when the total is known and not exceeded; otherwise a plain count. */
 export function syncProgress(row: Pick<SyncStatusRow, "processed" | "total">): SyncProgress {

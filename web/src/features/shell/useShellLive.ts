@@ -15,7 +15,10 @@ function live(query: { data?: { count: number }; isError: boolean }): LiveCount 
 /** The counts and lists of the network sidebar, read on every shell page whatever the mode. */
 export function useShellLive(scope: ScopeInput): NetworkLive {
   const people = useQuery({ ...apiQueryUtils.people.total.queryOptions({ input: scope }), staleTime: LIVE_STALE_MS });
-  const companies = useQuery({ ...apiQueryUtils.companies.total.queryOptions({ input: scope }), staleTime: LIVE_STALE_MS });
+  const companies = useQuery({
+    ...apiQueryUtils.companies.total.queryOptions({ input: scope }),
+    staleTime: LIVE_STALE_MS,
+  });
   const legal = useQuery({
     ...apiQueryUtils.legalOrganisations.total.queryOptions({ input: scope }),
     staleTime: LIVE_STALE_MS,
@@ -26,5 +29,11 @@ export function useShellLive(scope: ScopeInput): NetworkLive {
     staleTime: LIVE_STALE_MS,
   });
   const listData: ListSummary[] | null | undefined = lists.data ?? (lists.isError ? null : undefined);
-  return { people: live(people), companies: live(companies), legalOrganisations: live(legal), merges: live(merges), lists: listData };
+  return {
+    people: live(people),
+    companies: live(companies),
+    legalOrganisations: live(legal),
+    merges: live(merges),
+    lists: listData,
+  };
 }

@@ -80,7 +80,11 @@ export function CompanyTable({
           <thead>
             <tr>
               <th className={styles.checkCell}>
-                <Checkbox aria-label={m.table_select_all()} checked={selection.allSelected} onCheckedChange={selection.setAllVisible} />
+                <Checkbox
+                  aria-label={m.table_select_all()}
+                  checked={selection.allSelected}
+                  onCheckedChange={selection.setAllVisible}
+                />
               </th>
               <th>{m.table_col_company()}</th>
               <th>{m.table_col_type()}</th>
@@ -156,7 +160,9 @@ export function CompanyTable({
                           className={styles.expandButton}
                           aria-expanded={expanded}
                           aria-label={
-                            expanded ? m.table_company_hide_people({ name: row.name }) : m.table_company_show_people({ name: row.name })
+                            expanded
+                              ? m.table_company_hide_people({ name: row.name })
+                              : m.table_company_show_people({ name: row.name })
                           }
                           onClick={() => onToggle?.(row.id)}
                         >
@@ -171,7 +177,11 @@ export function CompanyTable({
                           ]}
                           onChange={(value) => onRowAction?.(row.id, value as CompanyRowAction)}
                           trigger={
-                            <button type="button" className={styles.rowMenu} aria-label={m.people_row_actions_aria({ name: row.name })}>
+                            <button
+                              type="button"
+                              className={styles.rowMenu}
+                              aria-label={m.people_row_actions_aria({ name: row.name })}
+                            >
                               ⋯
                             </button>
                           }

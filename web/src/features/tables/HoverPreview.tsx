@@ -15,7 +15,14 @@ const GAP = 8;
 const EDGE = 12;
 
 /** A card shown on hover or focus of its trigger; touch does not open it. */
-export function HoverPreview({ trigger, children, openDelay = 200, closeDelay = 120, side = "top", align = "center" }: HoverPreviewProps) {
+export function HoverPreview({
+  trigger,
+  children,
+  openDelay = 200,
+  closeDelay = 120,
+  side = "top",
+  align = "center",
+}: HoverPreviewProps) {
   const [open, setOpen] = useState(false);
   const [position, setPosition] = useState<{ left: number; top: number } | null>(null);
   const anchor = useRef<HTMLSpanElement>(null);

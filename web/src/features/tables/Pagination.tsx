@@ -14,7 +14,15 @@ export interface PaginationProps {
 }
 
 /** The paging footer of the record tables: range on the left, previous/next on the right. */
-export function Pagination({ total, offset, limit, currentCount, busy = false, onOffsetChange, unitLabel }: PaginationProps) {
+export function Pagination({
+  total,
+  offset,
+  limit,
+  currentCount,
+  busy = false,
+  onOffsetChange,
+  unitLabel,
+}: PaginationProps) {
   const model = paginationModel({ total, offset, limit, currentCount });
   if (model.kind === "hidden") return null;
   if (model.kind === "count") {

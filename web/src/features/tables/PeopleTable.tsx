@@ -129,7 +129,11 @@ function ColumnHeader({
         options={options}
         onChange={(value) => onColumnAction(column.key, value as ColumnAction)}
         trigger={
-          <button type="button" className={styles.columnButton} aria-label={m.table_column_options({ label: column.label })}>
+          <button
+            type="button"
+            className={styles.columnButton}
+            aria-label={m.table_column_options({ label: column.label })}
+          >
             {column.label}
             {sorted === "asc" && <span aria-hidden="true"> ↑</span>}
             {sorted === "desc" && <span aria-hidden="true"> ↓</span>}

@@ -16,9 +16,12 @@ const IDS = ["a", "b", "c", "d", "e"];
 
 function selectionHook(initial: string[], orderedIds = IDS) {
   let selected = new Set(initial);
-  const hook = renderHook(({ sel }) => useRowSelection({ selected: sel, orderedIds, onSelectedChange: (n) => (selected = n) }), {
-    initialProps: { sel: selected as ReadonlySet<string> },
-  });
+  const hook = renderHook(
+    ({ sel }) => useRowSelection({ selected: sel, orderedIds, onSelectedChange: (n) => (selected = n) }),
+    {
+      initialProps: { sel: selected as ReadonlySet<string> },
+    },
+  );
   // Each step acts on the newest selection, as a screen would after re-rendering.
   const step = (fn: (s: ReturnType<typeof useRowSelection>) => void) => {
     act(() => fn(hook.result.current));
@@ -31,16 +34,57 @@ describe("useRowSelection", () => {
   type Step = ["click" | "shift", string, boolean] | ["all", boolean];
   it.each<[string, string[], Step[], string[], string[]?]>([
     ["a plain click ticks one row", [], [["click", "b", true]], ["b"]],
-    ["Shift after a click adds the range downwards", [], [["click", "b", true], ["shift", "d", true]], ["b", "c", "d"]],
-    ["Shift after a click adds the range upwards", [], [["click", "d", true], ["shift", "a", true]], ["a", "b", "c", "d"]],
+    [
+      "Shift after a click adds the range downwards",
+      [],
+      [
+        ["click", "b", true],
+        ["shift", "d", true],
+      ],
+      ["b", "c", "d"],
+    ],
+    [
+      "Shift after a click adds the range upwards",
+      [],
+      [
+        ["click", "d", true],
+        ["shift", "a", true],
+      ],
+      ["a", "b", "c", "d"],
+    ],
     // The range is added even when the Shift-clicked box was ticked and is now unticked.
-    ["Shift adds whatever the box's new state", ["c"], [["click", "a", true], ["shift", "c", false]], ["a", "b", "c"]],
+    [
+      "Shift adds whatever the box's new state",
+      ["c"],
+      [
+        ["click", "a", true],
+        ["shift", "c", false],
+      ],
+      ["a", "b", "c"],
+    ],
     ["Shift as the very first click selects only that row", [], [["shift", "c", true]], ["c"]],
-    ["the first Shift-click becomes the anchor", [], [["shift", "b", true], ["shift", "d", true]], ["b", "c", "d"]],
+    [
+      "the first Shift-click becomes the anchor",
+      [],
+      [
+        ["shift", "b", true],
+        ["shift", "d", true],
+      ],
+      ["b", "c", "d"],
+    ],
     ["unticking removes the row", ["a", "b"], [["click", "a", false]], ["b"]],
     ["header tick adds the shown rows to other pages' rows", ["x"], [["all", true]], ["a", "b", "c", "d", "e", "x"]],
     ["header untick removes only the shown rows", ["a", "x", "y"], [["all", false]], ["x", "y"]],
-    ["Shift after select-all ranges from the last shown row", [], [["all", true], ["click", "c", false], ["shift", "a", true]], ["a", "b", "c", "d", "e"]],
+    [
+      "Shift after select-all ranges from the last shown row",
+      [],
+      [
+        ["all", true],
+        ["click", "c", false],
+        ["shift", "a", true],
+      ],
+      ["a", "b", "c", "d", "e"],
+    ],
   ])("%s", (_, initial, steps, expected) => {
     const { step, selected } = selectionHook(initial);
     for (const s of steps) {
@@ -77,20 +121,43 @@ describe("useRowSelection", () => {
     [["a", "b"], ["a"], false],
     [["a", "b"], ["a", "b", "x"], true],
   ])("allSelected for shown %j and selected %j is %s", (shown, sel, expected) => {
-    const { result } = renderHook(() => useRowSelection({ selected: new Set(sel), orderedIds: shown, onSelectedChange: () => {} }));
+    const { result } = renderHook(() =>
+      useRowSelection({ selected: new Set(sel), orderedIds: shown, onSelectedChange: () => {} }),
+    );
     expect(result.current.allSelected).toBe(expected);
   });
 });
 
 describe("Pagination", () => {
   it.each([
-    [{ total: 0, offset: 0, limit: 50 }, { kind: "count", total: 0 }],
-    [{ total: 30, offset: 0, limit: 50 }, { kind: "count", total: 30 }],
-    [{ total: 120, offset: 100, limit: 50 }, { kind: "pager", page: 3, pages: 3, from: 101, to: 120, hasPrevious: true, hasNext: false }],
-    [{ total: 120, offset: 0, limit: 50 }, { kind: "pager", page: 1, pages: 3, from: 1, to: 50, hasPrevious: false, hasNext: true, nextOffset: 50 }],
-    [{ total: 120, offset: 30, limit: 50 }, { kind: "pager", previousOffset: 0 }],
-    [{ offset: 0, limit: 50, currentCount: 50 }, { kind: "pager", page: 1, pages: null, hasNext: true }],
-    [{ offset: 50, limit: 50, currentCount: 20 }, { kind: "pager", page: 2, pages: null, hasNext: false, hasPrevious: true }],
+    [
+      { total: 0, offset: 0, limit: 50 },
+      { kind: "count", total: 0 },
+    ],
+    [
+      { total: 30, offset: 0, limit: 50 },
+      { kind: "count", total: 30 },
+    ],
+    [
+      { total: 120, offset: 100, limit: 50 },
+      { kind: "pager", page: 3, pages: 3, from: 101, to: 120, hasPrevious: true, hasNext: false },
+    ],
+    [
+      { total: 120, offset: 0, limit: 50 },
+      { kind: "pager", page: 1, pages: 3, from: 1, to: 50, hasPrevious: false, hasNext: true, nextOffset: 50 },
+    ],
+    [
+      { total: 120, offset: 30, limit: 50 },
+      { kind: "pager", previousOffset: 0 },
+    ],
+    [
+      { offset: 0, limit: 50, currentCount: 50 },
+      { kind: "pager", page: 1, pages: null, hasNext: true },
+    ],
+    [
+      { offset: 50, limit: 50, currentCount: 20 },
+      { kind: "pager", page: 2, pages: null, hasNext: false, hasPrevious: true },
+    ],
     [{ offset: 0, limit: 50, currentCount: 20 }, { kind: "hidden" }],
   ])("%j gives %j", (input, expected) => {
     expect(paginationModel(input)).toMatchObject(expected);
@@ -113,7 +180,8 @@ describe("Pagination", () => {
     render(<Pagination offset={0} limit={50} onOffsetChange={() => {}} unitLabel="Personen" {...props} />);
     expect(screen.getByText(text)).toBeTruthy();
     expect(screen.queryAllByRole("button")).toHaveLength(buttons);
-    if (buttons) expect((screen.getByRole("button", { name: "Nächste Seite" }) as HTMLButtonElement).disabled).toBe(true);
+    if (buttons)
+      expect((screen.getByRole("button", { name: "Nächste Seite" }) as HTMLButtonElement).disabled).toBe(true);
   });
 
   it("cannot page while busy", () => {
@@ -190,7 +258,9 @@ describe("PeopleTable", () => {
   it("opens a person by the name, but the avatar opens the lightbox", async () => {
     const user = userEvent.setup();
     const onOpenPerson = vi.fn();
-    render(<PeopleTable people={[{ ...rows[0]!, imageUrl: "https://img.example/a.png" }]} onOpenPerson={onOpenPerson} />);
+    render(
+      <PeopleTable people={[{ ...rows[0]!, imageUrl: "https://img.example/a.png" }]} onOpenPerson={onOpenPerson} />,
+    );
     await user.click(screen.getByRole("button", { name: "Foto von Anna Albers vergrößern" }));
     expect(onOpenPerson).not.toHaveBeenCalled();
     expect(screen.getByRole("dialog")).toBeTruthy();
@@ -221,7 +291,9 @@ describe("PeopleTable", () => {
     await user.click(screen.getByRole("checkbox", { name: "Cleo Claßen auswählen" }));
     await user.keyboard("{/Shift}");
     expect(seen.at(-1)).toEqual(["p1", "p2", "p3"]);
-    expect(screen.getByRole("checkbox", { name: "Alle auf dieser Seite auswählen" }).getAttribute("aria-checked")).toBe("true");
+    expect(screen.getByRole("checkbox", { name: "Alle auf dieser Seite auswählen" }).getAttribute("aria-checked")).toBe(
+      "true",
+    );
   });
 });
 

@@ -90,11 +90,6 @@ export function InteractionsChart({ data, height = 200 }: { data: readonly DayCo
   }, [data, height]);
 
   return (
-    <div
-      ref={host}
-      role="img"
-      aria-label="Interaktionen der letzten sieben Tage"
-      style={{ width: "100%", height }}
-    />
+    <div ref={host} role="img" aria-label="Interaktionen der letzten sieben Tage" style={{ width: "100%", height }} />
   );
 }

@@ -1,5 +1,11 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, RouterProvider } from "@tanstack/react-router";
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  RouterProvider,
+} from "@tanstack/react-router";
 import { render, screen, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { HeuteOverview } from "@pylo/contract";
@@ -35,7 +41,14 @@ const overview = (changes: Partial<HeuteOverview> = {}): HeuteOverview => ({
   contactsByDay: [{ day: "2020-12-14", count: 3 }],
   coolingAfterDays: 30,
   cooling: [
-    { id: P1, displayName: "Wilma Warm", imageUrl: null, lastInteractionAt: new Date(), daysSinceContact: 45, score: 90 },
+    {
+      id: P1,
+      displayName: "Wilma Warm",
+      imageUrl: null,
+      lastInteractionAt: new Date(),
+      daysSinceContact: 45,
+      score: 90,
+    },
     { id: P2, displayName: "Nina Nie", imageUrl: null, lastInteractionAt: null, daysSinceContact: null, score: null },
   ],
   birthdayWindowDays: 14,
@@ -109,7 +122,9 @@ describe("TodayPage", () => {
     expect(await screen.findByText(/compact for today\. · Monday, December 14/)).toBeTruthy();
     expect(api.overview).toHaveBeenCalledWith({ locale: "en" }, expect.anything());
     expect(screen.getByText("December 15")).toBeTruthy();
-    expect(screen.getByText("Melde dich bei <b>Wilma</b>.").closest("[data-locale]")?.getAttribute("data-locale")).toBe("en");
+    expect(screen.getByText("Melde dich bei <b>Wilma</b>.").closest("[data-locale]")?.getAttribute("data-locale")).toBe(
+      "en",
+    );
   });
 
   it("says it is loading, and offers only the error card when the read fails", async () => {
@@ -119,7 +134,9 @@ describe("TodayPage", () => {
     expect(await screen.findByText("Lädt …")).toBeTruthy();
     expect(screen.getByText(/kompakt für heute\.$/)).toBeTruthy();
     fail(new Error("offline"));
-    expect(await screen.findByText("Die Heute-Übersicht konnte nicht geladen werden. Bist du angemeldet?")).toBeTruthy();
+    expect(
+      await screen.findByText("Die Heute-Übersicht konnte nicht geladen werden. Bist du angemeldet?"),
+    ).toBeTruthy();
     expect(screen.queryByText(/kompakt für heute/)).toBeNull();
     expect(screen.getByRole("heading", { name: "Heute" })).toBeTruthy();
   });

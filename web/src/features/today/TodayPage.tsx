@@ -4,7 +4,19 @@ import type { ReactNode } from "react";
 import { apiQueryUtils } from "../../api";
 import type { HeuteOverview } from "@pylo/contract";
 import { currentLocale, m } from "../../messages";
-import { Badge, Card, IconCalendar, type IconComponent, IconGift, IconSparkles, IconTrendDown, IconUsers, PlainAvatar, ScoreRing, toneStyles as tones } from "../../ui";
+import {
+  Badge,
+  Card,
+  IconCalendar,
+  type IconComponent,
+  IconGift,
+  IconSparkles,
+  IconTrendDown,
+  IconUsers,
+  PlainAvatar,
+  ScoreRing,
+  toneStyles as tones,
+} from "../../ui";
 import { InteractionsChart } from "./InteractionsChart";
 import { birthdayDate, birthdayPill, headerDate, lastContactLabel, type TodayLocale } from "./todayFormat";
 import styles from "./TodayPage.module.css";
@@ -37,14 +49,14 @@ export function TodayPage() {
     <div className={styles.page}>
       <Header date={headerDate(data.generatedAt, locale)} />
       <section className={styles.stats} aria-label={m.today_stats_label()}>
-        <StatTile
-          label={m.today_stat_contacts()}
-          value={data.stats.contactsThisWeek}
-          icon={IconUsers}
-          tone="blue"
-        />
+        <StatTile label={m.today_stat_contacts()} value={data.stats.contactsThisWeek} icon={IconUsers} tone="blue" />
         <StatTile label={m.today_stat_cooling()} value={data.stats.coolingCount} icon={IconTrendDown} tone="orange" />
-        <StatTile label={m.today_stat_birthdays()} value={data.stats.upcomingBirthdayCount} icon={IconGift} tone="teal" />
+        <StatTile
+          label={m.today_stat_birthdays()}
+          value={data.stats.upcomingBirthdayCount}
+          icon={IconGift}
+          tone="teal"
+        />
       </section>
       <div className={styles.cards}>
         <DailyOverviewCard text={data.dailyOverview.text} locale={locale} />
@@ -74,7 +86,17 @@ function Header({ withLead = true, date }: { withLead?: boolean; date?: string }
 
 type Tone = "blue" | "orange" | "teal";
 
-function StatTile({ label, value, icon: Icon, tone }: { label: string; value: number; icon: IconComponent; tone: Tone }) {
+function StatTile({
+  label,
+  value,
+  icon: Icon,
+  tone,
+}: {
+  label: string;
+  value: number;
+  icon: IconComponent;
+  tone: Tone;
+}) {
   return (
     <div className={styles.stat}>
       <div className={styles.statText}>
@@ -109,7 +131,19 @@ function DailyOverviewCard({ text, locale }: { text: string; locale: TodayLocale
   );
 }
 
-function PersonRow({ id, name, imageUrl, below, end }: { id: string; name: string; imageUrl: string | null; below: string; end: ReactNode }) {
+function PersonRow({
+  id,
+  name,
+  imageUrl,
+  below,
+  end,
+}: {
+  id: string;
+  name: string;
+  imageUrl: string | null;
+  below: string;
+  end: ReactNode;
+}) {
   return (
     <li>
       <Link to="/personen/$personId" params={{ personId: id }} className={styles.row}>

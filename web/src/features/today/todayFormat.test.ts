@@ -19,11 +19,11 @@ describe("lastContactLabel", () => {
 
   it("speaks the screen's language", () => {
     setLocaleForTest("en");
-    expect([lastContactLabel(null, 0, "en"), lastContactLabel(null, 5, "en"), lastContactLabel(null, null, "en")]).toEqual([
-      "Last contacted today",
-      "5 days ago",
-      "Never contacted",
-    ]);
+    expect([
+      lastContactLabel(null, 0, "en"),
+      lastContactLabel(null, 5, "en"),
+      lastContactLabel(null, null, "en"),
+    ]).toEqual(["Last contacted today", "5 days ago", "Never contacted"]);
     setLocaleForTest("de");
   });
 });

@@ -3,9 +3,17 @@ import { AgentChannel, parseAgentFrame, RECONNECT_DELAY_MS, type AgentFrame, typ
 
 describe("parseAgentFrame", () => {
   it.each<[string, unknown, AgentFrame | null]>([
-    ["stats", '{"type":"stats","queued":2,"flushed":7,"lastError":"boom"}', { type: "stats", queued: 2, flushed: 7, lastError: "boom" }],
+    [
+      "stats",
+      '{"type":"stats","queued":2,"flushed":7,"lastError":"boom"}',
+      { type: "stats", queued: 2, flushed: 7, lastError: "boom" },
+    ],
     ["stats without counts", '{"type":"stats"}', { type: "stats", queued: 0, flushed: 0, lastError: null }],
-    ["stats with null counts", '{"type":"stats","queued":null,"flushed":null}', { type: "stats", queued: 0, flushed: 0, lastError: null }],
+    [
+      "stats with null counts",
+      '{"type":"stats","queued":null,"flushed":null}',
+      { type: "stats", queued: 0, flushed: 0, lastError: null },
+    ],
     ["a qr code", '{"type":"qr","qr":"2@abc"}', { type: "qr", qr: "2@abc" }],
     ["an empty qr code", '{"type":"qr","qr":""}', null],
     ["a qr frame without its code", '{"type":"qr"}', null],

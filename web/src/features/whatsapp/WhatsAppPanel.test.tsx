@@ -1,5 +1,11 @@
 import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
-import { createMemoryHistory, createRootRoute, createRoute, createRouter, RouterProvider } from "@tanstack/react-router";
+import {
+  createMemoryHistory,
+  createRootRoute,
+  createRoute,
+  createRouter,
+  RouterProvider,
+} from "@tanstack/react-router";
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { WhatsAppConnection } from "@pylo/contract";
@@ -24,7 +30,9 @@ const fx = vi.hoisted(() => ({
 
 vi.mock("../../api", async () => {
   const { createTanstackQueryUtils } = await import("@orpc/tanstack-query");
-  const client = { whatsapp: { connectionStatus: fx.connectionStatus, createLive: fx.createLive, disconnect: fx.disconnect } };
+  const client = {
+    whatsapp: { connectionStatus: fx.connectionStatus, createLive: fx.createLive, disconnect: fx.disconnect },
+  };
   return { apiClient: client, apiQueryUtils: createTanstackQueryUtils(client as never) };
 });
 vi.mock("../../platform", () => ({ API_BASE: "http://api.test", whatsappAgentBridge: fx.bridge }));
@@ -71,7 +79,10 @@ const connectSocket = () => {
 function renderPanel() {
   const root = createRootRoute({ component: () => <WhatsAppPanel connectSocket={connectSocket} /> });
   const detail = createRoute({ getParentRoute: () => root, path: "/settings/konten/$connectionId" });
-  const router = createRouter({ routeTree: root.addChildren([detail]), history: createMemoryHistory({ initialEntries: ["/"] }) });
+  const router = createRouter({
+    routeTree: root.addChildren([detail]),
+    history: createMemoryHistory({ initialEntries: ["/"] }),
+  });
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   return render(
     <QueryClientProvider client={client}>
@@ -103,7 +114,12 @@ beforeEach(() => {
   vi.useFakeTimers();
   sockets = [];
   fx.toasts = [];
-  for (const fn of [fx.connectionStatus, fx.createLive, fx.disconnect, ...Object.values(fx.bridge).filter((v) => typeof v === "function")]) {
+  for (const fn of [
+    fx.connectionStatus,
+    fx.createLive,
+    fx.disconnect,
+    ...Object.values(fx.bridge).filter((v) => typeof v === "function"),
+  ]) {
     (fn as ReturnType<typeof vi.fn>).mockReset();
   }
   fx.bridge.available = true;
@@ -132,7 +148,11 @@ describe("WhatsAppPanel without the desktop program", () => {
     fx.bridge.available = false;
     const seen = new Date(Date.now() - 5_000).toISOString();
     fx.connectionStatus.mockResolvedValue([
-      account({ status: "active", externalAccountId: "jid:4915112345678", settings: { deviceName: "Büro-Mac", lastSeenAt: seen } }),
+      account({
+        status: "active",
+        externalAccountId: "jid:4915112345678",
+        settings: { deviceName: "Büro-Mac", lastSeenAt: seen },
+      }),
     ]);
     renderPanel();
     await settle();
@@ -224,7 +244,11 @@ describe("WhatsAppPanel in the desktop program", () => {
     fireEvent.click(button("WhatsApp verbinden"));
     await settle();
     expect(fx.createLive).toHaveBeenCalledWith({ onlyKnownContacts: true, storeMessageText: true });
-    expect(fx.bridge.start).toHaveBeenCalledWith({ apiUrl: "http://api.test", agentToken: "tok-1", connectedAccountId: ID });
+    expect(fx.bridge.start).toHaveBeenCalledWith({
+      apiUrl: "http://api.test",
+      agentToken: "tok-1",
+      connectedAccountId: ID,
+    });
     expect(fx.toasts).toEqual([["error", "WhatsApp konnte nicht verbunden werden"]]);
 
     fireEvent.click(button("WhatsApp verbinden"));

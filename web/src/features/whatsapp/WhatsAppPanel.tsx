@@ -97,7 +97,11 @@ export function WhatsAppPanel({ connectSocket }: WhatsAppPanelProps) {
   const connect = useMutation({
     mutationFn: async () => {
       const live = await apiClient.whatsapp.createLive({ onlyKnownContacts, storeMessageText: true });
-      await bridge.start({ apiUrl: API_BASE, agentToken: live.agentToken, connectedAccountId: live.connectedAccountId });
+      await bridge.start({
+        apiUrl: API_BASE,
+        agentToken: live.agentToken,
+        connectedAccountId: live.connectedAccountId,
+      });
     },
     onSuccess: () => {
       toast.success(m.whatsapp_toast_agent_started());

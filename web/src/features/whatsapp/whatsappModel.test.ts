@@ -11,7 +11,12 @@ import {
   shownAccount,
 } from "./whatsappModel";
 
-const row = (id: string, status: WhatsAppConnection["status"], externalAccountId: string | null, settings = {}): WhatsAppConnection => ({
+const row = (
+  id: string,
+  status: WhatsAppConnection["status"],
+  externalAccountId: string | null,
+  settings = {},
+): WhatsAppConnection => ({
   id: `00000000-0000-4000-8000-00000000000${id}`,
   status,
   externalAccountId,
@@ -25,7 +30,11 @@ describe("the shown account", () => {
     ["the live row before an earlier active one", [row("1", "active", "jid:49"), row("2", "pending", "live:x")], "2"],
     // The live row wins even when revoked, so the page offers to connect again.
     ["a revoked live row over an active other", [row("1", "active", "jid:49"), row("2", "revoked", "live:x")], "2"],
-    ["the first row that is not revoked", [row("1", "revoked", "jid:1"), row("2", "error", null), row("3", "active", "jid:3")], "2"],
+    [
+      "the first row that is not revoked",
+      [row("1", "revoked", "jid:1"), row("2", "error", null), row("3", "active", "jid:3")],
+      "2",
+    ],
     ["none when all are revoked", [row("1", "revoked", "jid:1")], null],
   ])("%s", (_name, rows, id) => {
     const shown = shownAccount(rows);
@@ -91,7 +100,11 @@ describe("agent view", () => {
     ["idle stays idle", "idle", "idle"],
     ["a seen agent is gone", "connected", "disconnected"],
   ])("no agent running: %s and the stats are dropped, the QR code stays", (_name, before, after) => {
-    const view = agentNotRunning({ agentStatus: before, stats: { queued: 1, flushed: 2, lastError: null }, qr: "code" });
+    const view = agentNotRunning({
+      agentStatus: before,
+      stats: { queued: 1, flushed: 2, lastError: null },
+      qr: "code",
+    });
     expect(view).toEqual({ agentStatus: after, stats: null, qr: "code" });
   });
 });
