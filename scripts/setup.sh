@@ -8,12 +8,20 @@ root=$PWD
 
 sudo_if_needed() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# Debian 12's own nodejs is 18 and comes without npm; the toolchain needs 20 or newer.
+node_major=$(node -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 20 ] || ! command -v npm >/dev/null 2>&1; then
+  echo "setup: Node.js 20 or newer with npm is needed (found: $(node --version 2>/dev/null || echo 'no node'))." >&2
+  echo "setup: install the nodejs 20.x package from https://deb.nodesource.com (or any Node.js >= 20 with npm) and run this again." >&2
+  exit 1
+fi
+
 apt_packages=(
   build-essential cmake ninja-build pkg-config git curl ca-certificates python3
   libwebkitgtk-6.0-dev libgtk-4-dev xvfb xauth webkit2gtk-driver
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libfmt-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  lsof procps desktop-file-utils xdg-utils chromium nodejs openssl
+  lsof procps desktop-file-utils xdg-utils chromium openssl
 )
 missing=()
 for p in "${apt_packages[@]}"; do

@@ -4,6 +4,7 @@ import { createORPCClient } from "@orpc/client";
 import { RPCLink } from "@orpc/client/fetch";
 import type { RouterClient } from "@orpc/server";
 import type { LinkedinBridge } from "web/platform-types";
+import { linkedInAgentEndpoints } from "web/agent-endpoints";
 import { runNextTask, type RunnerContext } from "web/linkedin-sync-runner";
 import { signUp, startTestServer, type Router, type TestServer } from "api-server/test-support";
 
@@ -107,28 +108,22 @@ async function setUp() {
     )
     .run(maraCard, home.id, "https://www.linkedin.com/in/mara-lindqvist");
   const { agentToken, connectedAccountId } = await api.linkedin.createLive({ contactInfoOptIn: false });
+  const endpoints = linkedInAgentEndpoints({ apiBase: server.url, fetch, connectedAccountId, agentToken });
   // What the panel reports once the sign-in in the LinkedIn window is confirmed.
-  const marked = await fetch(`${server.url}/api/v1/linkedin/status/${connectedAccountId}`, {
-    method: "POST",
-    headers: { authorization: `Bearer ${agentToken}`, "content-type": "application/json" },
-    body: JSON.stringify({
-      connectedAccountId,
-      status: "active",
-      deviceName: "Desktop",
-      needsRelogin: false,
-      needsCaptcha: false,
-    }),
+  await endpoints.reportStatus({
+    connectedAccountId,
+    status: "active",
+    deviceName: "Desktop",
+    needsRelogin: false,
+    needsCaptcha: false,
   });
-  expect(marked.status).toBe(200);
   const linkedIn = fakeLinkedIn();
   const ctx: RunnerContext = {
     connectedAccountId,
     leaseOwner: "desk-e2e",
-    apiBase: server.url,
-    agentToken,
     bridge: linkedIn.bridge,
     api,
-    fetch,
+    photos: endpoints,
   };
   return { ctx, api, linkedIn, maraCard, connectedAccountId };
 }

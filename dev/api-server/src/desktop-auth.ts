@@ -1,5 +1,6 @@
 import { createHash, randomBytes } from "node:crypto";
 import type { IncomingMessage, ServerResponse } from "node:http";
+import { DesktopExchangeInput, type DesktopExchangeResult } from "@pylo/contract";
 import type { Auth } from "./auth";
 import type { Db } from "./db";
 import { HttpError, readJson, safeNext, sendJson, sendRedirect } from "./http-util";
@@ -55,11 +56,9 @@ async function complete(db: Db, auth: Auth, req: IncomingMessage, res: ServerRes
 }
 
 async function exchange(db: Db, auth: Auth, req: IncomingMessage, res: ServerResponse) {
-  const body = await readJson(req);
-  const code = typeof body === "object" && body !== null ? (body as { code?: unknown }).code : undefined;
-  if (typeof code !== "string" || code.length === 0 || code.length > 200) {
-    throw new HttpError(400, "code is required");
-  }
+  const input = DesktopExchangeInput.safeParse(await readJson(req));
+  if (!input.success) throw new HttpError(400, "code is required");
+  const { code } = input.data;
   const now = Date.now();
   // Marking the code used in the same statement that checks it makes the exchange happen once.
   const row = db
@@ -73,7 +72,7 @@ async function exchange(db: Db, auth: Auth, req: IncomingMessage, res: ServerRes
   const ctx = await auth.$context;
   const session = await ctx.internalAdapter.createSession(row.user_id);
   if (!session) throw new HttpError(500, "Sitzung konnte nicht angelegt werden.");
-  sendJson(res, 200, { token: session.token });
+  sendJson(res, 200, { token: session.token } satisfies DesktopExchangeResult);
 }
 
 export async function handleDesktopAuth(

@@ -108,3 +108,6 @@ export const LinkedInPhotoUpload = z.object({
   contentType: z.string().max(100),
   base64: z.string().min(1),
 });
+export type LinkedInPhotoUpload = z.infer<typeof LinkedInPhotoUpload>;
+export const LinkedInPhotoUploadResult = z.object({ pictureStorageUrl: z.string() });
+export type LinkedInPhotoUploadResult = z.infer<typeof LinkedInPhotoUploadResult>;

@@ -28,6 +28,12 @@ export const LoginInput = z.object({
 });
 export type LoginInput = z.infer<typeof LoginInput>;
 
+/** The desktop sign-in: the one-time code from the pylo: link, traded for a session token. */
+export const DesktopExchangeInput = z.object({ code: z.string().min(1).max(200) });
+export type DesktopExchangeInput = z.infer<typeof DesktopExchangeInput>;
+export const DesktopExchangeResult = z.object({ token: z.string().min(1) });
+export type DesktopExchangeResult = z.infer<typeof DesktopExchangeResult>;
+
 export const SignupInput = z.object({
   name: z.string({ error: "Bitte gib deinen Namen ein." }).min(2, { error: "Bitte gib deinen Namen ein." }),
   email: z.email({ error: EMAIL_MESSAGE }),

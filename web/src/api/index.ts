@@ -2,3 +2,9 @@ export { apiClient, apiQueryUtils, RPCError, type ApiClient } from "./client";
 export { authClient, currentSession, type Session } from "./auth";
 export { ACCOUNT_KEY } from "./headers";
 export { clearSessionToken, getSessionToken, setSessionToken } from "./session";
+export {
+  EndpointError,
+  exchangeDesktopCode,
+  linkedInAgentEndpoints,
+  type LinkedInAgentEndpoints,
+} from "./agentEndpoints";

@@ -1,10 +1,10 @@
+import { exchangeDesktopCode } from "../api";
 import { API_BASE } from "../platform";
 import type { PlatformFetch } from "../platform";
 import { safeRedirect } from "./safeRedirect";
 
 export const DEEP_LINK_SCHEME = "pylo:";
 export const CALLBACK_PATH = "/auth/callback";
-export const EXCHANGE_PATH = "/api/v1/desktop-auth/exchange";
 
 export interface DeepLink {
   path: string;
@@ -35,15 +35,7 @@ export interface DeepLinkEffects {
 
 async function exchangeCode(code: string, fetch: PlatformFetch): Promise<string | null> {
   try {
-    const response = await fetch(`${API_BASE}${EXCHANGE_PATH}`, {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify({ code }),
-    });
-    if (!response.ok) return null;
-    const body: unknown = await response.json();
-    const token = typeof body === "object" && body !== null ? (body as { token?: unknown }).token : undefined;
-    return typeof token === "string" && token !== "" ? token : null;
+    return await exchangeDesktopCode({ apiBase: API_BASE, fetch }, { code });
   } catch {
     return null;
   }

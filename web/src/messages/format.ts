@@ -1,3 +1,5 @@
+import { currentLocale } from "./locale";
+
 // Counts and dates follow German conventions in both languages ("12.398", "03. Feb. 2025").
 const countFormat = new Intl.NumberFormat("de-DE");
 const dateFormat = new Intl.DateTimeFormat("de-DE", { day: "2-digit", month: "short", year: "numeric" });
@@ -18,4 +20,12 @@ function toDate(value: Date | string | number): Date {
 export function formatDate(value: Date | string | number): string {
   const date = toDate(value);
   return Number.isNaN(date.getTime()) ? "" : dateFormat.format(date);
+}
+
+/** Date and time in the conventions of the current language; empty for a time that does not parse. */
+export function formatDateTime(value: Date | string): string {
+  const date = value instanceof Date ? value : new Date(value);
+  if (Number.isNaN(date.getTime())) return "";
+  const locale = currentLocale() === "en" ? "en-GB" : "de-DE";
+  return new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(date);
 }

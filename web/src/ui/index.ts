@@ -24,3 +24,4 @@ export { useImageStatus, type ImageStatus } from "./useImageStatus";
 export { default as a11yStyles } from "./a11y.module.css";
 export { default as checkboxStyles } from "./Checkbox.module.css";
 export { default as toneStyles } from "./tones.module.css";
+export { LogoMark } from "./LogoMark";

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { LogoMark } from "./LogoMark";
+import { LogoMark } from "../../ui";
 import styles from "./AuthLayout.module.css";
 
 export interface AuthLayoutProps {

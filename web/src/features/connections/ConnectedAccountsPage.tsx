@@ -6,13 +6,12 @@ import { confirm } from "../../app/confirm";
 import { isDesktop } from "../../app/platform";
 import { toast } from "../../app/toast";
 import type { ConnectedAccountEntry, ConnectionStartInput } from "@pylo/contract";
-import { m } from "../../messages";
+import { formatDateTime, m } from "../../messages";
 import { openExternal } from "../../platform";
 import { Badge, Button, Card, Checkbox, Divider, IconGoogle, IconPlus } from "../../ui";
 import { LinkedInPanel } from "../linkedin/LinkedInPanel";
 import { WhatsAppPanel } from "../whatsapp/WhatsAppPanel";
 import { connectResultToast } from "./connectResult";
-import { formatDateTime } from "./formatDateTime";
 import { PanelErrorBoundary } from "./PanelErrorBoundary";
 import styles from "./ConnectedAccountsPage.module.css";
 

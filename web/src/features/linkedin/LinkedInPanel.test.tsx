@@ -41,7 +41,8 @@ vi.mock("../../platform", async (importOriginal) => ({
 }));
 vi.mock("../../api", async () => {
   const { createTanstackQueryUtils } = await import("@orpc/tanstack-query");
-  return { apiClient: fakes.api, apiQueryUtils: createTanstackQueryUtils(fakes.api as never) };
+  const { linkedInAgentEndpoints } = await import("../../api/agentEndpoints");
+  return { apiClient: fakes.api, apiQueryUtils: createTanstackQueryUtils(fakes.api as never), linkedInAgentEndpoints };
 });
 vi.mock("../../app/toast", () => ({ toast: fakes.toast }));
 vi.mock("../../app/confirm", () => ({ confirm: fakes.confirm }));

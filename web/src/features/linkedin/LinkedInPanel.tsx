@@ -1,6 +1,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, linkedInAgentEndpoints } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import type { LinkedInConnection } from "@pylo/contract";
@@ -13,7 +13,6 @@ import {
   isOnline,
   panelConnection,
   pingLinkedIn,
-  postStatusReport,
   sendLinkedInHeartbeat,
   waitForLinkedInLogin,
   type CancelHandle,
@@ -24,7 +23,10 @@ import styles from "./LinkedInPanel.module.css";
 export const AGENT_TOKEN_KEY = "pylo.linkedin.agentToken";
 export const STATUS_POLL_MS = 30_000;
 
+// The reports go out with the page's own fetch (the server admits the program's origin), not the shell's.
 const pageFetch: typeof fetch = (input, init) => window.fetch(input, init);
+const agentEndpoints = (connectedAccountId: string, agentToken: string) =>
+  linkedInAgentEndpoints({ apiBase: API_BASE, fetch: pageFetch, connectedAccountId, agentToken });
 
 const errorText = (error: unknown, fallback: string) =>
   error instanceof Error && error.message ? error.message : fallback;
@@ -69,19 +71,14 @@ export function LinkedInPanel() {
       if (!current || !token) return;
       const externalAccountId = identityUrnOf(identity);
       try {
-        await postStatusReport(
-          API_BASE,
-          token,
-          {
-            connectedAccountId: current.id,
-            status: "active",
-            deviceName: "Desktop",
-            needsRelogin: false,
-            needsCaptcha: false,
-            ...(externalAccountId ? { externalAccountId } : {}),
-          },
-          pageFetch,
-        );
+        await agentEndpoints(current.id, token).reportStatus({
+          connectedAccountId: current.id,
+          status: "active",
+          deviceName: "Desktop",
+          needsRelogin: false,
+          needsCaptcha: false,
+          ...(externalAccountId ? { externalAccountId } : {}),
+        });
       } catch {
         return;
       }
@@ -130,6 +127,7 @@ export function LinkedInPanel() {
   useEffect(() => {
     const current = latest.current.connection;
     if (!bridge.available || !current || !agentToken) return;
+    const endpoints = agentEndpoints(current.id, agentToken);
     return startSyncLoop({
       view: {
         status: current.status,
@@ -139,17 +137,14 @@ export function LinkedInPanel() {
       },
       context: {
         connectedAccountId: current.id,
-        apiBase: API_BASE,
-        agentToken,
         bridge,
         api: apiClient,
-        fetch: pageFetch,
+        photos: endpoints,
       },
       storage: platformStorage,
       tickIntervalMs: tickInterval(import.meta.env.VITE_PYLO_LINKEDIN_TICK_MS),
       // The freshest record: a flag the runner's pause has just set must not be reported as cleared.
-      heartbeat: () =>
-        sendLinkedInHeartbeat(latest.current.connection ?? current, agentToken, API_BASE, bridge, pageFetch),
+      heartbeat: () => sendLinkedInHeartbeat(latest.current.connection ?? current, endpoints, bridge),
       onNeedsRelogin: () => toast(m.linkedin_session_expired()),
       onNeedsCaptcha: () => toast(m.linkedin_captcha_required()),
       onTaskRan: () =>

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LinkedInConnection } from "@pylo/contract";
+import { linkedInAgentEndpoints } from "../../api";
 import type { LinkedinBridge } from "../../platform";
 import {
   identityUrnOf,
@@ -75,7 +76,13 @@ describe("sendLinkedInHeartbeat", () => {
     const b = bridge({
       voyagerCall: vi.fn(async () => (observed instanceof Error ? Promise.reject(observed) : observed)),
     });
-    await sendLinkedInHeartbeat(c, "li_token", "http://api.test", b, fetchFn as unknown as typeof fetch);
+    const reports = linkedInAgentEndpoints({
+      apiBase: "http://api.test",
+      fetch: fetchFn,
+      connectedAccountId: c.id,
+      agentToken: "li_token",
+    });
+    await sendLinkedInHeartbeat(c, reports, b);
     const [url, init] = fetchFn.mock.calls[0]!;
     return { url, init, body: JSON.parse(String(init?.body)) as Record<string, unknown> };
   }

@@ -1,4 +1,5 @@
 import type { LinkedInConnection } from "@pylo/contract";
+import type { LinkedInAgentEndpoints } from "../../api";
 import type { LinkedinBridge } from "../../platform/types";
 
 // The LinkedIn session as the panel sees it: the sign-in check in the LinkedIn window, the wait for
@@ -79,36 +80,11 @@ export async function waitForLinkedInLogin(bridge: LinkedinBridge, handle: Cance
   return { kind: "cancelled" };
 }
 
-export interface StatusReport {
-  connectedAccountId: string;
-  status: "active" | "pending";
-  deviceName: string;
-  needsRelogin: boolean;
-  needsCaptcha: boolean;
-  externalAccountId?: string;
-  observedPaths?: string[];
-}
-
-export function postStatusReport(
-  apiBase: string,
-  agentToken: string,
-  report: StatusReport,
-  fetchFn: typeof fetch,
-): Promise<Response> {
-  return fetchFn(`${apiBase}/api/v1/linkedin/status/${encodeURIComponent(report.connectedAccountId)}`, {
-    method: "POST",
-    headers: { Authorization: `Bearer ${agentToken}`, "Content-Type": "application/json" },
-    body: JSON.stringify(report),
-  });
-}
-
 /** The heartbeat: the session's state and the paths LinkedIn's page requested; it never clears a pause flag. */
 export async function sendLinkedInHeartbeat(
   connection: LinkedInConnection,
-  agentToken: string,
-  apiBase: string,
+  reports: Pick<LinkedInAgentEndpoints, "reportStatus">,
   bridge: LinkedinBridge,
-  fetchFn: typeof fetch,
 ): Promise<void> {
   let observedPaths: string[] = [];
   try {
@@ -120,19 +96,14 @@ export async function sendLinkedInHeartbeat(
   }
   const settings = connection.settings;
   try {
-    await postStatusReport(
-      apiBase,
-      agentToken,
-      {
-        connectedAccountId: connection.id,
-        status: connection.status === "pending" ? "pending" : "active",
-        deviceName: settings.deviceName || "Desktop",
-        needsRelogin: settings.needsRelogin === true,
-        needsCaptcha: settings.needsCaptcha === true,
-        ...(observedPaths.length > 0 ? { observedPaths } : {}),
-      },
-      fetchFn,
-    );
+    await reports.reportStatus({
+      connectedAccountId: connection.id,
+      status: connection.status === "pending" ? "pending" : "active",
+      deviceName: settings.deviceName || "Desktop",
+      needsRelogin: settings.needsRelogin === true,
+      needsCaptcha: settings.needsCaptcha === true,
+      ...(observedPaths.length > 0 ? { observedPaths } : {}),
+    });
   } catch {
     // Dropped: the next heartbeat comes in 30 s.
   }

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { SyncLeaseResult } from "@pylo/contract";
+import { linkedInAgentEndpoints } from "../../api";
 import type { LinkedinBridge, PlatformStorage } from "../../platform";
 import {
   LEASE_OWNER_KEY,
@@ -63,11 +64,14 @@ function context(
   return {
     connectedAccountId: ACCOUNT,
     leaseOwner: "desk-test",
-    apiBase: "http://api.test",
-    agentToken: "li_secret",
     bridge,
     api,
-    fetch: fetchFn ?? vi.fn(async () => new Response(JSON.stringify({ pictureStorageUrl: "/p/1" }), { status: 200 })),
+    photos: linkedInAgentEndpoints({
+      apiBase: "http://api.test",
+      fetch: fetchFn ?? vi.fn(async () => new Response(JSON.stringify({ pictureStorageUrl: "/p/1" }), { status: 200 })),
+      connectedAccountId: ACCOUNT,
+      agentToken: "li_secret",
+    }),
   };
 }
 

@@ -1,4 +1,10 @@
-import type { ExternalRecord, SyncLeaseResult, SyncTask } from "@pylo/contract";
+import type {
+  ExternalRecord,
+  LinkedInPhotoUpload,
+  LinkedInPhotoUploadResult,
+  SyncLeaseResult,
+  SyncTask,
+} from "@pylo/contract";
 import type { LinkedinBridge, PlatformStorage } from "../../platform/types";
 import { parseConnectionsPage, parseContactInfo, parseProfile } from "./linkedinParsers";
 
@@ -59,12 +65,10 @@ export interface SyncApi {
 export interface RunnerContext {
   connectedAccountId: string;
   leaseOwner: string;
-  apiBase: string;
-  agentToken: string;
   bridge: LinkedinBridge;
   api: SyncApi;
-  /** The page's own fetch: the photo upload does not go through the shell. */
-  fetch: typeof fetch;
+  /** Where downloaded photos go: the API server's upload, authorised by the agent token. */
+  photos: { uploadPhoto(upload: LinkedInPhotoUpload): Promise<LinkedInPhotoUploadResult> };
 }
 
 export type RunOutcome = "ran" | "idle" | "needs_relogin" | "needs_captcha";
@@ -247,22 +251,18 @@ async function downloadPhoto(ctx: RunnerContext, payload: Record<string, unknown
     throw new VoyagerRequestError("http_error", status, "photo download failed");
   }
   const contentType = nonEmptyText(download.contentType) ?? "image/jpeg";
-  const response = await ctx.fetch(
-    `${ctx.apiBase}/api/v1/linkedin/photo/${encodeURIComponent(ctx.connectedAccountId)}`,
-    {
-      method: "POST",
-      headers: { Authorization: `Bearer ${ctx.agentToken}`, "Content-Type": "application/json" },
-      body: JSON.stringify({ personId, linkedinConnectionId, contentType, base64: download.base64 }),
-    },
-  );
-  if (!response.ok) throw new VoyagerRequestError("http_error", response.status, "photo upload failed");
-  let answer: unknown;
+  let pictureStorageUrl: string;
   try {
-    answer = await response.json();
+    ({ pictureStorageUrl } = await ctx.photos.uploadPhoto({
+      personId,
+      linkedinConnectionId,
+      contentType,
+      base64: download.base64,
+    }));
   } catch (error) {
-    throw new VoyagerRequestError("http_error", 0, error instanceof Error ? error.message : String(error));
+    const status = isObject(error) && typeof error.status === "number" ? error.status : 0;
+    throw new VoyagerRequestError("http_error", status, error instanceof Error ? error.message : String(error));
   }
-  const pictureStorageUrl = isObject(answer) ? answer.pictureStorageUrl : undefined;
   return { pictureStorageUrl, personId, linkedinConnectionId };
 }
 

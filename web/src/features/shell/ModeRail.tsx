@@ -1,7 +1,6 @@
 import type { ReactNode } from "react";
 import { m } from "../../messages";
-import { Dropdown, type DropdownOption, type IconComponent, PlainAvatar } from "../../ui";
-import { LogoMark } from "../auth/LogoMark";
+import { Dropdown, type DropdownOption, type IconComponent, LogoMark, PlainAvatar } from "../../ui";
 import styles from "./ModeRail.module.css";
 
 export interface RailItem {

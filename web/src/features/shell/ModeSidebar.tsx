@@ -1,8 +1,7 @@
 import * as ToggleGroup from "@radix-ui/react-toggle-group";
 import type { ReactNode } from "react";
 import { m } from "../../messages";
-import { Dropdown, IconChevronDown, IconLock, IconPanelLeft, IconSearch, IconUnlock } from "../../ui";
-import { LogoMark } from "../auth/LogoMark";
+import { Dropdown, IconChevronDown, IconLock, IconPanelLeft, IconSearch, IconUnlock, LogoMark } from "../../ui";
 import type { SidebarEntry, SidebarSectionData } from "./navigation";
 import type { Scope } from "./scope";
 import entryStyles from "./entry.module.css";

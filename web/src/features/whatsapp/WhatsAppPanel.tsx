@@ -4,10 +4,9 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { apiClient, apiQueryUtils } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
-import { m } from "../../messages";
+import { formatDateTime, m } from "../../messages";
 import { API_BASE, whatsappAgentBridge } from "../../platform";
 import { Badge, Button, Card, Checkbox } from "../../ui";
-import { formatDateTime } from "../connections/formatDateTime";
 import { AgentChannel, type AgentFrame, type AgentSocket } from "./AgentChannel";
 import { qrImageDataUrl } from "./qrImage";
 import {

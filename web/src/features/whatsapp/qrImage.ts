@@ -5,15 +5,18 @@ import qrcode from "qrcode-generator";
 
 /** Light modules around the code that scanners need to find it. */
 const QUIET_ZONE = 4;
+/** Bytes the largest code (version 40) holds at level M; more is refused before any work. */
+const MAX_BYTES = 2331;
 
 /**
  * The pairing code as an SVG image in a data: address, or null when the text is too long for
  * any QR code.
  */
 export function qrImageDataUrl(payload: string): string | null {
-  const code = qrcode(0, "M");
   // The encoder maps each char code to one byte; hand it the UTF-8 bytes so any text survives.
   const utf8 = new TextEncoder().encode(payload);
+  if (utf8.length > MAX_BYTES) return null;
+  const code = qrcode(0, "M");
   code.addData(Array.from(utf8, (byte) => String.fromCharCode(byte)).join(""), "Byte");
   try {
     code.make();
