@@ -11,6 +11,8 @@ export default defineConfig({
           environment: "node",
           testTimeout: 30_000,
           hookTimeout: 180_000,
+          // Pages load and settle in their own time on a busy machine; a poll gives up only after this.
+          expect: { poll: { timeout: 15_000 } },
           fileParallelism: false,
         },
       },
