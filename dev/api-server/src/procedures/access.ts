@@ -51,6 +51,38 @@ export function visiblePeople(db: Db, who: Who, ids: readonly string[]): Visible
     .all({ ids: JSON.stringify([...new Set(ids)]), accounts: accountIds(who) }) as VisiblePerson[];
 }
 
+/** The accounts a person card is visible in: its home and every account it is shared into. */
+export function audienceOf(db: Db, personId: string): Set<string> {
+  const rows = db
+    .prepare(
+      `SELECT home_account_id AS account_id FROM person WHERE id = @id
+       UNION SELECT account_id FROM record_share WHERE subject_type = 'person' AND subject_id = @id`,
+    )
+    .all({ id: personId }) as { account_id: string }[];
+  return new Set(rows.map((r) => r.account_id));
+}
+
+/**
+ * The one rule for every change that moves cards between owners or teams (merge, share, link,
+ * make company): a card becomes visible in an account only where it already is, or where its
+ * owner, the user, shares it into one of their own teams. Anything else is refused.
+ */
+export function assertVisibleOnlyWhereAllowed(
+  db: Db,
+  who: Who,
+  person: VisiblePerson,
+  accounts: Iterable<string>,
+  message: string,
+): void {
+  const audience = audienceOf(db, person.id);
+  const own = person.home_account_id === personalAccount(who);
+  for (const account of accounts) {
+    if (audience.has(account)) continue;
+    if (own && who.memberships.some((m) => m.accountId === account && m.kind === "team")) continue;
+    throw new ORPCError("FORBIDDEN", { message });
+  }
+}
+
 export function visibleCompanyIds(db: Db, who: Who, ids: readonly string[]): string[] {
   return (
     db
