@@ -2,7 +2,7 @@ import { createHash, timingSafeEqual } from "node:crypto";
 import type { IncomingMessage, ServerResponse } from "node:http";
 import { LinkedInStatusReport, WhatsAppAgentStatusReport } from "@pylo/contract";
 import type { Db } from "./db";
-import { HttpError, readJson, sendJson } from "./http-util";
+import { decodePathPart, HttpError, readJson, sendJson } from "./http-util";
 import { supersedeEarlierWhatsAppLinks } from "./whatsapp";
 
 // Status reports of the sync agents: the WhatsApp agent process and the web client's LinkedIn runner.
@@ -42,7 +42,7 @@ export async function handleAgentReport(db: Db, req: IncomingMessage, res: Serve
   const route = ROUTES.find((r) => url.pathname.startsWith(r.prefix));
   if (!route) return false;
   if (req.method !== "POST") throw new HttpError(405, "Method Not Supported");
-  const accountId = decodeURIComponent(url.pathname.slice(route.prefix.length));
+  const accountId = decodePathPart(url.pathname.slice(route.prefix.length));
   const connection = authorise(db, req, accountId, route.provider);
   const parsed = route.schema.safeParse(await readJson(req));
   if (!parsed.success) {

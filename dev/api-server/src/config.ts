@@ -16,7 +16,15 @@ export interface ServerConfig {
   google?: { clientId: string; clientSecret: string };
   /** Whether to log one line per request (never with query strings or headers). */
   logRequests: boolean;
+  /** Sign-in and sign-up attempts per client address, and failed sign-ins per account, per window. */
+  signInLimit: { windowSeconds: number; perAddress: number; perAccount: number };
 }
+
+export const DEFAULT_SIGN_IN_LIMIT: ServerConfig["signInLimit"] = {
+  windowSeconds: 300,
+  perAddress: 60,
+  perAccount: 10,
+};
 
 export const DEFAULT_ORIGINS = ["pylo-app://localhost", "http://localhost:5174", "http://localhost:5175"];
 
@@ -47,5 +55,6 @@ export function configFromEnv(env: NodeJS.ProcessEnv = process.env): ServerConfi
     authSecret: env.PYLO_AUTH_SECRET || undefined,
     google,
     logRequests: env.PYLO_API_QUIET !== "1",
+    signInLimit: DEFAULT_SIGN_IN_LIMIT,
   };
 }

@@ -1,7 +1,7 @@
 import { createHash, randomBytes } from "node:crypto";
 import type { IncomingMessage, ServerResponse } from "node:http";
 import { DesktopExchangeInput, type DesktopExchangeResult } from "@pylo/contract";
-import type { Auth } from "./auth";
+import { desktopFlowMark, type Auth } from "./auth";
 import type { Db } from "./db";
 import { HttpError, readJson, safeNext, sendJson, sendRedirect } from "./http-util";
 
@@ -31,13 +31,17 @@ function callbackLink(params: Record<string, string>): string {
 /**
  * The browser arrives here after the Google sign-in with the auth server's session cookie. The
  * program gets a one-time code through a pylo: link; the browser's session has done its job and
- * is ended, so no second long-lived credential is left behind in the browser.
+ * is ended, so no second long-lived credential is left behind in the browser. Only a session made
+ * by a desktop sign-in is traded: another site sending the browser here must not end the web
+ * client's own session.
  */
 async function complete(db: Db, auth: Auth, req: IncomingMessage, res: ServerResponse, url: URL) {
   const next = safeNext(url.searchParams.get("next"));
   const headers = toHeaders(req);
   const session = await auth.api.getSession({ headers });
-  if (!session) {
+  const mark = session ? desktopFlowMark(session.session.token) : "";
+  const fromDesktopFlow = db.prepare("DELETE FROM auth_verification WHERE identifier = ? RETURNING id").get(mark);
+  if (!session || !fromDesktopFlow) {
     // Without a code the program shows its sign-in failure notice.
     return sendRedirect(res, callbackLink({ next }));
   }

@@ -1,7 +1,7 @@
 import { createHash, randomBytes, timingSafeEqual } from "node:crypto";
 import type { IncomingMessage, ServerResponse } from "node:http";
 import { CONNECTION_CALLBACK_PATH } from "./connection-consent";
-import { HttpError, escapeHtml, readForm, sendHtml, sendJson, sendRedirect } from "./http-util";
+import { decodePathPart, HttpError, escapeHtml, readForm, sendHtml, sendJson, sendRedirect } from "./http-util";
 
 // A local stand-in for Google's consent step: an OAuth 2.0 authorization-code server with PKCE,
 // so the Google sign-in and the connection of Google accounts run end to end (also in tests)
@@ -156,8 +156,8 @@ ${hidden("code_challenge", challenge)}${hidden("code_challenge_method", "S256")}
     const basic = req.headers.authorization;
     if (basic?.toLowerCase().startsWith("basic ")) {
       const [u, p] = Buffer.from(basic.slice(6), "base64").toString("utf8").split(":");
-      id = decodeURIComponent(u ?? "");
-      secret = decodeURIComponent(p ?? "");
+      id = decodePathPart(u ?? "");
+      secret = decodePathPart(p ?? "");
     }
     if (id !== clientId || !sameText(secret, clientSecret)) {
       return sendJson(res, 401, { error: "invalid_client" });

@@ -11,16 +11,37 @@ export class HttpError extends Error {
 
 const MAX_BODY_BYTES = 1024 * 1024;
 
-export async function readBody(req: IncomingMessage, limit = MAX_BODY_BYTES): Promise<string> {
-  const chunks: Buffer[] = [];
-  let size = 0;
-  for await (const chunk of req) {
-    const buf = chunk as Buffer;
-    size += buf.length;
-    if (size > limit) throw new HttpError(413, "Payload Too Large");
-    chunks.push(buf);
+/**
+ * Reads a body of at most `limit` bytes. A larger one is refused with 413 before it is held in
+ * memory; the rest of it is read and dropped, so the client gets the answer instead of a reset.
+ */
+export function readBody(req: IncomingMessage, limit = MAX_BODY_BYTES): Promise<string> {
+  const tooLarge = () => {
+    req.removeAllListeners("data");
+    req.resume();
+    return new HttpError(413, "Payload Too Large");
+  };
+  if (Number(req.headers["content-length"]) > limit) return Promise.reject(tooLarge());
+  return new Promise((resolve, reject) => {
+    const chunks: Buffer[] = [];
+    let size = 0;
+    req.on("data", (chunk: Buffer) => {
+      size += chunk.length;
+      if (size > limit) reject(tooLarge());
+      else chunks.push(chunk);
+    });
+    req.once("end", () => resolve(Buffer.concat(chunks).toString("utf8")));
+    req.once("error", reject);
+  });
+}
+
+/** A percent-encoded part of a path; a malformed escape is the client's error. */
+export function decodePathPart(text: string): string {
+  try {
+    return decodeURIComponent(text);
+  } catch {
+    throw new HttpError(400, "Malformed percent escape in the address");
   }
-  return Buffer.concat(chunks).toString("utf8");
 }
 
 export async function readJson(req: IncomingMessage): Promise<unknown> {
@@ -112,4 +133,16 @@ export function safeNext(value: string | null | undefined): string {
   // eslint-disable-next-line no-control-regex -- the control characters are what the check refuses
   if (/[\\\u0000-\u001f\u007f]/.test(value)) return "/";
   return value;
+}
+
+/** Text as the log shows it: control characters escaped, so that nothing can forge log lines. */
+export function escapeControl(text: string): string {
+  // eslint-disable-next-line no-control-regex -- the control characters are what gets escaped
+  return text.replace(/[\u0000-\u001f\u007f-\u009f]/g, (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, "0")}`);
+}
+
+/** A request path as the log shows it: the secret parts of capability addresses are left out. */
+export function loggedPath(pathname: string, capabilityPrefixes: readonly string[]): string {
+  const prefix = capabilityPrefixes.find((p) => pathname.startsWith(p));
+  return escapeControl(prefix ? `${prefix}…` : pathname);
 }

@@ -1,15 +1,16 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
+import { ORPCError, onError } from "@orpc/server";
 import { BodyLimitPlugin, RPCHandler } from "@orpc/server/node";
-import { toNodeHandler } from "better-auth/node";
 import { handleAgentReport } from "./agent-reports";
 import { handleConnectionCallback } from "./connection-consent";
-import { AUTH_BASE_PATH, type Auth } from "./auth";
+import { AUTH_BASE_PATH, desktopFlow, type Auth } from "./auth";
+import { handleAuthRequest } from "./auth-route";
 import type { ServerConfig } from "./config";
 import type { Db } from "./db";
 import { DESKTOP_AUTH_PATHS, handleDesktopAuth, toHeaders } from "./desktop-auth";
 import type { GoogleStandin } from "./google-standin";
-import { HttpError, readCookie, sendJson, sendRedirect } from "./http-util";
-import { handleLinkedInPhoto } from "./linkedin-photos";
+import { escapeControl, HttpError, loggedPath, readCookie, sendJson, sendRedirect } from "./http-util";
+import { handleLinkedInPhoto, PHOTO_PREFIX } from "./linkedin-photos";
 import { router } from "./rpc";
 
 export const RPC_PREFIX = "/api/v1/rpc";
@@ -23,6 +24,7 @@ export interface AppParts {
   log: (line: string) => void;
 }
 
+const STANDIN_CALLBACK = `${AUTH_BASE_PATH}/oauth2/callback/`;
 const ALLOWED_HEADERS = "authorization, content-type, x-pylo-account";
 
 function applyCors(req: IncomingMessage, res: ServerResponse, allowed: string[]): boolean {
@@ -38,30 +40,54 @@ function applyCors(req: IncomingMessage, res: ServerResponse, allowed: string[])
 /**
  * The Google callback of a browser sign-in must come from the browser that started it (the state
  * cookie proves that). The desktop sign-in starts inside the program and ends in the system browser,
- * so its flows, recognisable by their callback address, are exempt.
+ * so its flows, recognisable by their callback address, are exempt: they are told apart here.
  */
-function stateCookieMatches(db: Db, config: ServerConfig, req: IncomingMessage, url: URL): boolean {
+function callbackFlow(db: Db, config: ServerConfig, req: IncomingMessage, url: URL): "desktop" | "browser" | "forged" {
   const state = url.searchParams.get("state");
-  if (!state) return true; // the auth server refuses it itself
+  if (!state) return "browser"; // the auth server refuses it itself
   const row = db.prepare("SELECT value FROM auth_verification WHERE identifier = ?").get(`auth-state:${state}`) as
     { value: string } | undefined;
-  if (!row) return true;
+  if (!row) return "browser";
   let callbackURL = "";
   try {
     callbackURL = String((JSON.parse(row.value) as { callbackURL?: unknown }).callbackURL ?? "");
   } catch {
-    return false;
+    return "forged";
   }
-  if (callbackURL.startsWith(config.baseUrl + DESKTOP_AUTH_PATHS.complete)) return true;
+  if (callbackURL.startsWith(config.baseUrl + DESKTOP_AUTH_PATHS.complete)) return "desktop";
   const cookie = readCookie(req, "better-auth.state");
-  if (!cookie) return false;
-  return cookie.slice(0, cookie.lastIndexOf(".")) === state;
+  return cookie && cookie.slice(0, cookie.lastIndexOf(".")) === state ? "browser" : "forged";
+}
+
+const isJson = (req: IncomingMessage) => /^application\/json\s*(;|$)/i.test(req.headers["content-type"] ?? "");
+
+/**
+ * The session cookie is sent by the browser with any request, also one another site makes it
+ * send; so a call authorised by it alone must come from an admitted origin, with a JSON body (which
+ * a plain form cannot send). Calls with the bearer token carry their proof themselves.
+ */
+function checkCookieCall(req: IncomingMessage, allowed: string[]): void {
+  if (/^bearer\s/i.test(req.headers.authorization ?? "") || !req.headers.cookie) return;
+  const origin = req.headers.origin;
+  if (!origin || !allowed.includes(origin)) {
+    throw new HttpError(403, "Anfragen mit dem Sitzungs-Cookie nur von der Pylo-App.");
+  }
+  if (!isJson(req)) throw new HttpError(415, "Content-Type must be application/json");
 }
 
 export function createRequestHandler(parts: AppParts) {
   const { config, db, auth, googleStandin, log } = parts;
-  const rpc = new RPCHandler(router, { plugins: [new BodyLimitPlugin({ maxBodySize: 16 * 1024 * 1024 })] });
-  const authHandler = toNodeHandler(auth);
+  const rpc = new RPCHandler(router, {
+    plugins: [new BodyLimitPlugin({ maxBodySize: 16 * 1024 * 1024 })],
+    interceptors: [
+      onError((error) => {
+        // Expected refusals carry their own message; anything else is a fault worth its cause.
+        if (error instanceof ORPCError && error.status < 500 && !error.cause) return;
+        const cause = error instanceof ORPCError && error.cause instanceof Error ? error.cause : error;
+        log(`error in RPC: ${escapeControl(cause instanceof Error ? cause.message : String(cause))}`);
+      }),
+    ],
+  });
 
   const route = async (req: IncomingMessage, res: ServerResponse, url: URL) => {
     const { pathname } = url;
@@ -75,6 +101,7 @@ export function createRequestHandler(parts: AppParts) {
       return sendJson(res, 200, { status: "ok" });
     }
     if (pathname === RPC_PREFIX || pathname.startsWith(RPC_PREFIX + "/")) {
+      checkCookieCall(req, config.allowedOrigins);
       const { matched } = await rpc.handle(req, res, {
         prefix: RPC_PREFIX,
         context: { db, auth, headers: toHeaders(req), googleStandin },
@@ -87,10 +114,14 @@ export function createRequestHandler(parts: AppParts) {
       return;
     }
     if (pathname === AUTH_BASE_PATH || pathname.startsWith(AUTH_BASE_PATH + "/")) {
-      if (pathname.startsWith(`${AUTH_BASE_PATH}/callback/`) && !stateCookieMatches(db, config, req, url)) {
+      const google = pathname.startsWith(`${AUTH_BASE_PATH}/callback/`);
+      const flow = google || pathname.startsWith(STANDIN_CALLBACK) ? callbackFlow(db, config, req, url) : "browser";
+      // The local consent stand-in's browser flow has never needed the state cookie and still does not.
+      if (flow === "forged" && google) {
         return sendRedirect(res, `${config.baseUrl}${AUTH_BASE_PATH}/error?error=state_mismatch`);
       }
-      return authHandler(req, res);
+      if (flow === "desktop") return desktopFlow.run(true, () => handleAuthRequest(auth, req, res, url));
+      return handleAuthRequest(auth, req, res, url);
     }
     if (await handleDesktopAuth(db, auth, req, res, url)) return;
     if (await handleAgentReport(db, req, res, url)) return;
@@ -106,7 +137,9 @@ export function createRequestHandler(parts: AppParts) {
     let pathname = "?";
     if (config.logRequests) {
       res.once("finish", () => {
-        log(`${req.method} ${pathname} ${res.statusCode} ${Math.round(performance.now() - started)}ms`);
+        log(
+          `${req.method} ${loggedPath(pathname, [PHOTO_PREFIX])} ${res.statusCode} ${Math.round(performance.now() - started)}ms`,
+        );
       });
     }
     try {
@@ -130,7 +163,8 @@ export function createRequestHandler(parts: AppParts) {
       } else if (error instanceof HttpError) {
         sendJson(res, error.status, { message: error.message });
       } else {
-        log(`error in ${req.method} ${pathname}: ${error instanceof Error ? error.message : String(error)}`);
+        const cause = escapeControl(error instanceof Error ? error.message : String(error));
+        log(`error in ${req.method} ${loggedPath(pathname, [PHOTO_PREFIX])}: ${cause}`);
         sendJson(res, 500, { message: "Internal Server Error" });
       }
     }

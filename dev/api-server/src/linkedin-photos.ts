@@ -2,13 +2,13 @@ import type { IncomingMessage, ServerResponse } from "node:http";
 import { LinkedInPhotoUpload } from "@pylo/contract";
 import { authorise } from "./agent-reports";
 import type { Db } from "./db";
-import { HttpError, readBody, sendJson } from "./http-util";
+import { decodePathPart, HttpError, readBody, sendJson } from "./http-util";
 import { MAX_PHOTO_BYTES, PhotoError, readPhoto, storePhoto } from "./linkedin-sync";
 
 // Photos of LinkedIn connections: uploaded by the desktop program with the LinkedIn agent token,
 // served at an unguessable address so that image elements can show them without a header.
 
-const PREFIX = "/api/v1/linkedin/photo/";
+export const PHOTO_PREFIX = "/api/v1/linkedin/photo/";
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 
 export async function handleLinkedInPhoto(
@@ -17,8 +17,8 @@ export async function handleLinkedInPhoto(
   res: ServerResponse,
   url: URL,
 ): Promise<boolean> {
-  if (!url.pathname.startsWith(PREFIX)) return false;
-  const parts = url.pathname.slice(PREFIX.length).split("/");
+  if (!url.pathname.startsWith(PHOTO_PREFIX)) return false;
+  const parts = url.pathname.slice(PHOTO_PREFIX.length).split("/");
   if (parts.length === 2 && UUID.test(parts[0]!) && UUID.test(parts[1]!)) {
     if (req.method !== "GET" && req.method !== "HEAD") throw new HttpError(405, "Method Not Supported");
     const photo = readPhoto(db, parts[0]!, parts[1]!);
@@ -35,7 +35,7 @@ export async function handleLinkedInPhoto(
   }
   if (parts.length !== 1 || !parts[0]) throw new HttpError(404, "Not Found");
   if (req.method !== "POST") throw new HttpError(405, "Method Not Supported");
-  const accountId = decodeURIComponent(parts[0]);
+  const accountId = decodePathPart(parts[0]);
   authorise(db, req, accountId, "linkedin");
   const type = req.headers["content-type"] ?? "";
   if (!type.toLowerCase().startsWith("application/json"))

@@ -422,7 +422,12 @@ function resolvePerson(
     }[];
     const exact = candidates.find((c) => {
       const match = /\/in\/([^/?#]+)/i.exec(c.linkedin_url);
-      return match !== null && decodeURIComponent(match[1]!).toLowerCase() === vanity;
+      if (match === null) return false;
+      try {
+        return decodeURIComponent(match[1]!).toLowerCase() === vanity;
+      } catch {
+        return false; // a stored address with a broken escape names nobody
+      }
     });
     if (exact) return { status: "linked", personId: exact.id };
   }

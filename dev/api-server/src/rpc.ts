@@ -21,6 +21,7 @@ import {
 import type { GoogleStandin } from "./google-standin";
 import { createLiveWhatsApp, disconnectWhatsApp, whatsappConnectionStatus } from "./whatsapp";
 import * as linkedinSync from "./linkedin-sync";
+import { likePattern } from "./procedures/like";
 
 export interface RequestContext {
   db: Db;
@@ -91,8 +92,6 @@ function inScope(alias: string, subjectType: string): string {
   return `(${alias}.home_account_id = @accountId OR ${alias}.id IN (
     SELECT subject_id FROM record_share WHERE subject_type = '${subjectType}' AND account_id = @accountId))`;
 }
-
-const likePattern = (text: string) => `%${text.trim().replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 
 function placeholders(prefix: string, values: string[], params: Record<string, unknown>): string {
   return values

@@ -3,6 +3,7 @@ import os from "node:os";
 import path from "node:path";
 import { randomBytes, randomUUID } from "node:crypto";
 import { expect } from "vitest";
+import type { ServerConfig } from "../src/config";
 import { startServer, type RunningServer } from "../src/server";
 import type { Db } from "../src/db";
 import { DEMO_TEAM_NAME, DEMO_USERS, seed } from "../src/seed";
@@ -13,7 +14,9 @@ export interface TestServer extends RunningServer {
 }
 
 /** A real server on a free loopback port with its own SQLite file in a temporary directory. */
-export async function startTestServer(opts: { logTo?: string[] } = {}): Promise<TestServer> {
+export async function startTestServer(
+  opts: { logTo?: string[]; signInLimit?: ServerConfig["signInLimit"] } = {},
+): Promise<TestServer> {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-api-"));
   const server = await startServer(
     {
@@ -22,6 +25,8 @@ export async function startTestServer(opts: { logTo?: string[] } = {}): Promise<
       dbPath: path.join(dir, "pylo.sqlite"),
       allowedOrigins: ["pylo-app://localhost", "http://localhost:5174", "http://localhost:5175"],
       logRequests: opts.logTo !== undefined,
+      // Files sign many users up from one address; the limits have a test of their own.
+      signInLimit: opts.signInLimit ?? { windowSeconds: 300, perAddress: 10_000, perAccount: 10_000 },
     },
     (line) => opts.logTo?.push(line),
   );

@@ -3,12 +3,11 @@ import { ORPCError } from "@orpc/server";
 import type { PeopleListEntry, PeopleListInput } from "@pylo/contract";
 import type { Db } from "../db";
 import { personalAccount, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
+import { likePattern } from "./like";
 
 export type PeopleFilter = Omit<PeopleListInput, "sort" | "limit" | "offset">;
 
 const DAY = 86_400_000;
-
-const likePattern = (text: string) => `%${text.trim().replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 
 // SQLite's NOCASE folds ASCII only; names sort the way people read them ("Özdemir" near "Otto").
 const sortKeyRegistered = new WeakSet<Db>();

@@ -1,6 +1,5 @@
 import type { Db } from "../db";
-
-const likePattern = (text: string) => `%${text.trim().replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+import { likePattern, likePrefix } from "./like";
 
 /** Places whose name starts with the text first, then those that merely contain it. */
 export function autocompletePlaces(db: Db, q: string, limit: number) {
@@ -9,7 +8,7 @@ export function autocompletePlaces(db: Db, q: string, limit: number) {
       `SELECT id, label FROM place WHERE label LIKE @pattern ESCAPE '\\'
        ORDER BY label LIKE @prefix ESCAPE '\\' DESC, label LIMIT @limit`,
     )
-    .all({ pattern: likePattern(q), prefix: `${q.trim().replace(/[\\%_]/g, (c) => `\\${c}`)}%`, limit }) as {
+    .all({ pattern: likePattern(q), prefix: likePrefix(q), limit }) as {
     id: string;
     label: string;
   }[];

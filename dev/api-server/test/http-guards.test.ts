@@ -1,0 +1,264 @@
+import { randomUUID } from "node:crypto";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { hashAgentToken } from "../src/agent-reports";
+import { TOO_MANY_ATTEMPTS } from "../src/auth";
+import { escapeControl } from "../src/http-util";
+import { rpc, signUp, startTestServer, type TestServer } from "./support";
+
+// What the server does with requests from other sites, floods of sign-ins, oversized bodies and
+// malformed input.
+
+let server: TestServer;
+let user: Awaited<ReturnType<typeof signUp>>;
+let home: string;
+const log: string[] = [];
+
+const ADMITTED = "http://localhost:5174";
+
+beforeAll(async () => {
+  server = await startTestServer({ logTo: log });
+  user = await signUp(server, "Greta Guard");
+  home = (
+    server.db
+      .prepare(
+        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE a.kind = 'personal' AND m.user_id = ?",
+      )
+      .get(user.userId) as { id: string }
+  ).id;
+});
+afterAll(() => server.stop());
+
+function card(): string {
+  const id = randomUUID();
+  server.db
+    .prepare(
+      "INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at) VALUES (?, ?, 'Opfer Karte', 'manual', ?, ?)",
+    )
+    .run(id, home, Date.now(), Date.now());
+  return id;
+}
+const inTrash = (id: string) =>
+  (server.db.prepare("SELECT deleted_at FROM person WHERE id = ?").get(id) as { deleted_at: number | null })
+    .deleted_at !== null;
+
+/** The session cookie a browser holds after signing in on the web client. */
+async function browserSession(): Promise<{ cookie: string; token: string }> {
+  const res = await fetch(`${server.url}/api/auth/sign-in/email`, {
+    method: "POST",
+    headers: { "content-type": "application/json", origin: ADMITTED },
+    body: JSON.stringify({ email: user.email, password: user.password }),
+  });
+  expect(res.status).toBe(200);
+  const cookie = res.headers
+    .getSetCookie()
+    .map((c) => c.split(";")[0]!)
+    .find((c) => c.startsWith("better-auth.session_token="))!;
+  return { cookie, token: res.headers.get("set-auth-token")! };
+}
+
+describe("calls authorised by the session cookie", () => {
+  const json = (ids: string[]) => JSON.stringify({ json: { personIds: ids } });
+  it.each([
+    { reason: "the web client's own origin with JSON", origin: ADMITTED, type: "application/json", status: 200 },
+    { reason: "another site", origin: "https://evil.example", type: "application/json", status: 403 },
+    { reason: "an opaque origin (sandboxed frame, file)", origin: "null", type: "application/json", status: 403 },
+    { reason: "no origin at all", origin: undefined, type: "application/json", status: 403 },
+    { reason: "a text/plain body, which any form can send", origin: ADMITTED, type: "text/plain", status: 415 },
+    {
+      reason: "a multipart body, which any form can send",
+      origin: ADMITTED,
+      type: "multipart/form-data; boundary=x",
+      status: 415,
+    },
+    {
+      reason: "a plain HTML form on another site",
+      origin: "https://evil.example",
+      type: "application/x-www-form-urlencoded",
+      status: 403,
+    },
+  ])("$reason → $status", async ({ origin, type, status }) => {
+    const { cookie } = await browserSession();
+    const id = card();
+    const res = await fetch(`${server.url}/api/v1/rpc/people/remove`, {
+      method: "POST",
+      headers: { cookie, "content-type": type, ...(origin ? { origin } : {}) },
+      body: json([id]),
+    });
+    expect(res.status).toBe(status);
+    expect(inTrash(id)).toBe(status === 200);
+  });
+
+  it("leaves calls with the bearer token alone, whatever their origin", async () => {
+    const id = card();
+    const res = await rpc(
+      server,
+      "people/remove",
+      { json: { personIds: [id] } },
+      { token: user.token, headers: { origin: "https://evil.example" } },
+    );
+    expect(res.status).toBe(200);
+    expect(inTrash(id)).toBe(true);
+  });
+
+  it("does not end the web client's session when another site sends the browser to the desktop completion", async () => {
+    const { cookie, token } = await browserSession();
+    const res = await fetch(`${server.url}/api/v1/desktop-auth/complete?next=%2F`, {
+      headers: { cookie },
+      redirect: "manual",
+    });
+    expect(res.status).toBe(302);
+    expect(new URL(res.headers.get("location")!).searchParams.has("code")).toBe(false);
+    expect((await rpc(server, "people/total", { json: {} }, { token })).status).toBe(200);
+  });
+});
+
+describe("sign-in limits", () => {
+  let limited: TestServer;
+  beforeAll(async () => {
+    limited = await startTestServer({ signInLimit: { windowSeconds: 300, perAddress: 6, perAccount: 3 } });
+  });
+  afterAll(() => limited.stop());
+
+  const attempt = (email: string, password: string) =>
+    fetch(`${limited.url}/api/auth/sign-in/email`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ email, password }),
+    });
+
+  it("refuses an account after three failed guesses and the address after six attempts, with 429 and a text", async () => {
+    const victim = await signUp(limited, "Vera Victim");
+    const other = await signUp(limited, "Otto Other");
+    for (let i = 0; i < 3; i++) expect((await attempt(victim.email, `falsch-${i}-geheim`)).status).toBe(401);
+
+    // Now even the right password waits: the guesser cannot tell when they hit it.
+    const refused = await attempt(victim.email, victim.password);
+    expect(refused.status).toBe(429);
+    expect(Number(refused.headers.get("retry-after"))).toBeGreaterThan(0);
+    expect(await refused.json()).toMatchObject({ message: TOO_MANY_ATTEMPTS });
+
+    // Another account from the same address still gets in, until the address has used its six.
+    expect((await attempt(other.email, other.password)).status).toBe(200);
+    expect((await attempt(other.email, other.password)).status).toBe(200);
+    const flooded = await attempt(other.email, other.password);
+    expect(flooded.status).toBe(429);
+    expect(await flooded.json()).toMatchObject({ message: TOO_MANY_ATTEMPTS });
+  });
+});
+
+describe("bounded bodies", () => {
+  const agentConnection = (provider: "whatsapp" | "linkedin") => {
+    const id = randomUUID();
+    const token = `agent-${randomUUID()}`;
+    server.db
+      .prepare(
+        `INSERT INTO connected_account (id, user_id, provider, status, agent_token_hash, connected_at)
+         VALUES (?, ?, ?, 'active', ?, ?)`,
+      )
+      .run(id, user.userId, provider, hashAgentToken(token), Date.now());
+    return { id, token };
+  };
+  const big = (bytes: number) => JSON.stringify({ padding: "x".repeat(bytes) });
+  /** The same bytes without a length up front, as a client streaming its body sends them. */
+  const streamed = (text: string) =>
+    new ReadableStream({
+      start(controller) {
+        controller.enqueue(new TextEncoder().encode(text));
+        controller.close();
+      },
+    });
+
+  it.each([
+    {
+      reason: "a sign-in of 2 MB",
+      request: () => ({ path: "/api/auth/sign-in/email", body: big(2 << 20), headers: {} }),
+    },
+    {
+      reason: "a sign-up of 2 MB sent without a length",
+      request: () => ({ path: "/api/auth/sign-up/email", body: streamed(big(2 << 20)), headers: {} }),
+    },
+    {
+      reason: "a WhatsApp agent status of 2 MB",
+      request: () => {
+        const c = agentConnection("whatsapp");
+        return {
+          path: `/api/v1/whatsapp/status/${c.id}`,
+          body: big(2 << 20),
+          headers: { authorization: `Bearer ${c.token}` },
+        };
+      },
+    },
+    {
+      reason: "a LinkedIn photo of 20 MB sent without a length",
+      request: () => {
+        const c = agentConnection("linkedin");
+        return {
+          path: `/api/v1/linkedin/photo/${c.id}`,
+          body: streamed(big(20 << 20)),
+          headers: { authorization: `Bearer ${c.token}` },
+        };
+      },
+    },
+    {
+      reason: "an RPC call of 17 MB",
+      request: () => ({
+        path: "/api/v1/rpc/people/total",
+        body: big(17 << 20),
+        headers: { authorization: `Bearer ${user.token}` },
+      }),
+    },
+  ])("answers 413 to $reason, not a reset", async ({ request }) => {
+    const { path, body, headers } = request();
+    const res = await fetch(`${server.url}${path}`, {
+      method: "POST",
+      headers: { "content-type": "application/json", ...headers },
+      body,
+      duplex: "half",
+    } as RequestInit);
+    expect(res.status).toBe(413);
+  });
+});
+
+describe("malformed input", () => {
+  const long = "a".repeat(60_000);
+  it.each([
+    ["people/list", { search: long }],
+    ["people/total", { search: long }],
+    ["companies/total", { search: long }],
+    ["legalOrganisations/total", { search: long }],
+    ["lists/list", { search: long }],
+  ])("%s answers 400 with a message to a search text beyond any name", async (procedure, input) => {
+    const res = await rpc(server, procedure, { json: input }, { token: user.token });
+    expect(res.status).toBe(400);
+    expect(res.body.json.message).toMatch(/Suchtext ist zu lang/);
+  });
+
+  it.each(["/api/v1/whatsapp/status/%E0%A4%A", "/api/v1/linkedin/status/%zz", "/api/v1/linkedin/photo/%E0%A4%A"])(
+    "answers 400 to the broken escape in %s",
+    async (path) => {
+      const res = await fetch(`${server.url}${path}`, {
+        method: "POST",
+        headers: { authorization: "Bearer x", "content-type": "application/json" },
+        body: "{}",
+      });
+      expect(res.status).toBe(400);
+    },
+  );
+
+  it("keeps the secret parts of photo addresses out of the request log", async () => {
+    const [account, photo] = [randomUUID(), randomUUID()];
+    await fetch(`${server.url}/api/v1/linkedin/photo/${account}/${photo}`);
+    const line = log.find((l) => l.startsWith("GET /api/v1/linkedin/photo/"));
+    expect(line).toBeDefined();
+    expect(line).not.toContain(account);
+    expect(line).not.toContain(photo);
+  });
+
+  it.each([
+    ["a forged line", "/x\r\nGET /admin 200", "/x\\x0d\\x0aGET /admin 200"],
+    ["a terminal escape", "/x\u001b[2J", "/x\\x1b[2J"],
+    ["plain text", "/api/v1/health", "/api/v1/health"],
+  ])("logs %s as one harmless line", (_name, text, shown) => {
+    expect(escapeControl(text)).toBe(shown);
+  });
+});
