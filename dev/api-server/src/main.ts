@@ -1,13 +1,15 @@
 import { configFromEnv } from "./config";
-import { writeDemoLogin } from "./demo-login";
+import { demoLoginPath, writeDemoLogin } from "./demo-login";
 import { isEmpty, seed } from "./seed";
 import { startServer } from "./server";
 
 const config = configFromEnv();
 const server = await startServer(config);
 if (config.dbPath !== ":memory:" && isEmpty(server.db)) {
-  const result = await seed(server.db, server.auth, process.env.PYLO_DEMO_PASSWORD || undefined);
-  const file = writeDemoLogin(config.dbPath, result.password);
+  const result = await seed(server.db, server.auth, process.env.PYLO_DEMO_PASSWORD || undefined, (password) =>
+    writeDemoLogin(config.dbPath, password),
+  );
+  const file = demoLoginPath(config.dbPath);
   console.log(`seeded ${result.people} people and ${result.companies} companies; demo sign-in in ${file}`);
 }
 console.log(`Pylo API server listening on ${server.url}`);

@@ -1,6 +1,6 @@
 import fs from "node:fs";
 import { configFromEnv } from "./config";
-import { writeDemoLogin } from "./demo-login";
+import { demoLoginPath, writeDemoLogin } from "./demo-login";
 import { isEmpty, seed } from "./seed";
 import { startServer } from "./server";
 
@@ -16,8 +16,10 @@ try {
     console.error(`${config.dbPath} already holds data; run "seed --reset" to start over`);
     process.exitCode = 1;
   } else {
-    const result = await seed(server.db, server.auth, process.env.PYLO_DEMO_PASSWORD || undefined);
-    const file = writeDemoLogin(config.dbPath, result.password);
+    const result = await seed(server.db, server.auth, process.env.PYLO_DEMO_PASSWORD || undefined, (password) =>
+      writeDemoLogin(config.dbPath, password),
+    );
+    const file = demoLoginPath(config.dbPath);
     console.log(`seeded ${result.people} people and ${result.companies} companies; demo sign-in in ${file}`);
   }
 } finally {

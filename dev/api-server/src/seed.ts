@@ -1,4 +1,5 @@
 import { randomBytes, randomUUID } from "node:crypto";
+import { ensurePersonalAccount } from "./accounts";
 import type { Auth } from "./auth";
 import type { Db } from "./db";
 import { seededRandom } from "./seed-random";
@@ -211,32 +212,58 @@ export interface SeedResult {
   companies: number;
 }
 
-/** Fills an empty database. The demo password is given or generated; it is never stored in clear. */
-export async function seed(db: Db, auth: Auth, password = randomBytes(9).toString("base64url")): Promise<SeedResult> {
+/** The demo users with a credential sign-in, as the auth server keeps them; answers their ids. */
+function insertDemoUsers(db: Db, passwordHash: string, now: number): string[] {
+  const at = new Date(now).toISOString();
+  const user = db.prepare(
+    "INSERT INTO auth_user (id, name, email, emailVerified, image, createdAt, updatedAt) VALUES (?, ?, ?, 0, NULL, ?, ?)",
+  );
+  const credential = db.prepare(
+    `INSERT INTO auth_account (id, accountId, providerId, userId, password, createdAt, updatedAt)
+     VALUES (?, ?, 'credential', ?, ?, ?, ?)`,
+  );
+  return DEMO_USERS.map((u) => {
+    const id = randomUUID();
+    user.run(id, u.name, u.email, at, at);
+    credential.run(randomUUID(), id, id, passwordHash, at, at);
+    ensurePersonalAccount(db, id, u.name);
+    return id;
+  });
+}
+
+/**
+ * Fills an empty database in one transaction, so that a start killed halfway leaves it empty and
+ * the next start seeds it again. `keepSignIn` runs inside that transaction with the password:
+ * the demo sign-in is kept exactly when the data is. The demo password is given or generated; it
+ * is never stored in clear.
+ */
+export async function seed(
+  db: Db,
+  auth: Auth,
+  password = randomBytes(9).toString("base64url"),
+  keepSignIn: (password: string) => void = () => {},
+): Promise<SeedResult> {
   if (!isEmpty(db)) throw new Error("the database already holds users; seed only an empty database");
+  const passwordHash = await (await auth.$context).password.hash(password);
   const { rnd, pick } = seededRandom(20240611);
   const chance = (p: number) => rnd() < p;
   const now = Date.now();
   const day = 86_400_000;
 
-  const userIds: string[] = [];
-  for (const u of DEMO_USERS) {
-    const result = await auth.api.signUpEmail({ body: { name: u.name, email: u.email, password } });
-    userIds.push(result.user.id);
-  }
-  const [annaId, jonasId] = userIds as [string, string];
-  const personal = (userId: string) =>
-    (
-      db
-        .prepare(
-          "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
-        )
-        .get(userId) as { id: string }
-    ).id;
-  const homes = [personal(annaId), personal(jonasId)] as const;
-
   const counts = { people: 0, companies: 0 };
   db.transaction(() => {
+    const userIds = insertDemoUsers(db, passwordHash, now);
+    const [annaId, jonasId] = userIds as [string, string];
+    const personal = (userId: string) =>
+      (
+        db
+          .prepare(
+            "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+          )
+          .get(userId) as { id: string }
+      ).id;
+    const homes = [personal(annaId), personal(jonasId)] as const;
+
     const teamId = randomUUID();
     db.prepare("INSERT INTO account (id, name, kind, created_by, created_at) VALUES (?, ?, 'team', ?, ?)").run(
       teamId,
@@ -546,9 +573,10 @@ export async function seed(db: Db, auth: Auth, password = randomBytes(9).toStrin
       now - 3600_000,
     );
     insertProgress.run(jonasLinkedin, "linkedin", 312, null, "cooldown", now + 5 * 3600_000, null, now);
-  })();
 
-  const wanted = wantedPeople();
-  if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);
+    const wanted = wantedPeople();
+    if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);
+    keepSignIn(password);
+  })();
   return { password, ...counts };
 }
