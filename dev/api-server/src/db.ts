@@ -4,6 +4,7 @@ import { randomBytes } from "node:crypto";
 import Database from "better-sqlite3";
 import { NETWORK_MIGRATION } from "./procedures/network-schema";
 import { LINKEDIN_SYNC_MIGRATION } from "./linkedin-schema";
+import { SPEED_MIGRATION } from "./speed-schema";
 
 export type Db = Database.Database;
 
@@ -261,7 +262,17 @@ const MIGRATIONS: string[] = [
   `,
   NETWORK_MIGRATION,
   LINKEDIN_SYNC_MIGRATION,
+  SPEED_MIGRATION,
 ];
+
+/** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */
+export function nameKey(name: unknown): string {
+  return String(name ?? "")
+    .normalize("NFD")
+    .replace(/\p{Diacritic}/gu, "")
+    .replace(/ß/g, "ss")
+    .toLowerCase();
+}
 
 export function openDatabase(dbPath: string): Db {
   if (dbPath !== ":memory:") {
@@ -272,6 +283,8 @@ export function openDatabase(dbPath: string): Db {
   db.pragma("journal_mode = WAL");
   db.pragma("foreign_keys = ON");
   db.pragma("busy_timeout = 5000");
+  // Kept sort keys are computed by triggers, which need the function on every connection.
+  db.function("pylo_name_key", { deterministic: true }, nameKey);
   return db;
 }
 

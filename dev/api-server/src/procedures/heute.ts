@@ -93,17 +93,18 @@ export function heuteOverview(db: Db, who: OverviewUser, locale: "de" | "en", no
     count: perDay.get(firstChartDay + i) ?? 0,
   }));
 
-  // Warm relationships of the user's own people without contact for the cooling period.
+  // Warm relationships of the user's own people without contact for the cooling period: counted
+  // in the same pass, and only the few shown are handed over.
   const coolingRows = db
     .prepare(
       `WITH last AS (SELECT person_id, max(occurred_at) AS last_at FROM interaction
                      WHERE user_id = @userId GROUP BY person_id)
-       SELECT p.id, p.display_name, p.image_url, r.score, last.last_at
+       SELECT p.id, p.display_name, p.image_url, r.score, last.last_at, count(*) OVER () AS total
        FROM person p JOIN relationship r ON r.person_id = p.id AND r.user_id = @userId
          LEFT JOIN last ON last.person_id = p.id
        WHERE p.home_account_id = @home AND p.deleted_at IS NULL AND r.score >= @warm
          AND coalesce(last.last_at, 0) < @since
-       ORDER BY r.score DESC, last_at, p.display_name`,
+       ORDER BY r.score DESC, last_at, p.display_name LIMIT ${COOLING_SHOWN}`,
     )
     .all({ userId: who.userId, home, warm: WARM_SCORE, since: now - COOLING_AFTER_DAYS * DAY_MS }) as {
     id: string;
@@ -111,8 +112,10 @@ export function heuteOverview(db: Db, who: OverviewUser, locale: "de" | "en", no
     image_url: string | null;
     score: number | null;
     last_at: number | null;
+    total: number;
   }[];
-  const cooling = coolingRows.slice(0, COOLING_SHOWN).map((r) => ({
+  const coolingCount = coolingRows[0]?.total ?? 0;
+  const cooling = coolingRows.map((r) => ({
     id: r.id,
     displayName: r.display_name,
     imageUrl: r.image_url,
@@ -148,7 +151,7 @@ export function heuteOverview(db: Db, who: OverviewUser, locale: "de" | "en", no
     generatedAt: new Date(now),
     stats: {
       contactsThisWeek: contacted.size,
-      coolingCount: coolingRows.length,
+      coolingCount,
       upcomingBirthdayCount: birthdays.length,
     },
     contactsByDay,

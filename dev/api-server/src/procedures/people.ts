@@ -9,20 +9,6 @@ export type PeopleFilter = Omit<PeopleListInput, "sort" | "limit" | "offset">;
 
 const DAY = 86_400_000;
 
-// SQLite's NOCASE folds ASCII only; names sort the way people read them ("Özdemir" near "Otto").
-const sortKeyRegistered = new WeakSet<Db>();
-function registerNameKey(db: Db): void {
-  if (sortKeyRegistered.has(db)) return;
-  db.function("pylo_name_key", { deterministic: true }, (name: unknown) =>
-    String(name ?? "")
-      .normalize("NFD")
-      .replace(/\p{Diacritic}/gu, "")
-      .replace(/ß/g, "ss")
-      .toLowerCase(),
-  );
-  sortKeyRegistered.add(db);
-}
-
 /**
  * The ids whose relationships and interactions count for a row: in a team's view a row stands
  * for every card linked to it there.
@@ -109,16 +95,16 @@ function orderSql(scope: ReadScope, sort: PeopleListInput["sort"]): string {
   const users = "(SELECT value FROM json_each(@users))";
   switch (sort) {
     case "name":
-      return "pylo_name_key(p.display_name), p.id";
+      return "p.name_key, p.id";
     case "strength":
       return `(SELECT max(r.score) FROM relationship r WHERE r.person_id IN ${group} AND r.user_id IN ${users})
-        DESC NULLS LAST, pylo_name_key(p.display_name), p.id`;
+        DESC NULLS LAST, p.name_key, p.id`;
     case "interactions":
       return `(SELECT count(*) FROM interaction i WHERE i.person_id IN ${group} AND i.user_id IN ${users})
-        DESC, pylo_name_key(p.display_name), p.id`;
+        DESC, p.name_key, p.id`;
     case "interaction":
       return `(SELECT max(i.occurred_at) FROM interaction i WHERE i.person_id IN ${group} AND i.user_id IN ${users})
-        DESC NULLS LAST, pylo_name_key(p.display_name), p.id`;
+        DESC NULLS LAST, p.name_key, p.id`;
   }
 }
 
@@ -131,7 +117,6 @@ interface PageRow {
 }
 
 export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleListInput): PeopleListEntry[] {
-  registerNameKey(db);
   const params: Record<string, unknown> = {};
   const where = filterSql(scope, input, params);
   // First the page's ids in order, then the details of those few rows only.
