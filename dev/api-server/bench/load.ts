@@ -117,8 +117,11 @@ async function loadPhase(url: string, token: string) {
   const prober = async () => {
     while (performance.now() < end) {
       const started = performance.now();
-      const res = await fetch(`${url}/api/v1/health`);
-      await res.arrayBuffer();
+      try {
+        await (await fetch(`${url}/api/v1/health`)).arrayBuffer();
+      } catch (error) {
+        fail(`health ${String((error as { cause?: { code?: string } }).cause?.code ?? error)}`);
+      }
       health.push(performance.now() - started);
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
