@@ -36,7 +36,7 @@ std::expected<void, std::string> stop_agent_processes(AppHandle& app) {
     slot.reset();
     stop_child(child);
   }
-  if (auto dir = agent_dir(app)) kill_stale_agent(*dir);
+  if (auto dir = agent_dir(app)) kill_stale_agent(*dir, app.state<AgentState>().launched_group);
   return {};
 }
 

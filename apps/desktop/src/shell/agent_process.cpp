@@ -1,9 +1,12 @@
 #include "agent_process.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <thread>
+
+#include "agent_state.hpp"
 
 namespace pylo::shell {
 
@@ -26,6 +29,14 @@ bool is_agent_process(pid_t pid) {
 
 void terminate_stale(pid_t pid) {
   if (is_agent_process(pid)) terminate_with_grace(pid);
+}
+
+// A group id stays taken while any member lives, so members found under the id of a group we
+// launched are what our agent left; an older group counts only while it still runs the agent.
+bool is_our_group(pid_t pgid, pid_t launched_group) {
+  auto members = toolkit::process_group_members(pgid);
+  if (members.empty()) return false;
+  return pgid == launched_group || std::any_of(members.begin(), members.end(), is_agent_process);
 }
 
 std::string file_name_of(const std::string& arg) { return fs::path(arg).filename().string(); }
@@ -91,6 +102,21 @@ void terminate_with_grace(pid_t pid) {
   }
 }
 
+void terminate_group_with_grace(pid_t pgid) {
+  if (pgid <= 1) return;
+  run_kill("-TERM", pgid, true);
+  const auto deadline = std::chrono::steady_clock::now() + kAgentGracePeriod;
+  for (;;) {
+    auto alive = run_kill("-0", pgid, true);
+    if (!alive || !*alive) return;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      run_kill("-KILL", pgid, true);
+      return;
+    }
+    std::this_thread::sleep_for(kAgentProbeInterval);
+  }
+}
+
 void terminate_with_grace(ChildProcess& child) {
   const pid_t pid = child.pid();
   if (pid <= 1) return;
@@ -119,11 +145,16 @@ void terminate_with_grace(ChildProcess& child) {
   }
 }
 
-void kill_stale_agent(const fs::path& dir) {
+void kill_stale_agent(const fs::path& dir, pid_t launched_group) {
   const fs::path pid_file = dir / kAgentPidFile;
   if (std::ifstream in{pid_file}) {
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (auto pid = parse_agent_pid(text)) terminate_stale(*pid);
+    if (auto pid = parse_agent_pid(text)) {
+      if (is_agent_process(*pid))
+        terminate_with_grace(*pid);
+      else if (is_our_group(*pid, launched_group))
+        terminate_group_with_grace(*pid);
+    }
   }
   std::error_code ignored;
   fs::remove(pid_file, ignored);
@@ -139,7 +170,8 @@ void kill_stale_agent(const fs::path& dir) {
 std::expected<ChildProcess, std::string> launch_agent(const toolkit::AppHandle& app, const AgentSettings& settings) {
   auto dir = agent_dir(app);
   if (!dir) return std::unexpected(dir.error());
-  kill_stale_agent(*dir);
+  auto& launched_group = app.state<AgentState>().launched_group;
+  kill_stale_agent(*dir, launched_group);
   if (auto written = write_agent_env(*dir, settings); !written) return std::unexpected(written.error());
 
   std::error_code ec;
@@ -162,6 +194,7 @@ std::expected<ChildProcess, std::string> launch_agent(const toolkit::AppHandle& 
   if (!child) {
     return std::unexpected("Sync-Agent konnte nicht gestartet werden (" + child.error() + "). Ist pnpm/node im PATH?");
   }
+  launched_group = child->pid();
   if (std::ofstream out{*dir / kAgentPidFile, std::ios::trunc}) out << child->pid();
   return std::move(*child);
 }

@@ -55,8 +55,14 @@ void terminate_with_grace(pid_t pid);
 // `kill -0` would report alive for the whole grace period. Waits for the rest of its group too.
 void terminate_with_grace(toolkit::ChildProcess& child);
 
+// TERM to the process group `pgid`, a probe every 150 ms, KILL after 4 s; for a group whose
+// leader has ended.
+void terminate_group_with_grace(pid_t pgid);
+
 // Stops an agent recorded in agent.pid and one listening on the agent port, each only if it is
-// plainly our agent; removes agent.pid. Every failure is ignored.
-void kill_stale_agent(const std::filesystem::path& dir);
+// plainly our agent; removes agent.pid. When the recorded agent has ended, what still runs in its
+// process group is stopped if that group is ours: `launched_group` (launched in this run), or one
+// with a member running the agent. Every failure is ignored.
+void kill_stale_agent(const std::filesystem::path& dir, pid_t launched_group);
 
 }  // namespace pylo::shell

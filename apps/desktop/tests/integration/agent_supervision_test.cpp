@@ -7,12 +7,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <memory>
@@ -73,6 +75,13 @@ const std::string kStartsHelper =
     "fs.writeFileSync(path.join(path.dirname(process.env.PYLO_WA_AUTH_DIR), 'helper.pid'), String(helper.pid));\n"
     "process.on('SIGTERM', () => process.exit(0));\n"
     "setInterval(() => {}, 1000);\n";
+// The same, but the agent then crashes and leaves its helper running.
+const std::string kCrashesLeavingHelper =
+    std::string(kRecordEnv) +
+    "import { spawn } from 'node:child_process';\n"
+    "const helper = spawn('sleep', ['30'], { stdio: 'ignore' });\n"
+    "fs.writeFileSync(path.join(path.dirname(process.env.PYLO_WA_AUTH_DIR), 'helper.pid'), String(helper.pid));\n"
+    "setTimeout(() => process.exit(3), 100);\n";
 const std::string kListens =
     "import net from 'node:net';\nnet.createServer().listen(8787, '127.0.0.1');\nsetInterval(() => {}, 1000);\n";
 
@@ -218,6 +227,28 @@ TEST_F(AgentSupervision, StopReachesWhatTheAgentStartedInItsGroup) {
   EXPECT_TRUE(eventually([&] { return process_ended(helper); }, 1s));
 }
 
+TEST_F(AgentSupervision, WhatACrashedAgentLeftInItsGroupIsStoppedByTheStopAndAtExit) {
+  use_agent_script(kCrashesLeavingHelper);
+  const std::pair<const char*, std::function<void()>> stops[] = {
+      {"the stop command", [&] { ASSERT_TRUE(stop_whatsapp_agent(*app_)); }},
+      {"the program's exit", [&] { kill_whatsapp_agent(*app_); }},
+  };
+  for (const auto& [how, stop] : stops) {
+    SCOPED_TRACE(how);
+    const fs::path helper_file = agent_dir_ / "helper.pid";
+    fs::remove(helper_file);
+    ASSERT_TRUE(start_whatsapp_agent(*app_, "http://a", "t", "acc"));
+    ASSERT_TRUE(eventually([&] { return parse_agent_pid(read_file(helper_file)).has_value(); }));
+    const pid_t helper = *parse_agent_pid(read_file(helper_file));
+    // The crash is noticed and the agent forgotten; its helper runs on in the agent's group.
+    ASSERT_TRUE(eventually([&] { return whatsapp_agent_running(*app_) == CommandResult(false); }));
+    ASSERT_FALSE(process_ended(helper));
+
+    stop();
+    EXPECT_TRUE(eventually([&] { return process_ended(helper); }, 1s));
+  }
+}
+
 TEST_F(AgentSupervision, StartWhileRunningReplacesTheAgent) {
   use_agent_script(kWellBehaved);
   ASSERT_TRUE(start_whatsapp_agent(*app_, "http://a", "first", "acc"));
@@ -339,6 +370,30 @@ TEST_F(AgentSupervision, StaleAgentsAreStoppedButUnrelatedProcessesAreNot) {
     ASSERT_TRUE(stop_whatsapp_agent(*app_));
     EXPECT_FALSE(sleeper.ends_within(300ms));
     EXPECT_FALSE(fs::exists(agent_dir_ / "agent.pid"));
+  }
+  {
+    SCOPED_TRACE("agent left running in the group of a recorded process that has ended");
+    const fs::path started = root_ / "old" / "started.pid";
+    OtherProcess leader("sh", {"-c", fmt::format("'{}' '{}' & echo $! > '{}'", node->string(), stale_script.string(),
+                                                 started.string())});
+    ASSERT_TRUE(leader.ends_within(5s));
+    ASSERT_TRUE(eventually([&] { return parse_agent_pid(read_file(started)).has_value(); }));
+    const pid_t agent = *parse_agent_pid(read_file(started));
+    std::ofstream(agent_dir_ / "agent.pid") << leader.pid();
+    ASSERT_TRUE(stop_whatsapp_agent(*app_));
+    EXPECT_TRUE(eventually([&] { return process_ended(agent); }, 1s));
+  }
+  {
+    SCOPED_TRACE("unrelated process left in the group of a recorded process that has ended");
+    const fs::path started = root_ / "old" / "sleeper.pid";
+    OtherProcess leader("sh", {"-c", fmt::format("sleep 30 & echo $! > '{}'", started.string())});
+    ASSERT_TRUE(leader.ends_within(5s));
+    ASSERT_TRUE(eventually([&] { return parse_agent_pid(read_file(started)).has_value(); }));
+    const pid_t sleeper = *parse_agent_pid(read_file(started));
+    std::ofstream(agent_dir_ / "agent.pid") << leader.pid();
+    ASSERT_TRUE(stop_whatsapp_agent(*app_));
+    EXPECT_FALSE(process_ended(sleeper));
+    ::kill(sleeper, SIGKILL);
   }
   {
     SCOPED_TRACE("unrelated listener on the agent port");

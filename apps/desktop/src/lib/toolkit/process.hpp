@@ -77,4 +77,7 @@ std::optional<std::filesystem::path> find_program(const std::string& name);
 // cannot be read.
 std::optional<std::vector<std::string>> process_command_line(pid_t pid);
 
+// The processes whose process group is `pgid`, as /proc lists them now (zombies included).
+std::vector<pid_t> process_group_members(pid_t pgid);
+
 }  // namespace pylo::toolkit
