@@ -11,7 +11,7 @@ namespace pylo::shell {
 
 // The deep-link facility for this start: the links of the configured schemes among the
 // arguments. When another Pylo already runs, they are handed to it (outcome HandedOver) and this
-// start should end.
+// start should end; when they cannot be handed over whole (outcome Refused), it ends as well.
 toolkit::DeepLinks::Start start_deep_links();
 
 // The handler of every page call. Links handed over later reach the pages as the event

@@ -25,6 +25,7 @@ namespace {
 
 constexpr std::size_t kContextStack = 8 * 1024 * 1024;
 constexpr int kStartFailure = 101;
+constexpr int kHandOverRefused = 1;
 
 struct ContextJob {
   std::unique_ptr<toolkit::Context> context;
@@ -76,6 +77,10 @@ void run() {
   // A start that carries links while Pylo already runs hands them over and ends here.
   auto deep_links = start_deep_links();
   if (deep_links.outcome == toolkit::DeepLinks::Outcome::HandedOver) std::exit(0);
+  if (deep_links.outcome == toolkit::DeepLinks::Outcome::Refused) {
+    std::fprintf(stderr, "Pylo already runs and was not given the links: %s\n", deep_links.refusal.c_str());
+    std::exit(kHandOverRefused);
+  }
   // The deep-link, URL-opener and HTTP facilities and the command table answer page calls
   // through this one handler.
   builder.invoke_handler([links = std::move(deep_links.links)](toolkit::AppHandle& app) mutable {

@@ -1,5 +1,7 @@
 // The command bridge in the real program under the test run's display, driven by WebKitWebDriver:
 // commands, refusals, the HTTP facility against a loopback server and deep links.
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +9,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -153,6 +157,63 @@ TEST_F(BridgeProgramTest, HttpFacilityCarriesALargeBodyAndRefusesAddressesOutsid
   EXPECT_NE(refused["error"].get<std::string>().find("not allowed"), std::string::npos) << refused.dump();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(outside.accepted(), 0);
+}
+
+// Starts the program again with `link` and collects how it ended and what it wrote on stderr.
+struct SecondStart {
+  int status = -1;
+  std::string stderr_text;
+};
+SecondStart start_again(const std::string& program, const std::string& link) {
+  const auto err = std::filesystem::temp_directory_path() / fmt::format("pylo-second-start-{}.err", getpid());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>(link.c_str()), nullptr};
+  pid_t pid = -1;
+  SecondStart result;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = -1;
+    for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+    if (WIFEXITED(status)) {
+      result.status = WEXITSTATUS(status);
+    } else {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  std::ifstream in(err);
+  result.stderr_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  std::filesystem::remove(err);
+  return result;
+}
+
+TEST_F(BridgeProgramTest, HandedOverLinksArriveWholeOrNotAtAll) {
+  ProgramSession s(*server_, program_, {});
+  s.run(
+      "const done = arguments[0]; window.__links = [];"
+      "window.__PYLO_IPC__.listen('deep-link://new-url', (p) => window.__links.push(p)).then(() => done());");
+
+  // Too long to hand over: refused as a whole, with a message, and this start opens nothing.
+  const std::string too_long = "pylo://auth/callback?state=" + std::string(70 * 1024, 'x') + "&code=secret";
+  auto refused = start_again(program_, too_long);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.stderr_text.find("was not given the links"), std::string::npos) << refused.stderr_text;
+
+  // A link the page cannot make sense of is still handed over (the page decides), not opened in
+  // a second program.
+  auto malformed = start_again(program_, "pylo://%zz");
+  EXPECT_EQ(malformed.status, 0) << malformed.stderr_text;
+
+  Json links;
+  for (int i = 0; i < 50; ++i) {
+    links = s.run("arguments[0](window.__links);");
+    if (!links.empty()) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  // The malformed link came after the refused one: had that been delivered, it would be first.
+  EXPECT_EQ(links, Json::array({Json::array({"pylo://%zz"})}));
 }
 
 TEST_F(BridgeProgramTest, StartLinkIsCurrentAndALaterLinkReachesTheRunningProgram) {

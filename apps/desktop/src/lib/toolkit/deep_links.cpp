@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -17,12 +18,9 @@
 
 #include <fmt/format.h>
 
-#include "url.hpp"
-
 namespace pylo::toolkit {
 namespace {
 
-constexpr std::size_t kMaxMessage = 64 * 1024;
 constexpr const char* kAck = "ok\n";
 
 class Fd {
@@ -58,16 +56,29 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
-std::string read_all(int fd, std::size_t limit) {
+// All the peer sends until it shuts its side down; none when that is more than `limit` bytes or
+// the peer stops sending before it is done.
+std::optional<std::string> read_all(int fd, std::size_t limit) {
   std::string out;
   char buffer[4096];
-  while (out.size() < limit) {
+  while (true) {
     ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0) return std::nullopt;
+    if (n == 0) return out;
     out.append(buffer, static_cast<std::size_t>(n));
+    if (out.size() > limit) return std::nullopt;
   }
-  return out;
+}
+
+bool is_scheme_of(std::string_view argument, const std::vector<std::string>& schemes) {
+  auto colon = argument.find(':');
+  if (colon == std::string_view::npos) return false;
+  return std::any_of(schemes.begin(), schemes.end(), [&](const std::string& scheme) {
+    return scheme.size() == colon && std::equal(scheme.begin(), scheme.end(), argument.begin(), [](char a, char b) {
+             return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+  });
 }
 
 std::optional<sockaddr_un> socket_address(const std::filesystem::path& path) {
@@ -102,10 +113,8 @@ bool private_directory(const std::filesystem::path& dir) {
 std::vector<std::string> DeepLinks::links_in(const std::vector<std::string>& schemes,
                                              const std::vector<std::string>& arguments) {
   std::vector<std::string> links;
-  for (const auto& argument : arguments) {
-    auto url = parse_url(argument);
-    if (url && std::find(schemes.begin(), schemes.end(), url->scheme) != schemes.end()) links.push_back(argument);
-  }
+  for (const auto& argument : arguments)
+    if (is_scheme_of(argument, schemes)) links.push_back(argument);
   return links;
 }
 
@@ -137,14 +146,21 @@ DeepLinks::Start DeepLinks::start(const std::vector<std::string>& schemes, const
 
   if (Fd running(connect_to(*addr)); running.get() >= 0) {
     if (links.empty()) return {Outcome::Primary, self};  // a plain second start: no hand-over
-    set_timeouts(running.get(), 5);
+    // The running program gets every link whole or none: a cut link would still look like one.
+    auto refuse = [](std::string why) { return Start{Outcome::Refused, nullptr, std::move(why)}; };
     std::string message;
-    for (const auto& link : links) message += link + "\n";
+    for (const auto& link : links) {
+      if (link.find_first_of("\r\n") != std::string::npos) return refuse("a link contains a line break");
+      message += link + "\n";
+    }
+    if (message.size() > kMaxHandOver)
+      return refuse(fmt::format("the links are {} bytes long, more than the {} bytes a running program takes",
+                                message.size(), kMaxHandOver));
+    set_timeouts(running.get(), 5);
     bool sent = write_all(running.get(), message) && ::shutdown(running.get(), SHUT_WR) == 0 &&
                 read_all(running.get(), 16) == kAck;
     if (sent) return {Outcome::HandedOver, nullptr};
-    warn("the running program did not take the links");
-    return {Outcome::Primary, self};
+    return refuse("the running program did not take the links");
   }
 
   ::unlink(socket_path.c_str());  // stale: nobody answered on it
@@ -169,9 +185,11 @@ void DeepLinks::listen_on(int fd) {
   listener_ = std::thread([this] { serve(); });
 }
 
-DeepLinks::~DeepLinks() {
+DeepLinks::~DeepLinks() { close(); }
+
+void DeepLinks::close() {
   if (listener_.joinable()) {
-    ::write(stop_pipe_[1], "x", 1);
+    (void)::write(stop_pipe_[1], "x", 1);
     listener_.join();
   }
   if (listen_fd_ >= 0) {
@@ -179,9 +197,10 @@ DeepLinks::~DeepLinks() {
     socklen_t len = sizeof addr;
     if (::getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) ::unlink(addr.sun_path);
     ::close(listen_fd_);
+    listen_fd_ = -1;
   }
-  for (int fd : stop_pipe_)
-    if (fd >= 0) ::close(fd);
+  for (int& fd : stop_pipe_)
+    if (fd >= 0) ::close(std::exchange(fd, -1));
 }
 
 void DeepLinks::serve() {
@@ -198,12 +217,14 @@ void DeepLinks::serve() {
     socklen_t len = sizeof peer;
     if (::getsockopt(client.get(), SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0 || peer.uid != ::geteuid()) continue;
     set_timeouts(client.get(), 2);
-    std::string message = read_all(client.get(), kMaxMessage);
+    // Taken whole or not at all: a message cut off by the limit or a sender that stopped midway
+    // is not answered, and its sender knows.
+    auto message = read_all(client.get(), kMaxHandOver);
+    if (!message || (!message->empty() && message->back() != '\n')) continue;
     std::vector<std::string> lines;
-    for (std::size_t start = 0; start < message.size();) {
-      auto end = message.find('\n', start);
-      if (end == std::string::npos) end = message.size();
-      if (end > start) lines.push_back(message.substr(start, end - start));
+    for (std::size_t start = 0; start < message->size();) {
+      auto end = message->find('\n', start);
+      if (end > start) lines.push_back(message->substr(start, end - start));
       start = end + 1;
     }
     auto links = links_in(schemes_, lines);

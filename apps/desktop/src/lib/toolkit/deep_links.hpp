@@ -3,6 +3,7 @@
 // starts hand over to the running program. The first program to start with the facility listens
 // on a unix socket in a private directory; a later start that carries links passes them there
 // and ends instead of opening a second window.
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <functional>
@@ -19,18 +20,26 @@ class DeepLinks {
  public:
   using Receiver = std::function<void(std::vector<std::string> links)>;
 
-  enum class Outcome { Primary, HandedOver };
+  // Refused: another program runs and did not take the links whole; nothing was handed over.
+  enum class Outcome { Primary, HandedOver, Refused };
   struct Start {
     Outcome outcome = Outcome::Primary;
     std::shared_ptr<DeepLinks> links;  // set when Primary
+    std::string refusal;               // why, when Refused
   };
 
-  // `arguments`: the process's command-line arguments (without the program name); those that are
-  // addresses of one of `schemes` are its links. `socket_dir` is created private (0700) if missing.
+  // All the links handed over by one start, each followed by a newline, fit in this many bytes.
+  static constexpr std::size_t kMaxHandOver = 64 * 1024;
+
+  // `arguments`: the process's command-line arguments (without the program name); those that
+  // start with one of `schemes` and a colon are its links. `socket_dir` is created private (0700)
+  // if missing.
   static Start start(const std::vector<std::string>& schemes, const std::vector<std::string>& arguments,
                      const std::filesystem::path& socket_dir);
 
   ~DeepLinks();
+  // Stops taking links: a later start finds no program to hand its links to. Also on destruction.
+  void close();
   DeepLinks(const DeepLinks&) = delete;
   DeepLinks& operator=(const DeepLinks&) = delete;
 
@@ -41,7 +50,7 @@ class DeepLinks {
   // receiver was set are passed to it at once.
   void set_receiver(Receiver receiver);
 
-  // The links among `arguments`.
+  // The links among `arguments`, well-formed or not: the page that receives them decides.
   static std::vector<std::string> links_in(const std::vector<std::string>& schemes,
                                            const std::vector<std::string>& arguments);
 
