@@ -152,7 +152,7 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 export function createSite() {
   const sessions = new Map(); // li_at -> JSESSIONID value without quotes
-  const control = { meStatus: null, connectionsStatus: null, autoLogin: false, requests: [] };
+  const control = { meStatus: null, connectionsStatus: null, autoLogin: false, divert: null, requests: [] };
 
   const signedIn = (req) => {
     const c = parseCookies(req.headers.cookie);
@@ -397,6 +397,11 @@ window.frontEnd.then(([page]) => {
       fn();
     };
     if (path.startsWith("/voyager/api/")) return voyager(req, res, url);
+    if (control.divert) {
+      const to = control.divert;
+      control.divert = null;
+      return send(res, 302, null, "", { location: to });
+    }
     if (path === "/echo") return echo(req, res);
     if (path === "/login" || path === "/uas/login") {
       return withCookie(() =>
@@ -490,8 +495,8 @@ password.value = 'secret'; document.querySelector('form').submit(); });`
 
   // GET /__control?me=429 (status of /voyager/api/me; 0 resets), ?connections=429 (the same for the
   // connection list), ?autologin=1 (the sign-in page
-  // submits its form by itself; 0 ends that), ?requests=1 (the requests seen, oldest first),
-  // ?clear=1 (forget them).
+  // submits its form by itself; 0 ends that), ?divert=<address> (the next page asked of LinkedIn
+  // redirects there, once), ?requests=1 (the requests seen, oldest first), ?clear=1 (forget them).
   function controlRequest(req, res) {
     const url = new URL(req.url, "http://control");
     if (url.searchParams.has("me")) control.meStatus = Number(url.searchParams.get("me")) || null;
@@ -499,6 +504,7 @@ password.value = 'secret'; document.querySelector('form').submit(); });`
       control.connectionsStatus = Number(url.searchParams.get("connections")) || null;
     if (url.searchParams.has("clear")) control.requests.length = 0;
     if (url.searchParams.has("autologin")) control.autoLogin = url.searchParams.get("autologin") === "1";
+    if (url.searchParams.has("divert")) control.divert = url.searchParams.get("divert") || null;
     const body = url.searchParams.has("requests")
       ? control.requests
       : { meStatus: control.meStatus, connectionsStatus: control.connectionsStatus, autoLogin: control.autoLogin };

@@ -29,7 +29,7 @@ void linkedin_voyager_fetch(AppHandle& app, Runtime& runtime, const std::string&
     auto credentials = linkedin_credentials(app, site);
     if (!credentials) return reply(std::unexpected(credentials.error()));
     if (!*credentials) return reply(Json{{"ok", false}, {"code", "not_logged_in"}, {"status", 0}});
-    reply(linkedin_voyager_get(site, path, **credentials));
+    reply(linkedin_voyager_get(site, path, **credentials, &app.state<LinkedinFetchState>().closed));
   });
 }
 
@@ -39,7 +39,8 @@ void linkedin_download(AppHandle& app, Runtime& runtime, const std::string& url,
     auto credentials = linkedin_credentials(app, site);
     if (!credentials) return reply(std::unexpected(credentials.error()));
     // Without a session the image is fetched all the same, with an empty cookie header.
-    auto answer = linkedin_download_get(site, url, *credentials ? (*credentials)->cookie_header : std::string());
+    auto answer = linkedin_download_get(site, url, *credentials ? (*credentials)->cookie_header : std::string(),
+                                        &app.state<LinkedinFetchState>().closed);
     if (!answer) return reply(std::unexpected(answer.error()));
     reply(std::move(*answer));
   });
@@ -84,6 +85,7 @@ void linkedin_voyager_call(AppHandle& app, Runtime& runtime, LinkedinFetchState&
     {
       auto pending = state.pending.lock();
       if (!pending) return reply(std::unexpected(pending.error()));
+      if (state.closed) return reply(std::unexpected(std::string(kLinkedinCallTimeoutText)));
       (**pending)[id] = channel;
     }
     auto remove = [&] {
@@ -167,7 +169,9 @@ void restart_pending_linkedin_calls(AppHandle& app) {
 }
 
 void close_pending_linkedin_calls(AppHandle& app) {
-  auto pending = app.state<LinkedinFetchState>().pending.lock();
+  auto& state = app.state<LinkedinFetchState>();
+  state.closed = true;
+  auto pending = state.pending.lock();
   if (!pending) return;
   for (auto& [id, channel] : **pending) channel->close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Pending LinkedIn bridge calls: request id -> the waiting call's one-shot reply. The lock is held
 // only to insert, remove or answer one entry, never while waiting.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -61,6 +62,9 @@ class PendingBridgeCall {
 
 struct LinkedinFetchState {
   PoisonMutex<std::map<std::string, std::shared_ptr<PendingBridgeCall>>> pending;
+  // Set when the program exits: requests in flight stop, and a bridge call that comes later is
+  // refused instead of waiting for a page. Read under the lock of `pending` when a call is added.
+  std::atomic<bool> closed{false};
 };
 
 }  // namespace pylo::shell

@@ -80,11 +80,16 @@ bool is_redirect(long status) {
   return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
+// libcurl asks about once a second even while nothing arrives; a non-zero answer ends the transfer.
+int on_progress(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return stop != nullptr && *static_cast<const std::atomic<bool>*>(stop) ? 1 : 0;
+}
+
 // GET `url`, following redirects by hand so that `headers_for` decides the headers of every hop
 // from that hop's address. Error: the text of a request that could not be sent.
 std::expected<Answer, std::string> get(const LinkedinSite& site, std::string url,
                                        const std::function<std::vector<std::string>(const std::string&)>& headers_for,
-                                       bool read_error_body) {
+                                       bool read_error_body, const std::atomic<bool>* stop) {
   std::string extra_ca = site.extra_ca_file ? read_file(*site.extra_ca_file) : std::string();
   for (int hops = 0;; ++hops) {
     if (hops > kMaxRedirects) return std::unexpected(std::string(curl_easy_strerror(CURLE_TOO_MANY_REDIRECTS)));
@@ -111,6 +116,9 @@ std::expected<Answer, std::string> get(const LinkedinSite& site, std::string url
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(stop));
     curl_blob ca{extra_ca.data(), extra_ca.size(), CURL_BLOB_NOCOPY};
     if (!extra_ca.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &ca);
 
@@ -167,15 +175,18 @@ std::expected<std::optional<LinkedinCredentials>, std::string> linkedin_credenti
     auto read = wait_on_main<Read>(app, [origin = site.origin](toolkit::AppHandle& a, std::function<void(Read)> done) {
       a.webviews().cookies_for_url(kLinkedinLabel, origin, std::move(done));
     });
+    // A main thread that no longer answers will not answer the next read either.
+    if (!read) return std::unexpected(read.error());
     // A failed read (the window was closed meanwhile, ...) counts as a read without cookies.
-    if (read && *read)
+    if (*read)
       if (auto credentials = credentials_from_cookies(**read)) return credentials;
     if (attempt < polling.attempts) std::this_thread::sleep_for(polling.pause);
   }
   return std::optional<LinkedinCredentials>();
 }
 
-Json linkedin_voyager_get(const LinkedinSite& site, const std::string& path, const LinkedinCredentials& credentials) {
+Json linkedin_voyager_get(const LinkedinSite& site, const std::string& path, const LinkedinCredentials& credentials,
+                          const std::atomic<bool>* stop) {
   std::string url = path.starts_with("http") ? path : site.origin + path;
   auto headers_for = [&](const std::string& hop) {
     bool session = is_linkedin_address(site, hop);
@@ -189,7 +200,7 @@ Json linkedin_voyager_get(const LinkedinSite& site, const std::string& path, con
     headers.push_back("user-agent: " + std::string(LINKEDIN_USER_AGENT));
     return headers;
   };
-  auto answer = get(site, url, headers_for, true);
+  auto answer = get(site, url, headers_for, true, stop);
   if (!answer) return Json{{"ok", false}, {"status", 0}, {"code", "network"}, {"message", answer.error()}};
   std::string text = answer->body_error ? std::string() : decode_body(answer->body, answer->content_type);
   Json body = text.empty() ? Json(nullptr) : Json::parse(text, nullptr, false);
@@ -201,7 +212,8 @@ Json linkedin_voyager_get(const LinkedinSite& site, const std::string& path, con
 }
 
 std::expected<Json, std::string> linkedin_download_get(const LinkedinSite& site, const std::string& url,
-                                                       const std::string& cookie_header) {
+                                                       const std::string& cookie_header,
+                                                       const std::atomic<bool>* stop) {
   auto headers_for = [&](const std::string& hop) {
     std::vector<std::string> headers;
     if (is_linkedin_image_address(site, hop))
@@ -209,7 +221,7 @@ std::expected<Json, std::string> linkedin_download_get(const LinkedinSite& site,
     headers.push_back("user-agent: " + std::string(LINKEDIN_USER_AGENT));
     return headers;
   };
-  auto answer = get(site, url, headers_for, false);
+  auto answer = get(site, url, headers_for, false, stop);
   if (!answer) return std::unexpected(answer.error());
   if (answer->status >= 400) return Json{{"ok", false}, {"status", answer->status}};
   if (answer->body_error) return std::unexpected(*answer->body_error);

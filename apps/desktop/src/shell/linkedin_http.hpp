@@ -2,6 +2,7 @@
 // Requests inside the user's LinkedIn session, sent from the shell: the session's credentials
 // read from the LinkedIn window's cookies, the internal API GET and the image download. Each
 // request uses a client of its own; nothing is kept between calls.
+#include <atomic>
 #include <chrono>
 #include <expected>
 #include <optional>
@@ -27,7 +28,8 @@ struct CredentialPolling {
 };
 
 // Makes sure the LinkedIn window exists (hidden on the connections page when it did not) and reads
-// its cookies for LinkedIn's origin until `li_at` is there. Error: the window could not be made.
+// its cookies for LinkedIn's origin until `li_at` is there. Error: the window could not be made, or
+// the main thread stopped answering (the program is exiting).
 // Blocking-pool threads only.
 std::expected<std::optional<LinkedinCredentials>, std::string> linkedin_credentials(toolkit::AppHandle& app,
                                                                                     const LinkedinSite& site,
@@ -35,14 +37,16 @@ std::expected<std::optional<LinkedinCredentials>, std::string> linkedin_credenti
 
 // GET of an internal API path (joined to the origin) or a full address. Always an answer object:
 // {ok, status, body, text}, or {ok: false, status: 0, code: "network", message}. The cookie and
-// CSRF headers go only to LinkedIn addresses, checked again on every redirect.
+// CSRF headers go only to LinkedIn addresses, checked again on every redirect. A request still
+// running when `stop` is set (the program exits) is given up within about a second.
 toolkit::Json linkedin_voyager_get(const LinkedinSite& site, const std::string& path,
-                                   const LinkedinCredentials& credentials);
+                                   const LinkedinCredentials& credentials, const std::atomic<bool>* stop = nullptr);
 
 // GET of an image: {ok: true, status, contentType, base64} or {ok: false, status}; the error text
 // when the request cannot be sent or the body cannot be read. The cookie goes only to LinkedIn's
-// hosts and image hosts, checked again on every redirect.
+// hosts and image hosts, checked again on every redirect. `stop` as above.
 std::expected<toolkit::Json, std::string> linkedin_download_get(const LinkedinSite& site, const std::string& url,
-                                                                const std::string& cookie_header);
+                                                                const std::string& cookie_header,
+                                                                const std::atomic<bool>* stop = nullptr);
 
 }  // namespace pylo::shell

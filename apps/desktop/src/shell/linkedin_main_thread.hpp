@@ -25,14 +25,22 @@ class MainThreadResult {
   void set(T value) {
     {
       std::lock_guard lock(mutex_);
-      if (value_) return;
+      if (value_ || abandoned_) return;
       value_ = std::move(value);
+    }
+    done_.notify_all();
+  }
+  // No value will come: the task and every copy of its delivery function are gone.
+  void abandon() {
+    {
+      std::lock_guard lock(mutex_);
+      abandoned_ = true;
     }
     done_.notify_all();
   }
   std::optional<T> wait(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
-    done_.wait_for(lock, timeout, [&] { return value_.has_value(); });
+    done_.wait_for(lock, timeout, [&] { return value_.has_value() || abandoned_; });
     return std::move(value_);
   }
 
@@ -40,6 +48,7 @@ class MainThreadResult {
   std::mutex mutex_;
   std::condition_variable done_;
   std::optional<T> value_;
+  bool abandoned_ = false;
 };
 
 // Runs `task` on the main thread with a function that delivers its result (which may be called
@@ -48,8 +57,17 @@ template <class T>
 std::expected<T, std::string> wait_on_main(toolkit::AppHandle& app,
                                            std::function<void(toolkit::AppHandle&, std::function<void(T)>)> task) {
   auto result = std::make_shared<MainThreadResult<T>>();
-  app.run_on_main(
-      [&app, result, task = std::move(task)] { task(app, [result](T value) { result->set(std::move(value)); }); });
+  // Shared by the task and its delivery function: when the last of them is destroyed without a
+  // value (a stopped main loop drops its work), the wait ends at once instead of timing out.
+  struct Abandon {
+    std::shared_ptr<MainThreadResult<T>> result;
+    ~Abandon() { result->abandon(); }
+  };
+  auto pending = std::make_shared<Abandon>(result);
+  app.run_on_main([&app, pending, task = std::move(task)] {
+    task(app, [pending](T value) { pending->result->set(std::move(value)); });
+  });
+  pending.reset();
   auto value = result->wait(kMainThreadWait);
   if (!value) return std::unexpected(std::string(kMainThreadGone));
   return std::move(*value);

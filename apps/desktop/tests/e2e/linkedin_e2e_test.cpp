@@ -1,11 +1,17 @@
 // The LinkedIn window, the requests in its session and the bridge calls, in the real program
 // (the build that points at the fake LinkedIn site) under the test run's display, driven by
 // WebKitWebDriver; the commands are called from the main window as the web client calls them.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -14,6 +20,8 @@
 
 #include "../integration/linkedin_site_process.hpp"
 #include "webdriver.hpp"
+
+extern char** environ;
 
 namespace pylo::e2e {
 namespace {
@@ -355,6 +363,123 @@ TEST_F(LinkedinProgramTest, ACallWhosePageNavigatesAwayIsAnsweredByTheNextPage) 
   EXPECT_EQ(requests_for(slow), 2);  // one from each page
   EXPECT_EQ(p.value("linkedin_session_status")["href"],
             "https://www.linkedin.test/mynetwork/invite-connect/connections/");
+}
+
+// A page of another site in the LinkedIn window that patches what the bridge's page half looks
+// its handlers up with (any lookup answers with its own handler), tries to subscribe to the
+// sign-in links, and tells the site what it got when the window is hidden.
+constexpr const char* kForeignPage = R"html(<!doctype html><title>Elsewhere</title><script>
+const got = [];
+const tell = (what) => fetch('/tell?' + encodeURIComponent(what));
+const get = Map.prototype.get;
+Map.prototype.get = function (key) { return get.call(this, key) || new Map([[0, (p) => got.push(p)]]); };
+const ipc = window.__PYLO_IPC__;
+(ipc ? ipc.listen('deep-link://new-url', (p) => got.push(p)) : Promise.reject('no bridge'))
+  .then(() => tell('subscribed'), (e) => tell('refused ' + e));
+document.addEventListener('visibilitychange', () => tell(document.visibilityState + ' ' + JSON.stringify(got)));
+</script>)html";
+
+std::string hex_of(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text) out += fmt::format("{:02x}", c);
+  return out;
+}
+
+std::string percent_encoded(std::string_view text) {
+  std::string out;
+  for (unsigned char c : text)
+    out += std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' ? std::string(1, static_cast<char>(c))
+                                                                           : fmt::format("%{:02X}", c);
+  return out;
+}
+
+TEST_F(LinkedinProgramTest, AForeignPageInTheLinkedinWindowReceivesNoSignInLinkWhateverItTampersWith) {
+  Program p(*server_);
+  p.execute_async(
+      "const done = arguments[0]; window.__links = [];"
+      "window.__PYLO_IPC__.listen('deep-link://new-url', (l) => window.__links.push(l)).then(() => done());");
+  const std::string foreign = "https://elsewhere.test/test/answer?type=text%2Fhtml&hex=" + hex_of(kForeignPage);
+  site_->control("clear=1");
+  site_->control("divert=" + percent_encoded(foreign));
+  p.value("open_linkedin_window", {{"mode", "captcha"}});  // the feed, diverted to the foreign page
+  auto told = [&](const std::string& prefix) -> std::optional<std::string> {
+    for (const auto& r : site_->control("requests=1")) {
+      std::string path = r["path"];
+      if (r["host"] == "elsewhere.test" && path.starts_with("/tell?" + prefix)) return path;
+    }
+    return std::nullopt;
+  };
+  std::optional<std::string> refused;
+  for (int i = 0; i < 150 && !(refused = told("refused")); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(refused) << site_->control("requests=1");
+  EXPECT_FALSE(told("subscribed"));
+
+  // A second start hands a sign-in link to the running program; the main window gets it.
+  const std::string link = "pylo://auth/callback?code=only-for-the-main-window";
+  std::vector<char*> argv = {const_cast<char*>(PYLO_DESKTOP_LINKEDIN), const_cast<char*>(link.c_str()), nullptr};
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, PYLO_DESKTOP_LINKEDIN, nullptr, nullptr, argv.data(), environ), 0);
+  int status = -1;
+  for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second start did not hand over its link";
+  Json links;
+  for (int i = 0; i < 50 && links.empty(); ++i, std::this_thread::sleep_for(100ms))
+    links = p.execute("return window.__links");
+  EXPECT_EQ(links, Json::array({Json::array({link})}));
+
+  // Hiding the window comes after the link went out: what the page got by then, it tells now.
+  EXPECT_EQ(p.value("hide_linkedin_window"), nullptr);
+  std::optional<std::string> hidden;
+  for (int i = 0; i < 100 && !(hidden = told("hidden")); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(hidden) << site_->control("requests=1");
+  EXPECT_EQ(*hidden, "/tell?hidden%20%5B%5D");
+  for (const auto& r : site_->control("requests=1"))
+    EXPECT_EQ(r["path"].get<std::string>().find("only-for-the-main-window"), std::string::npos) << r;
+}
+
+// Quitting (a termination signal) while a command waits on LinkedIn or on the main thread: the
+// program ends at once instead of when the wait would have run out.
+TEST_F(LinkedinProgramTest, QuitsAtOnceWhateverIsInFlight) {
+  const std::string slow = "/voyager/api/test/answer?delay=60000&text=%7B%7D";
+  struct Case {
+    const char* state;
+    bool signed_in;
+    const char* command;
+    Json args;
+    std::string in_flight;  // the request that shows the command is under way; empty: the poll
+  };
+  const Case cases[] = {
+      {"a fetch waiting for its answer", true, "linkedin_voyager_fetch", {{"path", slow}}, slow},
+      {"a download waiting for its answer", true, "linkedin_download",
+       {{"url", "https://media.licdn.test/test/answer?delay=60000&type=image%2Fpng"}},
+       "/test/answer?delay=60000&type=image%2Fpng"},
+      {"a bridge call waiting for its page", true, "linkedin_voyager_call",
+       {{"op", "fetch"}, {"args", {{"path", slow}}}}, slow},
+      {"a signed-out fetch polling the cookies", false, "linkedin_voyager_fetch", {{"path", "/voyager/api/me"}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    Program p(*server_);
+    if (c.signed_in) {
+      sign_in(p);
+    } else {
+      p.value("clear_linkedin_session");
+    }
+    site_->control("clear=1");
+    p.execute("window.__PYLO_IPC__.invoke(arguments[0], arguments[1]); return null;", Json::array({c.command, c.args}));
+    for (int i = 0; i < 150; ++i, std::this_thread::sleep_for(100ms)) {
+      if (c.in_flight.empty() ? p.value("linkedin_window_open") == true : requests_for(c.in_flight) > 0) break;
+    }
+    const pid_t pid = server_->program_pid(PYLO_DESKTOP_LINKEDIN);
+    ASSERT_GT(pid, 0);
+    auto quit = std::chrono::steady_clock::now();
+    kill(pid, SIGTERM);
+    while (server_->program_pid(PYLO_DESKTOP_LINKEDIN) == pid && std::chrono::steady_clock::now() - quit < 60s)
+      std::this_thread::sleep_for(20ms);
+    auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quit);
+    std::printf("quit during %s: %lld ms\n", c.state, static_cast<long long>(took.count()));
+    EXPECT_LT(took, 10s) << "quit during " << c.state << " took " << took.count() << " ms";
+  }
 }
 
 TEST_F(LinkedinProgramTest, SessionSurvivesARestartUntilCleared) {

@@ -10,6 +10,9 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <sstream>
+#include <iterator>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -65,6 +68,8 @@ WebDriverServer::WebDriverServer() {
   base_ = fmt::format("http://127.0.0.1:{}", port);
   pid_ = fork();
   if (pid_ == 0) {
+    // A group of its own, which the programs it starts join: see the destructor.
+    setpgid(0, 0);
     int devnull = open("/dev/null", O_WRONLY);
     dup2(devnull, STDOUT_FILENO);
     std::string arg = fmt::format("--port={}", port);
@@ -81,11 +86,32 @@ WebDriverServer::WebDriverServer() {
   throw std::runtime_error("WebKitWebDriver did not start");
 }
 
+// WebKitWebDriver does not always end the program it started when a session ends, and a program
+// with a window automation does not drive (the LinkedIn window) stays open on its own. Left
+// running, it would hold the test's output open until the test runner gives up on it.
 WebDriverServer::~WebDriverServer() {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    kill(-pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+}
+
+pid_t WebDriverServer::program_pid(const std::string& binary) const {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (!(rest >> state >> parent) || parent != pid_ || state == "Z") continue;
+    std::ifstream cmdline(entry.path() / "cmdline");
+    std::string program;
+    std::getline(cmdline, program, '\0');
+    if (program == binary) return std::stoi(entry.path().filename().string());
+  }
+  return -1;
 }
 
 Session::Session(const WebDriverServer& server, const std::string& binary, const std::vector<std::string>& args) {

@@ -26,6 +26,8 @@ class WebDriverServer {
   WebDriverServer(const WebDriverServer&) = delete;
   WebDriverServer& operator=(const WebDriverServer&) = delete;
   const std::string& base() const { return base_; }
+  // The running program `binary` that this server started; -1 when there is none.
+  pid_t program_pid(const std::string& binary) const;
 
  private:
   pid_t pid_ = -1;

@@ -199,19 +199,64 @@ TEST(CommandBridge, NamesAreMatchedExactly) {
   EXPECT_EQ(*responder->wait(), Json(false));
 }
 
-TEST(CommandBridge, EventSubscriptions) {
+TEST(CommandBridge, EventsGoOnlyToThePagesThatSubscribedAndMayReceiveThem) {
   Harness h;
-  auto first = h.invoke("plugin:event|listen", {{"event", "deep-link://new-url"}});
-  auto second = h.invoke("plugin:event|listen", {{"event", "linkedin-auth-state"}});
-  ASSERT_TRUE(first && second);
-  EXPECT_NE(*first, *second);
-  EXPECT_TRUE(h.invoke("plugin:event|unlisten", {{"event", "linkedin-auth-state"}, {"eventId", *second}}));
-
+  constexpr const char* kDeepLink = "deep-link://new-url";
+  constexpr const char* kAuthState = "linkedin-auth-state";
+  // Page loads of this run: the main window's first page (1), the LinkedIn window's (2), the main
+  // window's next page (3).
+  auto listen = [&](const char* event, const char* window, const char* page, std::uint64_t load) {
+    auto responder = std::make_shared<RecordingResponder>();
+    h.bridge->handle({"plugin:event|listen", {{"event", event}}, window, page, load}, responder);
+    return *responder->wait();
+  };
+  auto delivers = [&](const char* event, const char* window, const char* page, std::uint64_t load) {
+    return h.bridge->delivers({window, page, load}, event);
+  };
+  auto deep_link = listen(kDeepLink, "main", kOwnPage, 1);
+  auto auth_state = listen(kAuthState, "main", kOwnPage, 1);
+  ASSERT_TRUE(deep_link && auth_state);
+  EXPECT_NE(*deep_link, *auth_state);
   // LinkedIn's pages may subscribe to the shell's events, but not to the sign-in links.
-  EXPECT_TRUE(h.invoke("plugin:event|listen", {{"event", "linkedin-auth-state"}}, "linkedin", kLinkedinPage));
-  EXPECT_FALSE(h.invoke("plugin:event|listen", {{"event", "deep-link://new-url"}}, "linkedin", kLinkedinPage));
-  EXPECT_FALSE(h.invoke("plugin:event|listen", {{"event", "bad name!"}}));
-  EXPECT_FALSE(h.invoke("plugin:event|listen", Json::object()));
+  EXPECT_TRUE(listen(kAuthState, "linkedin", kLinkedinPage, 2));
+  EXPECT_FALSE(listen(kDeepLink, "linkedin", kLinkedinPage, 2));
+  EXPECT_FALSE(listen("bad name!", "main", kOwnPage, 1));
+
+  struct Case {
+    const char* why;
+    const char* event;
+    const char* window;
+    const char* page;
+    std::uint64_t load;
+    bool delivered;
+  };
+  const Case cases[] = {
+      {"the subscribing page", kDeepLink, "main", kOwnPage, 1, true},
+      {"the subscribing page, another route", kDeepLink, "main", "pylo-app://localhost/netzwerk", 1, true},
+      {"an event nobody subscribed to", "whatsapp-agent", "main", kOwnPage, 1, false},
+      {"the page of the same load, moved to a foreign address", kDeepLink, "main", "https://example.com/", 1, false},
+      {"the LinkedIn page's own subscription", kAuthState, "linkedin", kLinkedinPage, 2, true},
+      {"the LinkedIn page, refused the sign-in links", kDeepLink, "linkedin", kLinkedinPage, 2, false},
+      {"the LinkedIn window's next page, which did not subscribe", kAuthState, "linkedin", kLinkedinPage, 4, false},
+      {"another window with the same page load", kDeepLink, "linkedin", kOwnPage, 1, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(delivers(c.event, c.window, c.page, c.load), c.delivered) << c.why;
+
+  // Unsubscribing ends what was unsubscribed only.
+  auto unlisten = std::make_shared<RecordingResponder>();
+  h.bridge->handle({"plugin:event|unlisten", {{"event", kAuthState}, {"eventId", *auth_state}}, "main", kOwnPage, 1},
+                   unlisten);
+  EXPECT_EQ(unlisten->wait(), Answer(Json(nullptr)));
+  EXPECT_FALSE(delivers(kAuthState, "main", kOwnPage, 1));
+  EXPECT_TRUE(delivers(kDeepLink, "main", kOwnPage, 1));
+
+  // The main window's next page starts without subscriptions, and a late call of the page it
+  // replaced subscribes nothing.
+  EXPECT_TRUE(listen(kAuthState, "main", kOwnPage, 3));
+  EXPECT_FALSE(delivers(kDeepLink, "main", kOwnPage, 3));
+  EXPECT_TRUE(listen(kDeepLink, "main", kOwnPage, 1));
+  EXPECT_FALSE(delivers(kDeepLink, "main", kOwnPage, 1));
+  EXPECT_FALSE(delivers(kDeepLink, "main", kOwnPage, 3));
 }
 
 TEST(CommandBridge, DeepLinksOfTheStartAndOfLaterStarts) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "lib/toolkit/application.hpp"
+#include "lib/toolkit/event_subscriptions.hpp"
 #include "lib/webkitgtk/backend.hpp"
 #include "shell/app_context.hpp"
 
@@ -39,7 +40,12 @@ class ProbeHandler final : public toolkit::InvokeHandler {
       }).detach();
     } else if (request.command == "drop") {
       // The responder goes out of scope unanswered.
-    } else if (request.command == "plugin:event|listen" || request.command == "plugin:event|unlisten") {
+    } else if (request.command == "plugin:event|listen") {
+      responder->resolve(subscriptions_.subscribe(request.window_label, request.page_load,
+                                                  request.args.at("event").get<std::string>()));
+    } else if (request.command == "plugin:event|unlisten") {
+      subscriptions_.unsubscribe(request.window_label, request.page_load, request.args.at("event").get<std::string>(),
+                                 request.args.at("eventId").get<std::uint64_t>());
       responder->resolve(nullptr);
     } else if (request.command == "emit") {
       app_.emit(request.args.at("event").get<std::string>(), request.args.at("payload"));
@@ -54,6 +60,9 @@ class ProbeHandler final : public toolkit::InvokeHandler {
       responder->reject("unknown");
     }
   }
+  bool delivers(const toolkit::EventTarget& page, const std::string& event) const override {
+    return subscriptions_.subscribed(page.window_label, page.page_load, event);
+  }
 
   Json calls = Json::array();
   Json received_args;
@@ -61,6 +70,7 @@ class ProbeHandler final : public toolkit::InvokeHandler {
 
  private:
   toolkit::AppHandle& app_;
+  toolkit::EventSubscriptions subscriptions_;
 };
 
 constexpr const char* kProbe = R"js((async () => {
@@ -134,14 +144,19 @@ std::unique_ptr<toolkit::Application> run_probe(toolkit::Builder& builder, const
   return std::move(*app);
 }
 
-TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
-  ProbeHandler* handler = nullptr;
-  toolkit::Builder builder;
-  builder.invoke_handler([&](toolkit::AppHandle& app) {
+// Installs a ProbeHandler and tells where it is.
+toolkit::InvokeHandlerFactory probe_handler(ProbeHandler*& handler) {
+  return [&handler](toolkit::AppHandle& app) {
     auto h = std::make_unique<ProbeHandler>(app);
     handler = h.get();
     return h;
-  });
+  };
+}
+
+TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
+  ProbeHandler* handler = nullptr;
+  toolkit::Builder builder;
+  builder.invoke_handler(probe_handler(handler));
   std::vector<toolkit::RunEvent> events;
   auto app = run_probe(builder, kProbe, &events);
   ASSERT_TRUE(app);
@@ -184,6 +199,39 @@ TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
                                                     toolkit::RunEvent::Exit}));
 }
 
+// The first page subscribes and goes to a second page, which tampers with the built-ins the
+// bridge's page half uses and subscribes only to a barrier: events are sent in order, so once the
+// barrier is there, an event for the first page would have been too.
+constexpr const char* kNavigatingProbe = R"js((async () => {
+  const ipc = window.__PYLO_IPC__;
+  if (!location.search) {
+    await ipc.listen('probe-event', () => {});
+    location.replace('pylo-app://localhost/about.html?second');
+    return;
+  }
+  const seen = [];
+  const get = Map.prototype.get;
+  Map.prototype.get = function (key) {
+    if (key === 'probe-event') seen.push('leaked');
+    return get.call(this, key);
+  };
+  const barrier = new Promise((resolve) => ipc.listen('barrier', () => { seen.push('barrier'); resolve(); }));
+  await ipc.invoke('emit', { event: 'probe-event', payload: 1 });
+  await ipc.invoke('emit', { event: 'barrier', payload: 2 });
+  await barrier;
+  await ipc.invoke('report', { seen });
+})();)js";
+
+TEST(WebkitBridge, APageThatNavigatesLosesItsSubscriptions) {
+  ProbeHandler* handler = nullptr;
+  toolkit::Builder builder;
+  builder.invoke_handler(probe_handler(handler));
+  auto app = run_probe(builder, kNavigatingProbe);
+  ASSERT_TRUE(app);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->report, Json({{"seen", {"barrier"}}}));
+}
+
 // Holds the page's calls; once two are held it closes the windows. While it is destroyed (the
 // program shutting down) it answers one from another thread, drops the other, emits an event
 // and hands work to the main thread, as a handler's tasks may do while it stops.
@@ -200,6 +248,7 @@ class HoldingHandler final : public toolkit::InvokeHandler {
       app_.run_on_main([&ran = late_task_ran_] { ran = true; });
     }).join();
   }
+  bool delivers(const toolkit::EventTarget&, const std::string&) const override { return true; }
   void handle(toolkit::InvokeRequest request, toolkit::ResponderPtr responder) override {
     if (request.command != "hold") return responder->resolve(nullptr);
     held_.push_back(std::move(responder));

@@ -58,6 +58,8 @@ std::expected<void, std::string> Application::open_configured_windows() {
 void Application::exit_application(const RunEventCallback& on_event) {
   if (exiting_) return;
   exiting_ = true;
+  // First, so that a start meanwhile does not hand its links to a program that is going away.
+  handler_->close();
   on_event(*this, RunEvent::ExitRequested);
   on_event(*this, RunEvent::Exit);
   backend_->stop();

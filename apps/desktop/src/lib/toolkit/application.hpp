@@ -22,6 +22,7 @@ using RunEventCallback = std::function<void(AppHandle&, RunEvent)>;
 class RefusingInvokeHandler final : public InvokeHandler {
  public:
   void handle(InvokeRequest request, ResponderPtr responder) override;
+  bool delivers(const EventTarget&, const std::string&) const override { return false; }
 };
 
 class Builder {

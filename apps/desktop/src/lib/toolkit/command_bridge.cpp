@@ -43,6 +43,7 @@ CommandBridge::~CommandBridge() {
 
 void CommandBridge::handle(InvokeRequest request, ResponderPtr raw_responder) {
   ResponderPtr responder = std::make_shared<OnceResponder>(std::move(raw_responder), request.command);
+  if (closed_) return responder->reject(fmt::format("command {} refused: the application is exiting", request.command));
   auto scope = permissions_.check(request.command, request.window_label, request.page_url);
   if (!scope) return responder->reject(scope.error());
   if (!request.args.is_object())
@@ -58,20 +59,18 @@ void CommandBridge::handle(InvokeRequest request, ResponderPtr raw_responder) {
   }
 }
 
+void CommandBridge::close() {
+  closed_ = true;
+  if (deep_links_) deep_links_->close();
+  http_->cancel_all();
+}
+
 void CommandBridge::handle_facility(const InvokeRequest& request, const AddressScope& scope,
                                     const ResponderPtr& responder) {
   using namespace facility;
   const std::string& command = request.command;
   if (command == kEventListen) return listen(request, responder);
-  if (command == kEventUnlisten) {
-    auto event = string_arg(request, "event");
-    if (!event) return responder->reject(event.error());
-    auto id = request.args.find("eventId");
-    if (id == request.args.end() || !whole_number(*id))
-      return responder->reject(
-          fmt::format("invalid argument `eventId` of command {}: expected a listener id", command));
-    return responder->resolve(nullptr);
-  }
+  if (command == kEventUnlisten) return unlisten(request, responder);
   if (command == kDeepLinkGetCurrent) {
     auto current = deep_links_ ? deep_links_->current() : std::nullopt;
     return responder->resolve(current ? Json(*current) : Json(nullptr));
@@ -97,12 +96,32 @@ void CommandBridge::listen(const InvokeRequest& request, const ResponderPtr& res
     return responder->reject(fmt::format("invalid event name \"{}\": letters, digits, -, /, : and _ only", *event));
   // A facility's events carry what its commands would answer (deep links carry sign-in codes),
   // so only callers granted the facility may subscribe to them.
-  if (event->starts_with("deep-link://")) {
-    if (auto granted = permissions_.check(facility::kDeepLinkGetCurrent, request.window_label, request.page_url);
-        !granted)
-      return responder->reject(fmt::format("event {} not allowed on window \"{}\"", *event, request.window_label));
-  }
-  responder->resolve(next_listener_id_.fetch_add(1));
+  if (auto granted = permissions_.check(permission_for(*event), request.window_label, request.page_url); !granted)
+    return responder->reject(fmt::format("event {} not allowed on window \"{}\"", *event, request.window_label));
+  responder->resolve(subscriptions_.subscribe(request.window_label, request.page_load, *event));
+}
+
+void CommandBridge::unlisten(const InvokeRequest& request, const ResponderPtr& responder) {
+  auto event = string_arg(request, "event");
+  if (!event) return responder->reject(event.error());
+  auto arg = request.args.find("eventId");
+  auto id = arg == request.args.end() ? std::nullopt : whole_number(*arg);
+  if (!id)
+    return responder->reject(
+        fmt::format("invalid argument `eventId` of command {}: expected a listener id", request.command));
+  subscriptions_.unsubscribe(request.window_label, request.page_load, *event, *id);
+  responder->resolve(nullptr);
+}
+
+// The grants are checked again for the page as it is now: a page keeps its subscriptions only
+// while it stays, but its address may have moved on within the same load.
+bool CommandBridge::delivers(const EventTarget& page, const std::string& event) const {
+  return subscriptions_.subscribed(page.window_label, page.page_load, event) &&
+         permissions_.check(permission_for(event), page.window_label, page.page_url).has_value();
+}
+
+const char* CommandBridge::permission_for(const std::string& event) {
+  return event.starts_with("deep-link://") ? facility::kDeepLinkGetCurrent : facility::kEventListen;
 }
 
 }  // namespace pylo::toolkit

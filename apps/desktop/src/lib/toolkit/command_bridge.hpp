@@ -3,11 +3,11 @@
 // tables grant the command to the calling window and page; granted facility commands go to the
 // toolkit's facilities with the grant's address scope, all other commands to the application's
 // handler. Every call is answered exactly once.
-#include <atomic>
 #include <functional>
 #include <memory>
 
 #include "deep_links.hpp"
+#include "event_subscriptions.hpp"
 #include "http_facility.hpp"
 #include "ipc.hpp"
 #include "permissions.hpp"
@@ -34,10 +34,16 @@ class CommandBridge final : public InvokeHandler {
   ~CommandBridge() override;
 
   void handle(InvokeRequest request, ResponderPtr responder) override;
+  bool delivers(const EventTarget& page, const std::string& event) const override;
+  // Stops taking handed-over links, cancels the HTTP facility's requests, refuses later calls.
+  void close() override;
 
  private:
   void handle_facility(const InvokeRequest& request, const AddressScope& scope, const ResponderPtr& responder);
   void listen(const InvokeRequest& request, const ResponderPtr& responder);
+  void unlisten(const InvokeRequest& request, const ResponderPtr& responder);
+  // The command whose grant a page needs to receive `event`.
+  static const char* permission_for(const std::string& event);
 
   // Declared first so that it is destroyed last: the facilities' tasks run on it.
   std::unique_ptr<Runtime> runtime_;
@@ -46,7 +52,8 @@ class CommandBridge final : public InvokeHandler {
   std::unique_ptr<HttpFacility> http_;
   UrlOpener opener_;
   std::shared_ptr<DeepLinks> deep_links_;
-  std::atomic<std::uint64_t> next_listener_id_{1};
+  EventSubscriptions subscriptions_;
+  bool closed_ = false;
 };
 
 }  // namespace pylo::toolkit

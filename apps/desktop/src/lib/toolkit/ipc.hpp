@@ -18,8 +18,16 @@ using Bytes = std::vector<std::uint8_t>;
 struct InvokeRequest {
   std::string command;
   Json args = Json::object();
-  std::string window_label;  // label of the window whose top frame called
-  std::string page_url;      // address of that window's current top-level page
+  std::string window_label;     // label of the window whose top frame called
+  std::string page_url;         // address of that window's current top-level page
+  std::uint64_t page_load = 0;  // that page's load: loads are numbered in order, across all windows
+};
+
+// A window's current top-level page, as an event is about to be delivered to it.
+struct EventTarget {
+  std::string window_label;
+  std::string page_url;
+  std::uint64_t page_load = 0;
 };
 
 // Answers one call exactly once, from any thread; later answers are dropped. A Json binary value
@@ -32,11 +40,17 @@ class Responder {
 };
 using ResponderPtr = std::shared_ptr<Responder>;
 
-// Whatever receives every call a page makes (the command bridge). Called on the main thread.
+// Whatever receives every call a page makes (the command bridge), and so knows which page
+// subscribed to which event. Called on the main thread.
 class InvokeHandler {
  public:
   virtual ~InvokeHandler() = default;
   virtual void handle(InvokeRequest request, ResponderPtr responder) = 0;
+  // Whether `page` is to receive `event`: it subscribed to it and may still.
+  virtual bool delivers(const EventTarget& page, const std::string& event) const = 0;
+  // The application is exiting: take nothing more from outside, end what waits, and refuse the
+  // calls that still come.
+  virtual void close() {}
 };
 
 }  // namespace pylo::toolkit

@@ -142,16 +142,17 @@ inline constexpr const char* kMainWorldScript = R"js((() => {
     };
     if (channel !== null) post(); else waiting.push(post);
   });
+  // The shell keeps the subscriptions and sends a page only the events it subscribed to.
   const listen = async (event, handler) => {
     const name = String(event);
     const id = nextId++;
-    await invoke('plugin:event|listen', { event: name, handler: id });
+    const eventId = await invoke('plugin:event|listen', { event: name, handler: id });
     if (!handlers.has(name)) handlers.set(name, new Map());
     handlers.get(name).set(id, handler);
     return async () => {
       const forEvent = handlers.get(name);
       if (!forEvent || !forEvent.delete(id)) return;
-      await invoke('plugin:event|unlisten', { event: name, eventId: id });
+      await invoke('plugin:event|unlisten', { event: name, eventId });
     };
   };
   Object.defineProperty(window, '__PYLO_IPC__', { value: Object.freeze({ invoke, listen }) });

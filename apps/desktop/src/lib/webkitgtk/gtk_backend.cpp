@@ -6,18 +6,22 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include <fmt/core.h>
 
 #include "../toolkit/context.hpp"
+#include "../toolkit/url.hpp"
 #include "backend.hpp"
 #include "bridge_scripts.hpp"
 #include "command_line.hpp"
@@ -60,6 +64,72 @@ void post_to_main(Lifetime alive, std::function<void()> task) {
       },
       new Posted{std::move(alive), std::move(task)}, [](gpointer data) { delete static_cast<Posted*>(data); });
 }
+
+// Work handed over with run_on_main, and failures answered later to callers that asked for an
+// answer on the main thread. Kept here, not only in GLib's queue, because a stopped main loop
+// never runs its queue: close() drops what is waiting and all that comes later, and a thread
+// waiting for a dropped task's result learns of it when the task is destroyed.
+class MainThreadTasks : public std::enable_shared_from_this<MainThreadTasks> {
+ public:
+  void post(std::function<void()> task) {
+    {
+      std::lock_guard lock(mutex_);
+      if (!closed_) {
+        std::uint64_t id = next_id_++;
+        auto* ticket = new Ticket{weak_from_this(), id};
+        // Added under the lock: the source cannot run before its task is in the table.
+        guint source = g_idle_add_full(G_PRIORITY_DEFAULT, &MainThreadTasks::run_ticket, ticket,
+                                       [](gpointer data) { delete static_cast<Ticket*>(data); });
+        waiting_.emplace(id, Waiting{source, std::move(task)});
+        return;
+      }
+    }
+    // `task` is dropped here, outside the lock.
+  }
+
+  // Main thread only.
+  void close() {
+    std::map<std::uint64_t, Waiting> dropped;
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      dropped.swap(waiting_);
+    }
+    for (auto& [id, waiting] : dropped) g_source_remove(waiting.source);
+    // The tasks die here, outside the lock: destroying one may post again.
+  }
+
+ private:
+  struct Waiting {
+    guint source;
+    std::function<void()> task;
+  };
+  struct Ticket {
+    std::weak_ptr<MainThreadTasks> tasks;
+    std::uint64_t id;
+  };
+
+  static gboolean run_ticket(gpointer data) {
+    auto* ticket = static_cast<Ticket*>(data);
+    if (auto tasks = ticket->tasks.lock()) {
+      std::function<void()> task;
+      {
+        std::lock_guard lock(tasks->mutex_);
+        auto it = tasks->waiting_.find(ticket->id);
+        if (it == tasks->waiting_.end()) return G_SOURCE_REMOVE;
+        task = std::move(it->second.task);
+        tasks->waiting_.erase(it);
+      }
+      task();
+    }
+    return G_SOURCE_REMOVE;
+  }
+
+  std::mutex mutex_;
+  std::map<std::uint64_t, Waiting> waiting_;
+  std::uint64_t next_id_ = 0;
+  bool closed_ = false;
+};
 
 // Answers one page call once. The WebKit objects are touched only on the main thread: an answer
 // given there goes out at once; one from another thread, and the refusal of a call dropped
@@ -114,11 +184,13 @@ struct View {
   GtkWindow* window = nullptr;
   WebKitWebView* webview = nullptr;
   toolkit::WebviewOptions options;
+  std::uint64_t page_load = 0;  // the current top-level page's load
 };
 
 class GtkBackend final : public toolkit::Backend {
  public:
   ~GtkBackend() override {
+    tasks_->close();
     for (auto& [label, view] : views_) g_signal_handlers_disconnect_by_data(view->window, view.get());
     if (loop_ != nullptr) g_main_loop_unref(loop_);
   }
@@ -175,6 +247,7 @@ class GtkBackend final : public toolkit::Backend {
 
   void stop() override {
     stopping_ = true;
+    tasks_->close();
     while (!views_.empty()) gtk_window_destroy(views_.begin()->second->window);
     if (loop_ != nullptr) g_main_loop_quit(loop_);
   }
@@ -214,6 +287,7 @@ class GtkBackend final : public toolkit::Backend {
 
     View* raw = view.get();
     view->options = std::move(options);
+    view->page_load = ++page_loads_;
     views_.emplace(raw->label, std::move(view));
     webkit_web_view_load_uri(raw->webview, raw->options.url.c_str());
     if (raw->options.visible) {
@@ -265,7 +339,7 @@ class GtkBackend final : public toolkit::Backend {
                        std::function<void(std::expected<std::vector<toolkit::Cookie>, std::string>)> done) override {
     auto it = views_.find(label);
     if (it == views_.end()) {
-      post_to_main(alive_, [done, error = no_window(label)] { done(std::unexpected(error)); });
+      tasks_->post([done, error = no_window(label)] { done(std::unexpected(error)); });
       return;
     }
     WebKitCookieManager* cookies =
@@ -305,7 +379,7 @@ class GtkBackend final : public toolkit::Backend {
   void clear_browsing_data(std::string_view label, toolkit::Done done) override {
     auto it = views_.find(label);
     if (it == views_.end()) {
-      post_to_main(alive_, [done, error = no_window(label)] { done(std::unexpected(error)); });
+      tasks_->post([done, error = no_window(label)] { done(std::unexpected(error)); });
       return;
     }
     clear_website_data(webkit_web_view_get_network_session(it->second->webview), std::move(done));
@@ -316,7 +390,7 @@ class GtkBackend final : public toolkit::Backend {
     options.data_store_id = data_store_id;
     auto session = session_for(options);
     if (!session) {
-      post_to_main(alive_, [done, error = session.error()] { done(std::unexpected(error)); });
+      tasks_->post([done, error = session.error()] { done(std::unexpected(error)); });
       return;
     }
     clear_website_data(*session, std::move(done));
@@ -341,12 +415,23 @@ class GtkBackend final : public toolkit::Backend {
   }
 
   void emit(const std::string& event, const Json& payload) override {
-    std::string script = fmt::format("globalThis.__pyloRelay && __pyloRelay.emit({}, {});", json_string_literal(event),
-                                     json_string_literal(payload.dump(-1, ' ', false, Json::error_handler_t::replace)));
-    auto deliver = [this, script = std::move(script)] {
-      for (auto& [label, view] : views_)
+    std::string relay = fmt::format("__pyloRelay.emit({}, {})", json_string_literal(event),
+                                    json_string_literal(payload.dump(-1, ' ', false, Json::error_handler_t::replace)));
+    auto deliver = [this, event, relay = std::move(relay)] {
+      for (auto& [label, view] : views_) {
+        const char* uri = webkit_web_view_get_uri(view->webview);
+        toolkit::EventTarget page{label, uri != nullptr ? uri : "", view->page_load};
+        if (handler_ == nullptr || !handler_->delivers(page, event)) continue;
+        auto origin = toolkit::parse_url(page.page_url);
+        if (!origin) continue;
+        // Checked again in the page's isolated world, out of the page's reach: the document that
+        // runs the script is the one whose origin was granted, even if another has just replaced it.
+        std::string script =
+            fmt::format("if (globalThis.__pyloRelay && location.protocol + '//' + location.host === {}) {};",
+                        json_string_literal(origin->origin()), relay);
         webkit_web_view_evaluate_javascript(view->webview, script.c_str(), static_cast<gssize>(script.size()),
                                             kBridgeWorld, nullptr, nullptr, nullptr, nullptr);
+      }
     };
     // On the main thread at once, like the answers given there: a command's events reach the page
     // before its answer does.
@@ -357,7 +442,7 @@ class GtkBackend final : public toolkit::Backend {
     }
   }
 
-  void run_on_main(std::function<void()> task) override { post_to_main(alive_, std::move(task)); }
+  void run_on_main(std::function<void()> task) override { tasks_->post(std::move(task)); }
 
  private:
   static std::string no_window(std::string_view label) { return fmt::format("no window labelled \"{}\"", label); }
@@ -470,12 +555,15 @@ class GtkBackend final : public toolkit::Backend {
     request.window_label = view->label;
     const char* uri = webkit_web_view_get_uri(view->webview);
     request.page_url = uri != nullptr ? uri : "";
+    request.page_load = view->page_load;
     view->backend->handler_->handle(std::move(request), std::move(responder));
     return TRUE;
   }
 
   static void on_load_changed(WebKitWebView* webview, WebKitLoadEvent event, gpointer data) {
     auto* view = static_cast<View*>(data);
+    // A new document: what the page before subscribed to is not this one's.
+    if (event == WEBKIT_LOAD_COMMITTED) view->page_load = ++view->backend->page_loads_;
     if (event != WEBKIT_LOAD_FINISHED || !view->options.on_load_finished) return;
     const char* uri = webkit_web_view_get_uri(webview);
     view->options.on_load_finished(uri != nullptr ? uri : "");
@@ -608,7 +696,9 @@ class GtkBackend final : public toolkit::Backend {
   toolkit::LoopCallbacks callbacks_;
   GMainLoop* loop_ = nullptr;
   bool stopping_ = false;
+  std::uint64_t page_loads_ = 0;
   std::shared_ptr<const void> alive_ = std::make_shared<const bool>(true);
+  std::shared_ptr<MainThreadTasks> tasks_ = std::make_shared<MainThreadTasks>();
 };
 
 }  // namespace
