@@ -9,10 +9,10 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
-#include <iterator>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -98,6 +98,8 @@ WebDriverServer::~WebDriverServer() {
 
 pid_t WebDriverServer::program_pid(const std::string& binary) const {
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
     std::ifstream stat_file(entry.path() / "stat");
     std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
     auto close = stat.rfind(')');
@@ -109,7 +111,7 @@ pid_t WebDriverServer::program_pid(const std::string& binary) const {
     std::ifstream cmdline(entry.path() / "cmdline");
     std::string program;
     std::getline(cmdline, program, '\0');
-    if (program == binary) return std::stoi(entry.path().filename().string());
+    if (program == binary) return std::stoi(name);
   }
   return -1;
 }

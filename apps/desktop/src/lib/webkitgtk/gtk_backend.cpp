@@ -17,6 +17,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -129,6 +131,17 @@ class MainThreadTasks : public std::enable_shared_from_this<MainThreadTasks> {
   std::map<std::uint64_t, Waiting> waiting_;
   std::uint64_t next_id_ = 0;
   bool closed_ = false;
+};
+
+// Answers an asynchronous WebKit operation once: with WebKit's result, or with a failure when the
+// backend stops first. WebKit completes its operations through the main loop, so once that has
+// stopped it never would, and whoever waits for the answer would wait in vain.
+template <class T>
+struct OnceAnswer {
+  std::function<void(T)> done;
+  void operator()(T value) {
+    if (auto d = std::exchange(done, nullptr)) d(std::move(value));
+  }
 };
 
 // Answers one page call once. The WebKit objects are touched only on the main thread: an answer
@@ -248,6 +261,7 @@ class GtkBackend final : public toolkit::Backend {
   void stop() override {
     stopping_ = true;
     tasks_->close();
+    for (auto& [answer, fail] : std::exchange(unanswered_, {})) fail();
     while (!views_.empty()) gtk_window_destroy(views_.begin()->second->window);
     if (loop_ != nullptr) g_main_loop_quit(loop_);
   }
@@ -344,7 +358,7 @@ class GtkBackend final : public toolkit::Backend {
     }
     WebKitCookieManager* cookies =
         webkit_network_session_get_cookie_manager(webkit_web_view_get_network_session(it->second->webview));
-    using Callback = std::function<void(std::expected<std::vector<toolkit::Cookie>, std::string>)>;
+    using Callback = std::shared_ptr<OnceAnswer<std::expected<std::vector<toolkit::Cookie>, std::string>>>;
     webkit_cookie_manager_get_cookies(
         cookies, url.c_str(), nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -354,7 +368,7 @@ class GtkBackend final : public toolkit::Backend {
           if (error != nullptr) {
             std::string message = error->message;
             g_error_free(error);
-            (*callback)(std::unexpected(message));
+            (**callback)(std::unexpected(message));
             return;
           }
           std::vector<toolkit::Cookie> out;
@@ -371,9 +385,9 @@ class GtkBackend final : public toolkit::Backend {
             out.push_back(std::move(cookie));
           }
           g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
-          (*callback)(std::move(out));
+          (**callback)(std::move(out));
         },
-        new Callback(std::move(done)));
+        new Callback(answer_at_stop(std::move(done))));
   }
 
   void clear_browsing_data(std::string_view label, toolkit::Done done) override {
@@ -396,22 +410,34 @@ class GtkBackend final : public toolkit::Backend {
     clear_website_data(*session, std::move(done));
   }
 
-  static void clear_website_data(WebKitNetworkSession* session, toolkit::Done done) {
+  void clear_website_data(WebKitNetworkSession* session, toolkit::Done done) {
+    using Callback = std::shared_ptr<OnceAnswer<std::expected<void, std::string>>>;
     WebKitWebsiteDataManager* data = webkit_network_session_get_website_data_manager(session);
     webkit_website_data_manager_clear(
         data, WEBKIT_WEBSITE_DATA_ALL, 0, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer user) {
-          std::unique_ptr<toolkit::Done> callback(static_cast<toolkit::Done*>(user));
+          std::unique_ptr<Callback> callback(static_cast<Callback*>(user));
           GError* error = nullptr;
           if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error)) {
             std::string message = error->message;
             g_error_free(error);
-            (*callback)(std::unexpected(message));
+            (**callback)(std::unexpected(message));
             return;
           }
-          (*callback)({});
+          (**callback)({});
         },
-        new toolkit::Done(std::move(done)));
+        new Callback(answer_at_stop(std::move(done))));
+  }
+
+  // Registers `done` to be answered with a failure if the backend stops before WebKit answers.
+  template <class T>
+  std::shared_ptr<OnceAnswer<T>> answer_at_stop(std::function<void(T)> done) {
+    auto answer = std::make_shared<OnceAnswer<T>>(OnceAnswer<T>{std::move(done)});
+    std::erase_if(unanswered_, [](const auto& entry) { return entry.first.expired(); });
+    unanswered_.emplace_back(answer, [weak = std::weak_ptr(answer)] {
+      if (auto a = weak.lock()) (*a)(std::unexpected(std::string("the application is exiting")));
+    });
+    return answer;
   }
 
   void emit(const std::string& event, const Json& payload) override {
@@ -699,6 +725,7 @@ class GtkBackend final : public toolkit::Backend {
   std::uint64_t page_loads_ = 0;
   std::shared_ptr<const void> alive_ = std::make_shared<const bool>(true);
   std::shared_ptr<MainThreadTasks> tasks_ = std::make_shared<MainThreadTasks>();
+  std::vector<std::pair<std::weak_ptr<void>, std::function<void()>>> unanswered_;
 };
 
 }  // namespace
