@@ -8,8 +8,8 @@
 #include <condition_variable>
 #include <deque>
 #include <optional>
+#include <span>
 
-#include <curl/curl.h>
 #include <fmt/format.h>
 
 #include "facility_commands.hpp"
@@ -47,62 +47,6 @@ bool reserved_header(std::string_view lowered) {
 
 }  // namespace
 
-// One curl share handle for cookies, so that every request sees the cookies of the others; the
-// jar file is loaded once and written after every transfer.
-struct CookieStore {
-  explicit CookieStore(std::filesystem::path jar_path) : jar(std::move(jar_path)) {
-    std::error_code ec;
-    std::filesystem::create_directories(jar.parent_path(), ec);
-    ::chmod(jar.parent_path().c_str(), 0700);
-    // Created owner-only before curl first writes it: the jar holds session cookies.
-    int fd = ::open(jar.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd >= 0) {
-      ::fchmod(fd, 0600);
-      ::close(fd);
-    }
-    share = curl_share_init();
-    curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &CookieStore::lock);
-    curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &CookieStore::unlock);
-    curl_share_setopt(share, CURLSHOPT_USERDATA, this);
-    curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
-    if (CURL* loader = curl_easy_init()) {
-      curl_easy_setopt(loader, CURLOPT_SHARE, share);
-      curl_easy_setopt(loader, CURLOPT_COOKIEFILE, jar.c_str());
-      curl_easy_setopt(loader, CURLOPT_COOKIELIST, "RELOAD");
-      curl_easy_cleanup(loader);
-    }
-  }
-  ~CookieStore() { curl_share_cleanup(share); }
-
-  static void lock(CURL*, curl_lock_data data, curl_lock_access, void* self) {
-    static_cast<CookieStore*>(self)->mutexes[data % kLocks].lock();
-  }
-  static void unlock(CURL*, curl_lock_data data, void* self) {
-    static_cast<CookieStore*>(self)->mutexes[data % kLocks].unlock();
-  }
-
-  static constexpr int kLocks = CURL_LOCK_DATA_LAST;
-  std::filesystem::path jar;
-  CURLSH* share = nullptr;
-  std::mutex mutexes[kLocks];
-};
-
-struct HttpRequest {
-  std::string method;
-  Url url;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::optional<Bytes> body;
-  unsigned max_redirections = HttpFacility::kDefaultMaxRedirections;
-  std::optional<long> connect_timeout_ms;
-};
-
-struct ResponseHead {
-  long status = 0;
-  std::string status_text;
-  std::string url;
-  std::vector<std::pair<std::string, std::string>> headers;
-};
-
 // Shared by the facility's table, the transfer's thread and the waiting readers.
 struct HttpTransfer {
   HttpRequest request;
@@ -111,7 +55,7 @@ struct HttpTransfer {
   std::mutex mutex;
   std::condition_variable changed;
   bool cancelled = false;
-  std::optional<ResponseHead> head;  // set once the final response's headers are in
+  std::optional<HttpResponseHead> head;  // set once the final response's headers are in
   std::deque<Bytes> pieces;
   std::size_t buffered = 0;
   bool ended = false;
@@ -137,200 +81,71 @@ struct HttpTransfer {
 
 namespace {
 
-// What one hop's callbacks collect.
-struct Hop {
-  Hop(HttpTransfer* t, bool follow_redirects) : transfer(t), follow(follow_redirects) {}
-  HttpTransfer* transfer;
-  bool follow;  // whether a redirect answer would be followed
-  long status = 0;
-  std::string status_text;
-  std::vector<std::pair<std::string, std::string>> headers;
-  std::optional<std::string> location;
-  bool redirect = false;  // this hop's answer is a redirect we follow: its body is dropped
-  std::string idle_error;
-};
-
-bool is_redirect(long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& hop = *static_cast<Hop*>(user);
-  std::string_view line(data, size * count);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-  if (line.starts_with("HTTP/")) {
-    hop.headers.clear();
-    hop.location.reset();
-    hop.status_text.clear();
-    auto sp = line.find(' ');
-    std::string_view rest = sp == std::string_view::npos ? std::string_view() : line.substr(sp + 1);
-    hop.status = 0;
-    for (std::size_t i = 0; i < rest.size() && i < 3 && std::isdigit(static_cast<unsigned char>(rest[i])); ++i)
-      hop.status = hop.status * 10 + (rest[i] - '0');
-    if (rest.size() > 4) hop.status_text = std::string(rest.substr(4));
-    return size * count;
-  }
-  if (line.empty()) {
-    if (hop.status >= 100 && hop.status < 200) return size * count;  // an interim answer; the real one follows
-    hop.redirect = hop.follow && is_redirect(hop.status) && hop.location.has_value();
-    if (!hop.redirect) {
-      std::string final_url = hop.transfer->request.url.without_fragment();
-      {
-        std::lock_guard lock(hop.transfer->mutex);
-        hop.transfer->head = ResponseHead{hop.status, hop.status_text, final_url, hop.headers};
-      }
-      hop.transfer->changed.notify_all();
-    }
-    return size * count;
-  }
-  auto colon = line.find(':');
-  if (colon == std::string_view::npos) return size * count;
-  std::string name(line.substr(0, colon));
-  std::string_view value = line.substr(colon + 1);
-  while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
-  while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-  if (lower(name) == "location") hop.location = std::string(value);
-  hop.headers.emplace_back(std::move(name), std::string(value));
-  return size * count;
-}
-
-std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
-  auto& hop = *static_cast<Hop*>(user);
-  std::size_t n = size * count;
-  if (hop.redirect) return n;
-  HttpTransfer& t = *hop.transfer;
+// Hands a piece of the body to the readers, waiting while they are behind; a reader gone for good
+// releases the connection.
+bool buffer_piece(HttpTransfer& t, std::span<const std::uint8_t> piece, std::string& idle_error) {
   std::unique_lock lock(t.mutex);
-  // Back-pressure: wait for the reader; a reader gone for good releases the connection.
   while (t.buffered >= HttpFacility::kMaxBuffered && !t.cancelled) {
     if (t.changed.wait_until(lock, t.last_touched + HttpFacility::kIdleLimit) == std::cv_status::timeout &&
         Clock::now() >= t.last_touched + HttpFacility::kIdleLimit) {
-      hop.idle_error = fmt::format("response body not read for {} s", HttpFacility::kIdleLimit.count());
-      return 0;
+      idle_error = fmt::format("response body not read for {} s", HttpFacility::kIdleLimit.count());
+      return false;
     }
   }
-  if (t.cancelled) return 0;
-  t.pieces.emplace_back(reinterpret_cast<std::uint8_t*>(data), reinterpret_cast<std::uint8_t*>(data) + n);
-  t.buffered += n;
+  if (t.cancelled) return false;
+  t.pieces.emplace_back(piece.begin(), piece.end());
+  t.buffered += piece.size();
   lock.unlock();
   t.changed.notify_all();
-  return n;
+  return true;
 }
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  auto& t = *static_cast<Hop*>(user)->transfer;
-  std::lock_guard lock(t.mutex);
-  return t.cancelled ? 1 : 0;
-}
-
-void run_transfer(const std::shared_ptr<HttpTransfer>& transfer, const std::shared_ptr<CookieStore>& cookies) {
+void run_transfer(const std::shared_ptr<HttpTransfer>& transfer, const std::shared_ptr<HttpCookieJar>& cookies) {
   HttpTransfer& t = *transfer;
-  HttpRequest& request = t.request;
-  CURL* curl = curl_easy_init();
-  if (curl == nullptr) return t.fail("cannot create an HTTP transfer");
-  char error_buffer[CURL_ERROR_SIZE];
-  unsigned redirects = 0;
-
-  while (true) {
-    curl_easy_reset(curl);
-    error_buffer[0] = '\0';
-    const std::string address = request.url.without_fragment();
-    Hop hop(&t, request.max_redirections > 0);
-    curl_slist* headers = curl_slist_append(nullptr, "Expect:");
-    for (const auto& [name, value] : request.headers)
-      headers = curl_slist_append(headers, (value.empty() ? name + ";" : name + ": " + value).c_str());
-
-    curl_easy_setopt(curl, CURLOPT_URL, address.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error_buffer);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_SHARE, cookies->share);
-    curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(curl, CURLOPT_COOKIEJAR, cookies->jar.c_str());
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, on_header);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, on_body);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &hop);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, on_progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &hop);
-    if (request.connect_timeout_ms) curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, *request.connect_timeout_ms);
-
-    if (request.method == "GET") {
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else if (request.method == "HEAD") {
-      curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    } else {
-      if (request.method != "POST") curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-      if (request.body || request.method == "POST") {
-        static const std::uint8_t kEmpty = 0;
-        const std::uint8_t* data = request.body && !request.body->empty() ? request.body->data() : &kEmpty;
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(request.body ? request.body->size() : 0));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data);
-      }
-    }
-    if (request.body && request.method == "GET") {
-      // curl would otherwise turn a GET with a body into a POST.
-      curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
-    }
-
-    CURLcode rc = curl_easy_perform(curl);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
-    curl_slist_free_all(headers);
-    // Written now rather than at clean-up, so the jar is current before the caller hears the end.
-    curl_easy_setopt(curl, CURLOPT_COOKIELIST, "FLUSH");
-
-    bool cancelled;
+  std::string idle_error;
+  HttpHooks hooks;
+  hooks.on_hop = [&t](HttpRequest& hop) -> std::expected<void, std::string> {
+    if (!t.scope.admits(hop.url)) return std::unexpected(std::string("outside the scope"));
+    return {};
+  };
+  hooks.on_head = [&t](const HttpResponseHead& head) {
     {
       std::lock_guard lock(t.mutex);
-      cancelled = t.cancelled;
+      t.head = head;
     }
-    if (cancelled) break;
-    if (rc != CURLE_OK) {
-      std::string detail = !hop.idle_error.empty()   ? hop.idle_error
-                           : error_buffer[0] != '\0' ? std::string(error_buffer)
-                                                     : std::string(curl_easy_strerror(rc));
-      t.fail(fmt::format("error sending request for url ({}): {}", address, detail));
-      break;
-    }
-    if (!hop.redirect) {
-      {
-        std::lock_guard lock(t.mutex);
-        t.ended = true;
-      }
-      t.changed.notify_all();
-      break;
-    }
+    t.changed.notify_all();
+    return true;
+  };
+  hooks.on_body = [&](std::span<const std::uint8_t> piece) { return buffer_piece(t, piece, idle_error); };
+  hooks.cancelled = [&t] {
+    std::lock_guard lock(t.mutex);
+    return t.cancelled;
+  };
 
-    if (++redirects > request.max_redirections) {
-      t.fail(fmt::format("too many redirects (more than {}) for url ({})", request.max_redirections, address));
-      break;
+  HttpRequest request = t.request;
+  request.cookies = cookies;
+  auto sent = http_send(std::move(request), hooks);
+  if (sent) {
+    {
+      std::lock_guard lock(t.mutex);
+      t.ended = true;
     }
-    auto next = resolve_url(request.url, *hop.location);
-    if (!next || (next->scheme != "http" && next->scheme != "https") || !t.scope.admits(*next)) {
-      t.fail(
-          fmt::format("url not allowed on the configured scope: {}", next ? next->without_fragment() : *hop.location));
-      break;
-    }
-    bool to_get = hop.status == 303 ? request.method != "HEAD"
-                                    : (hop.status == 301 || hop.status == 302) && request.method == "POST";
-    if (to_get) {
-      request.method = "GET";
-      request.body.reset();
-      std::erase_if(request.headers, [](const auto& h) {
-        auto n = lower(h.first);
-        return n == "content-type" || n == "content-encoding" || n == "content-language" || n == "content-location";
-      });
-    }
-    if (next->origin() != request.url.origin())
-      std::erase_if(request.headers, [](const auto& h) { return lower(h.first) == "authorization"; });
-    request.url = std::move(*next);
+    t.changed.notify_all();
+    return;
   }
-  curl_easy_setopt(curl, CURLOPT_COOKIEJAR, nullptr);  // flushed already
-  curl_easy_cleanup(curl);
+  const HttpFailure& failure = sent.error();
+  switch (failure.kind) {
+    case HttpFailure::Kind::Cancelled:
+      return;
+    case HttpFailure::Kind::Send:
+      return t.fail(fmt::format("error sending request for url ({}): {}", failure.url,
+                                idle_error.empty() ? failure.detail : idle_error));
+    case HttpFailure::Kind::TooManyRedirects:
+      return t.fail(
+          fmt::format("too many redirects (more than {}) for url ({})", t.request.max_redirections, failure.url));
+    case HttpFailure::Kind::HopRefused:
+      return t.fail(fmt::format("url not allowed on the configured scope: {}", failure.url));
+  }
 }
 
 std::expected<std::uint32_t, std::string> read_rid(const Json& args) {
@@ -406,7 +221,7 @@ std::expected<HttpRequest, std::string> read_client_config(const Json& args) {
   }
   if (const Json* timeout = field("connectTimeout")) {
     if (!timeout->is_number() || timeout->get<double>() < 0) return bad("`connectTimeout` must be milliseconds");
-    request.connect_timeout_ms = static_cast<long>(timeout->get<double>());
+    request.connect_timeout = std::chrono::milliseconds(static_cast<long>(timeout->get<double>()));
   }
   // The system's proxy settings apply to every request; a page may not choose its own proxy,
   // nor switch certificate checks off.
@@ -423,9 +238,7 @@ std::expected<HttpRequest, std::string> read_client_config(const Json& args) {
 }  // namespace
 
 HttpFacility::HttpFacility(Runtime& runtime, std::filesystem::path cookie_jar)
-    : runtime_(runtime), cookies_(std::make_shared<CookieStore>(std::move(cookie_jar))) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
-}
+    : runtime_(runtime), cookies_(std::make_shared<HttpCookieJar>(std::move(cookie_jar))) {}
 
 HttpFacility::~HttpFacility() { cancel_all(); }
 
@@ -480,7 +293,7 @@ void HttpFacility::send(Rid rid, const ResponderPtr& responder) {
       take(rid);
       return responder->reject(error);
     }
-    const ResponseHead head = *transfer->head;
+    const HttpResponseHead head = *transfer->head;
     transfer->last_touched = Clock::now();
     lock.unlock();
 

@@ -1,7 +1,7 @@
 #pragma once
-// The HTTP facility: pages send web requests from the native side with libcurl. Every address,
-// including each redirect hop, is parsed, normalised and checked against the caller's scope
-// before anything is sent. Bodies stream piece by piece; cookies persist in one jar file.
+// The HTTP facility: pages send web requests from the native side through the HTTP client. Every
+// address, including each redirect hop, is parsed, normalised and checked against the caller's
+// scope before anything is sent. Bodies stream piece by piece; cookies persist in one jar file.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,13 +11,13 @@
 #include <string_view>
 
 #include "address_scope.hpp"
+#include "http_client.hpp"
 #include "ipc.hpp"
 #include "runtime.hpp"
 
 namespace pylo::toolkit {
 
 struct HttpTransfer;
-struct CookieStore;
 
 class HttpFacility {
  public:
@@ -26,7 +26,6 @@ class HttpFacility {
   static constexpr std::size_t kMaxBuffered = 4 * 1024 * 1024;
   static constexpr std::size_t kMaxPiece = 1024 * 1024;
   static constexpr std::chrono::seconds kIdleLimit{120};
-  static constexpr unsigned kDefaultMaxRedirections = 20;
 
   // `cookie_jar`: the file the cookies are kept in; its directory is created private if missing.
   HttpFacility(Runtime& runtime, std::filesystem::path cookie_jar);
@@ -52,7 +51,7 @@ class HttpFacility {
   void sweep_locked();
 
   Runtime& runtime_;
-  std::shared_ptr<CookieStore> cookies_;
+  std::shared_ptr<HttpCookieJar> cookies_;
   std::mutex mutex_;
   std::map<Rid, std::shared_ptr<HttpTransfer>> resources_;  // requests and response bodies
   Rid next_rid_ = 1;
