@@ -21,7 +21,7 @@ apt_packages=(
   libwebkitgtk-6.0-dev libgtk-4-dev xvfb xauth webkit2gtk-driver
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libfmt-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  lsof procps desktop-file-utils xdg-utils chromium openssl
+  lsof procps desktop-file-utils xdg-utils chromium openssl clang-format
 )
 missing=()
 for p in "${apt_packages[@]}"; do
@@ -45,21 +45,37 @@ pnpm install --prefer-offline --reporter=append-only
 # skipped when nothing it is made from is newer than its output.
 web_inputs=(web/src packages/contract/src web/messages web/index.html web/package.json web/vite.config.ts web/tsconfig.json
   web/tsconfig.app.json web/project.inlang pnpm-lock.yaml)
+# up_to_date OUTPUT-DIR [SETTINGS]: the build in OUTPUT-DIR was made with SETTINGS (the variables
+# it was built with) from inputs none of which is newer.
+up_to_date() {
+  [ -f "$1/index.html" ] && [ "$(cat "$1/.pylo-build-settings" 2>/dev/null)" = "${2:-}" ] &&
+    [ -z "$(find "${web_inputs[@]}" -path web/src/messages/paraglide -prune -o -newer "$1/index.html" -print -quit 2>/dev/null)" ]
+}
 web_build() {  # output-dir script
-  if [ -f "web/$1/index.html" ] && [ -z "$(find "${web_inputs[@]}" -path web/src/messages/paraglide -prune -o -newer "web/$1/index.html" -print -quit 2>/dev/null)" ]; then
+  if up_to_date "web/$1"; then
     echo "setup: web/$1 is up to date"
   else
     pnpm --filter web run "$2"
   fi
 }
+# e2e_web_build OUTPUT-DIR VARIABLE=VALUE...: a desktop build with the given build variables.
+e2e_web_build() {
+  local out=$1
+  shift
+  if up_to_date "$out" "$*"; then
+    echo "setup: $out is up to date"
+  else
+    env "$@" pnpm --filter web exec vite build --mode desktop --outDir "$root/$out" --emptyOutDir
+    echo "$*" >"$out/.pylo-build-settings"
+  fi
+}
 web_build dist-desktop build:desktop
 web_build dist build
 # The desktop end-to-end tests' program embeds a build against their own API server's port.
-API_BASE=http://localhost:3191 pnpm --filter web exec vite build --mode desktop --outDir ../build/web-desktop-e2e
+e2e_web_build build/web-desktop-e2e API_BASE=http://localhost:3191
 # The LinkedIn road's end-to-end program: its own API port, and a sync loop paced at 1.5 s
 # instead of 45 s so that the test sees several tasks and a pause in seconds.
-API_BASE=http://localhost:3194 VITE_PYLO_LINKEDIN_TICK_MS=1500 \
-  pnpm --filter web exec vite build --mode desktop --outDir ../build/web-desktop-linkedin-e2e
+e2e_web_build build/web-desktop-linkedin-e2e API_BASE=http://localhost:3194 VITE_PYLO_LINKEDIN_TICK_MS=1500
 
 cmake -S apps/desktop -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/desktop

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
+./scripts/check-cpp-format.sh
 
 echo "== checks: types, lint, format"
 pnpm run check
