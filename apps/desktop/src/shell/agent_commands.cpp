@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../lib/toolkit/log.hpp"
 #include "agent_files.hpp"
 #include "agent_process.hpp"
 #include "agent_state.hpp"
@@ -17,8 +18,8 @@ namespace {
 // Stops the child taken out of the state: gently, then by force, and collects it.
 void stop_child(toolkit::ChildProcess& child) {
   terminate_with_grace(child);
-  (void)child.kill();
-  (void)child.wait();
+  toolkit::log_if_failed("killing the sync agent", child.kill());
+  toolkit::log_if_failed("collecting the sync agent", child.wait());
 }
 
 void remove_quietly(const fs::path& path) {
@@ -109,6 +110,8 @@ void autostart_agent_from_env(AppHandle& app) {
   if (auto child = launch_agent(app, *settings)) slot = std::move(*child);
 }
 
-void kill_whatsapp_agent(AppHandle& app) { (void)stop_agent_processes(app); }
+void kill_whatsapp_agent(AppHandle& app) {
+  toolkit::log_if_failed("stopping the sync agent at exit", stop_agent_processes(app));
+}
 
 }  // namespace pylo::shell

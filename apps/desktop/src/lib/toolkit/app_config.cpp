@@ -5,6 +5,8 @@
 
 #include <glib.h>
 
+#include "gerror.hpp"
+
 namespace pylo::toolkit {
 namespace {
 
@@ -72,11 +74,7 @@ std::expected<SemVer, std::string> parse_semver(const std::string& text) {
 std::expected<ParsedUrl, std::string> parse_absolute_url(const std::string& text) {
   GError* error = nullptr;
   GUri* uri = g_uri_parse(text.c_str(), G_URI_FLAGS_NONE, &error);
-  if (uri == nullptr) {
-    std::string message = error->message;
-    g_error_free(error);
-    return std::unexpected(message);
-  }
+  if (uri == nullptr) return std::unexpected(take_gerror(error));
   std::unique_ptr<GUri, decltype(&g_uri_unref)> owned(uri, g_uri_unref);
   ParsedUrl out;
   out.scheme = g_uri_get_scheme(uri);

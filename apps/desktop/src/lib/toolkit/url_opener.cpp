@@ -4,15 +4,15 @@
 
 #include <fmt/format.h>
 
+#include "gerror.hpp"
+
 namespace pylo::toolkit {
 namespace {
 
 std::expected<void, std::string> launch_default(const std::string& url) {
   GError* error = nullptr;
   if (g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error)) return {};
-  std::string message = error != nullptr ? error->message : "unknown error";
-  g_clear_error(&error);
-  return std::unexpected(fmt::format("failed to open {}: {}", url, message));
+  return std::unexpected(fmt::format("failed to open {}: {}", url, take_gerror(error)));
 }
 
 }  // namespace

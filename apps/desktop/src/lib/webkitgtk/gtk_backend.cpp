@@ -23,6 +23,8 @@
 #include <fmt/core.h>
 
 #include "../toolkit/context.hpp"
+#include "../toolkit/gerror.hpp"
+#include "../toolkit/log.hpp"
 #include "../toolkit/url.hpp"
 #include "backend.hpp"
 #include "bridge_scripts.hpp"
@@ -366,9 +368,7 @@ class GtkBackend final : public toolkit::Backend {
           GError* error = nullptr;
           GList* list = webkit_cookie_manager_get_cookies_finish(WEBKIT_COOKIE_MANAGER(source), result, &error);
           if (error != nullptr) {
-            std::string message = error->message;
-            g_error_free(error);
-            (**callback)(std::unexpected(message));
+            (**callback)(std::unexpected(toolkit::take_gerror(error)));
             return;
           }
           std::vector<toolkit::Cookie> out;
@@ -419,9 +419,7 @@ class GtkBackend final : public toolkit::Backend {
           std::unique_ptr<Callback> callback(static_cast<Callback*>(user));
           GError* error = nullptr;
           if (!webkit_website_data_manager_clear_finish(WEBKIT_WEBSITE_DATA_MANAGER(source), result, &error)) {
-            std::string message = error->message;
-            g_error_free(error);
-            (**callback)(std::unexpected(message));
+            (**callback)(std::unexpected(toolkit::take_gerror(error)));
             return;
           }
           (**callback)({});
@@ -524,11 +522,7 @@ class GtkBackend final : public toolkit::Backend {
     GError* error = nullptr;
     GTlsCertificate* tls =
         g_tls_certificate_new_from_pem(certificate->pem.c_str(), static_cast<gssize>(certificate->pem.size()), &error);
-    if (tls == nullptr) {
-      std::fprintf(stderr, "trusted certificate not loaded: %s\n", error->message);
-      g_error_free(error);
-      return;
-    }
+    if (tls == nullptr) return toolkit::log_failure("loading the trusted certificate", toolkit::take_gerror(error));
     for (const auto& host : certificate->hosts)
       webkit_network_session_allow_tls_certificate_for_host(session, tls, host.c_str());
     g_object_unref(tls);
