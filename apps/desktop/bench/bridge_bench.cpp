@@ -7,6 +7,7 @@
 // Prints medians and ratios with the goals (bridge ≤ 1.3 × raw; facility ≥ 0.5 × own fetch).
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,7 +23,6 @@ namespace {
 using pylo::e2e::Json;
 constexpr int kRounds = 500;
 constexpr int kRuns = 7;
-constexpr int kScopePort = 38471;  // the test-scope build's API base address
 constexpr std::size_t kBodySize = 5 * 1024 * 1024;
 
 double median(std::vector<double> values) {
@@ -87,11 +87,12 @@ std::optional<double> raw_round_trip() {
 
 int main() {
   std::string body(kBodySize, 'p');
-  pylo::testing::LoopbackServer server(
-      [&](const pylo::testing::HttpRequestSeen&) {
-        return pylo::testing::HttpReply{200, {{"Access-Control-Allow-Origin", "*"}}, body, {}};
-      },
-      kScopePort);
+  pylo::testing::LoopbackServer server([&](const pylo::testing::HttpRequestSeen&) {
+    return pylo::testing::HttpReply{200, {{"Access-Control-Allow-Origin", "*"}}, body, {}};
+  });
+  // The test-scope program admits this server through its HTTP facility.
+  const std::string api_base = fmt::format("http://127.0.0.1:{}", server.port());
+  setenv("PYLO_TEST_API_BASE", api_base.c_str(), 1);
   pylo::e2e::WebDriverServer driver;
 
   // The load of a shared machine drifts: each bridge run is paired with a raw run right after it,
@@ -111,8 +112,7 @@ int main() {
       raw_means.push_back(*raw);
       round_trip_ratios.push_back(bridge_means.back() / raw_means.back());
     }
-    Json downloads =
-        session.execute_async(kDownloads, Json::array({fmt::format("http://127.0.0.1:{}/blob", kScopePort), kRuns}));
+    Json downloads = session.execute_async(kDownloads, Json::array({api_base + "/blob", kRuns}));
     if (!downloads.contains("facility")) return std::fprintf(stderr, "downloads: %s\n", downloads.dump().c_str()), 1;
     for (const char* name : {"facility", "webview"}) {
       for (const auto& d : downloads[name]) {

@@ -2,22 +2,8 @@
 
 #include <fmt/core.h>
 
-#ifndef PYLO_API_BASE
-#define PYLO_API_BASE "http://localhost:3000"
-#endif
-#ifndef PYLO_DEV_SERVER
-#define PYLO_DEV_SERVER 0
-#endif
-
 namespace pylo::shell {
 namespace {
-
-// A test build swaps in an address that does not parse, to prove how a failed build ends.
-#ifdef PYLO_TEST_BROKEN_CONTEXT
-constexpr const char* kConfiguredDevUrl = "http://[not an address";
-#else
-constexpr const char* kConfiguredDevUrl = kDevUrl;
-#endif
 
 constexpr const char* kDevApiServer = "http://localhost:3000";
 
@@ -49,7 +35,7 @@ std::string development_policy() {
          "; script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; font-src 'self' data:";
 }
 
-toolkit::AppConfig app_config() {
+toolkit::AppConfig app_config(const Settings& settings) {
   toolkit::AppConfig c;
   c.product_name = "Pylo";
   c.version = "0.1.0";
@@ -61,17 +47,18 @@ toolkit::AppConfig app_config() {
   main.size = {1280, 800};
   main.min_size = toolkit::Size{960, 600};
   c.windows.push_back(main);
-  c.security.csp = production_policy(PYLO_API_BASE);
+  c.security.csp = production_policy(settings.api_base);
   c.security.dev_csp = development_policy();
-  c.dev_url = kConfiguredDevUrl;
+  c.dev_url = settings.dev_url;
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                     "icons/icon.ico"};
   c.plugins = {{"deep-link", {{"desktop", {{"schemes", {"pylo"}}}}}}};
   return c;
 }
 
-std::expected<std::unique_ptr<toolkit::Context>, std::string> build_context(const toolkit::AssetTable& assets) {
-  auto config = app_config();
+std::expected<std::unique_ptr<toolkit::Context>, std::string> build_context(const Settings& settings,
+                                                                            const toolkit::AssetTable& assets) {
+  auto config = app_config(settings);
   auto dev_url = toolkit::parse_absolute_url(config.dev_url);
   if (!dev_url) return std::unexpected("development address: " + dev_url.error());
   auto version = toolkit::parse_semver(config.version);
@@ -79,7 +66,7 @@ std::expected<std::unique_ptr<toolkit::Context>, std::string> build_context(cons
   toolkit::PackageInfo package{config.product_name, *version, {}, "Pylo Desktop", "pylo-desktop"};
   auto context = std::make_unique<toolkit::Context>(
       toolkit::Context{std::move(config), std::move(package), toolkit::draw_default_icon(32),
-                       toolkit::EmbeddedAssets(assets), PYLO_DEV_SERVER ? std::optional(*dev_url) : std::nullopt});
+                       toolkit::EmbeddedAssets(assets), settings.dev_server ? std::optional(*dev_url) : std::nullopt});
   if (context->assets.find_exact("/index.html") == nullptr)
     return std::unexpected(std::string("the embedded web client has no /index.html"));
   return context;

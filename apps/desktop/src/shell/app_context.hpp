@@ -5,21 +5,22 @@
 #include <string>
 
 #include "../lib/toolkit/context.hpp"
+#include "settings.hpp"
 
 namespace pylo::shell {
 
 inline constexpr const char* kIdentifier = "app.pylo.desktop";
-inline constexpr const char* kDevUrl = "http://localhost:5174/";
 
 // The production policy for an API base address: its origin joins the sources the web client
 // may connect to (once, when it is the local development API server).
 std::string production_policy(const std::string& api_base);
 std::string development_policy();
 
-toolkit::AppConfig app_config();
+toolkit::AppConfig app_config(const Settings& settings);
 
 // Builds the context from the configuration, the package information, the default icon and the
 // given embedded files. Fails only on a defect of the build (a value that does not parse).
-std::expected<std::unique_ptr<toolkit::Context>, std::string> build_context(const toolkit::AssetTable& assets);
+std::expected<std::unique_ptr<toolkit::Context>, std::string> build_context(const Settings& settings,
+                                                                            const toolkit::AssetTable& assets);
 
 }  // namespace pylo::shell

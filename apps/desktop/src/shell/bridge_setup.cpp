@@ -1,6 +1,5 @@
 #include "bridge_setup.hpp"
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "../lib/toolkit/app_paths.hpp"
@@ -12,9 +11,9 @@
 
 namespace pylo::shell {
 
-toolkit::DeepLinks::Start start_deep_links() {
+toolkit::DeepLinks::Start start_deep_links(const Settings& settings) {
   std::vector<std::string> schemes;
-  const auto config = app_config();
+  const auto config = app_config(settings);
   if (auto it = config.plugins.find("deep-link"); it != config.plugins.end())
     schemes = it->value("desktop", toolkit::Json::object()).value("schemes", std::vector<std::string>{});
 
@@ -28,22 +27,19 @@ toolkit::DeepLinks::Start start_deep_links() {
   return toolkit::DeepLinks::start(schemes, toolkit::process_arguments(), dir);
 }
 
-std::unique_ptr<toolkit::InvokeHandler> make_command_bridge(toolkit::AppHandle& app,
-                                                            std::shared_ptr<toolkit::DeepLinks> deep_links) {
-  auto permissions = build_permission_table(compiled_permission_settings());
-  if (!permissions) {
-    std::fprintf(stderr, "failed to create the command permission tables: %s\n", permissions.error().c_str());
-    std::fflush(stderr);
-    std::_Exit(101);
-  }
+std::expected<std::unique_ptr<toolkit::InvokeHandler>, std::string> make_command_bridge(
+    toolkit::AppHandle& app, std::shared_ptr<toolkit::DeepLinks> deep_links, const Settings& settings) {
+  auto permissions = build_permission_table(permission_settings(settings));
+  if (!permissions) return std::unexpected("failed to create the command permission tables: " + permissions.error());
   if (deep_links) {
     deep_links->set_receiver(
         [&app](std::vector<std::string> links) { app.emit(toolkit::facility::kDeepLinkEvent, toolkit::Json(links)); });
   }
   toolkit::BridgeParts parts{
       std::move(*permissions),
-      [&app](const toolkit::InvokeRequest& call, toolkit::ResponderPtr responder, toolkit::Runtime& runtime) {
-        return dispatch_command(app, runtime, call, responder);
+      [&app, site = settings.linkedin](const toolkit::InvokeRequest& call, toolkit::ResponderPtr responder,
+                                       toolkit::Runtime& runtime) {
+        return dispatch_command(app, runtime, site, call, responder);
       },
       app.paths().cache_dir / "http-cookies.txt",
       std::move(deep_links),

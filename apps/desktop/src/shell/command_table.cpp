@@ -13,8 +13,8 @@ namespace pylo::shell {
 namespace {
 
 using toolkit::Runtime;
-using SyncBody = CommandResult (*)(AppHandle&, const CommandArgs&);
-using AsyncBody = void (*)(AppHandle&, Runtime&, const CommandArgs&, Reply);
+using SyncBody = CommandResult (*)(AppHandle&, const LinkedinSite&, const CommandArgs&);
+using AsyncBody = void (*)(AppHandle&, Runtime&, const LinkedinSite&, const CommandArgs&, Reply);
 
 struct Command {
   std::string_view name;
@@ -32,42 +32,49 @@ struct Command {
 
 const Command kCommands[] = {
     {"linkedin_voyager_fetch", nullptr,
-     [](AppHandle& app, Runtime& runtime, const CommandArgs& args, Reply reply) {
+     [](AppHandle& app, Runtime& runtime, const LinkedinSite& site, const CommandArgs& args, Reply reply) {
        PYLO_ASYNC_ARG(path, args.string("path"));
-       linkedin_voyager_fetch(app, runtime, *path, std::move(reply));
+       linkedin_voyager_fetch(app, runtime, site, *path, std::move(reply));
      }},
     {"linkedin_download", nullptr,
-     [](AppHandle& app, Runtime& runtime, const CommandArgs& args, Reply reply) {
+     [](AppHandle& app, Runtime& runtime, const LinkedinSite& site, const CommandArgs& args, Reply reply) {
        PYLO_ASYNC_ARG(url, args.string("url"));
-       linkedin_download(app, runtime, *url, std::move(reply));
+       linkedin_download(app, runtime, site, *url, std::move(reply));
      }},
     {"start_whatsapp_agent",
-     [](AppHandle& app, const CommandArgs& args) -> CommandResult {
+     [](AppHandle& app, const LinkedinSite&, const CommandArgs& args) -> CommandResult {
        PYLO_ARG(api_url, args.string("apiUrl"));
        PYLO_ARG(agent_token, args.string("agentToken"));
        PYLO_ARG(account, args.string("connectedAccountId"));
        return start_whatsapp_agent(app, *api_url, *agent_token, *account);
      }},
-    {"stop_whatsapp_agent", [](AppHandle& app, const CommandArgs&) { return stop_whatsapp_agent(app); }},
-    {"clear_whatsapp_session", [](AppHandle& app, const CommandArgs&) { return clear_whatsapp_session(app); }},
-    {"whatsapp_agent_running", [](AppHandle& app, const CommandArgs&) { return whatsapp_agent_running(app); }},
+    {"stop_whatsapp_agent",
+     [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return stop_whatsapp_agent(app); }},
+    {"clear_whatsapp_session",
+     [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return clear_whatsapp_session(app); }},
+    {"whatsapp_agent_running",
+     [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return whatsapp_agent_running(app); }},
     {"open_linkedin_window", nullptr,
-     [](AppHandle& app, Runtime& runtime, const CommandArgs& args, Reply reply) {
+     [](AppHandle& app, Runtime& runtime, const LinkedinSite& site, const CommandArgs& args, Reply reply) {
        PYLO_ASYNC_ARG(mode, args.optional_string("mode"));
-       open_linkedin_window(app, runtime, *mode, std::move(reply));
+       open_linkedin_window(app, runtime, site, *mode, std::move(reply));
      }},
-    {"hide_linkedin_window", [](AppHandle& app, const CommandArgs&) { return hide_linkedin_window(app); }},
-    {"clear_linkedin_session", [](AppHandle& app, const CommandArgs&) { return clear_linkedin_session(app); }},
-    {"linkedin_window_open", [](AppHandle& app, const CommandArgs&) { return linkedin_window_open(app); }},
-    {"linkedin_session_status", [](AppHandle& app, const CommandArgs&) { return linkedin_session_status(app); }},
+    {"hide_linkedin_window",
+     [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return hide_linkedin_window(app); }},
+    {"clear_linkedin_session",
+     [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return clear_linkedin_session(app); }},
+    {"linkedin_window_open",
+     [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return linkedin_window_open(app); }},
+    {"linkedin_session_status",
+     [](AppHandle& app, const LinkedinSite& site, const CommandArgs&) { return linkedin_session_status(app, site); }},
     {"linkedin_voyager_call", nullptr,
-     [](AppHandle& app, Runtime& runtime, const CommandArgs& args, Reply reply) {
+     [](AppHandle& app, Runtime& runtime, const LinkedinSite& site, const CommandArgs& args, Reply reply) {
        PYLO_ASYNC_ARG(op, args.string("op"));
        PYLO_ASYNC_ARG(call_args, args.value("args"));
-       linkedin_voyager_call(app, runtime, app.state<LinkedinFetchState>(), *op, *call_args, std::move(reply));
+       linkedin_voyager_call(app, runtime, site, app.state<LinkedinFetchState>(), *op, *call_args, std::move(reply));
      }},
     {"linkedin_report_result",
-     [](AppHandle& app, const CommandArgs& args) -> CommandResult {
+     [](AppHandle& app, const LinkedinSite&, const CommandArgs& args) -> CommandResult {
        PYLO_ARG(id, args.string("id"));
        PYLO_ARG(payload, args.value("payload"));
        return linkedin_report_result(app, app.state<LinkedinFetchState>(), *id, *payload);
@@ -87,7 +94,7 @@ void answer(const toolkit::ResponderPtr& responder, CommandResult result) {
 
 }  // namespace
 
-bool dispatch_command(AppHandle& app, Runtime& runtime, const toolkit::InvokeRequest& call,
+bool dispatch_command(AppHandle& app, Runtime& runtime, const LinkedinSite& site, const toolkit::InvokeRequest& call,
                       const toolkit::ResponderPtr& responder) {
   const Command* command = nullptr;
   for (const auto& candidate : kCommands)
@@ -95,12 +102,12 @@ bool dispatch_command(AppHandle& app, Runtime& runtime, const toolkit::InvokeReq
   if (command == nullptr) return false;
 
   if (command->sync != nullptr) {
-    answer(responder, command->sync(app, CommandArgs(command->name, call.args)));
+    answer(responder, command->sync(app, site, CommandArgs(command->name, call.args)));
     return true;
   }
-  runtime.spawn([&app, &runtime, body = command->async, name = command->name, args = call.args, responder] {
+  runtime.spawn([&app, &runtime, site, body = command->async, name = command->name, args = call.args, responder] {
     try {
-      body(app, runtime, CommandArgs(name, args),
+      body(app, runtime, site, CommandArgs(name, args),
            [responder](CommandResult result) { answer(responder, std::move(result)); });
     } catch (const std::exception& e) {
       responder->reject(fmt::format("command {} failed: {}", name, e.what()));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "../lib/toolkit/log.hpp"
 #include "linkedin_bridge_call.hpp"
 #include "linkedin_http.hpp"
 #include "linkedin_main_thread.hpp"
@@ -23,9 +24,9 @@ const std::string kLabel(kLinkedinLabel);
 
 }  // namespace
 
-void linkedin_voyager_fetch(AppHandle& app, Runtime& runtime, const std::string& path, Reply reply) {
-  runtime.spawn_blocking([&app, path, reply = std::move(reply)] {
-    const LinkedinSite& site = linkedin_site();
+void linkedin_voyager_fetch(AppHandle& app, Runtime& runtime, const LinkedinSite& site, const std::string& path,
+                            Reply reply) {
+  runtime.spawn_blocking([&app, site, path, reply = std::move(reply)] {
     auto credentials = linkedin_credentials(app, site);
     if (!credentials) return reply(std::unexpected(credentials.error()));
     if (!*credentials) return reply(Json{{"ok", false}, {"code", "not_logged_in"}, {"status", 0}});
@@ -33,9 +34,9 @@ void linkedin_voyager_fetch(AppHandle& app, Runtime& runtime, const std::string&
   });
 }
 
-void linkedin_download(AppHandle& app, Runtime& runtime, const std::string& url, Reply reply) {
-  runtime.spawn_blocking([&app, url, reply = std::move(reply)] {
-    const LinkedinSite& site = linkedin_site();
+void linkedin_download(AppHandle& app, Runtime& runtime, const LinkedinSite& site, const std::string& url,
+                       Reply reply) {
+  runtime.spawn_blocking([&app, site, url, reply = std::move(reply)] {
     auto credentials = linkedin_credentials(app, site);
     if (!credentials) return reply(std::unexpected(credentials.error()));
     // Without a session the image is fetched all the same, with an empty cookie header.
@@ -46,9 +47,9 @@ void linkedin_download(AppHandle& app, Runtime& runtime, const std::string& url,
   });
 }
 
-void open_linkedin_window(AppHandle& app, Runtime& runtime, const std::optional<std::string>& mode, Reply reply) {
-  runtime.spawn_blocking([&app, mode = mode.value_or("login"), reply = std::move(reply)] {
-    const LinkedinSite& site = linkedin_site();
+void open_linkedin_window(AppHandle& app, Runtime& runtime, const LinkedinSite& site,
+                          const std::optional<std::string>& mode, Reply reply) {
+  runtime.spawn_blocking([&app, site, mode = mode.value_or("login"), reply = std::move(reply)] {
     bool show = true;
     std::optional<std::string> url;
     if (mode == "sync") {
@@ -63,22 +64,26 @@ void open_linkedin_window(AppHandle& app, Runtime& runtime, const std::optional<
     } else {
       url = site.login_page();
     }
-    auto window = ensure_linkedin_window(app, show, url);
+    auto window = ensure_linkedin_window(app, site, show, url);
     if (!window) return reply(std::unexpected(window.error()));
     reply(Json(nullptr));
   });
 }
 
-void linkedin_voyager_call(AppHandle& app, Runtime& runtime, LinkedinFetchState& state, const std::string& op,
-                           const Json& args, Reply reply) {
-  runtime.spawn_blocking([&app, &state, op, args, reply = std::move(reply)] {
+void linkedin_voyager_call(AppHandle& app, Runtime& runtime, const LinkedinSite& site, LinkedinFetchState& state,
+                           const std::string& op, const Json& args, Reply reply) {
+  runtime.spawn_blocking([&app, site, &state, op, args, reply = std::move(reply)] {
     auto exists = linkedin_window_exists(app);
     if (!exists) return reply(std::unexpected(exists.error()));
     std::optional<std::string> url;
-    if (!*exists) url = linkedin_site().connections_page();
-    if (auto window = ensure_linkedin_window(app, false, url); !window) return reply(std::unexpected(window.error()));
-    (void)call_on_main<bool>(
-        app, [](AppHandle& a) { return a.webviews().evaluate_script(kLabel, linkedin_injected_script()).has_value(); });
+    if (!*exists) url = site.connections_page();
+    if (auto window = ensure_linkedin_window(app, site, false, url); !window)
+      return reply(std::unexpected(window.error()));
+    using Injected = std::expected<void, std::string>;
+    auto injected = call_on_main<Injected>(
+        app, [site](AppHandle& a) { return a.webviews().evaluate_script(kLabel, linkedin_injected_script(site)); });
+    toolkit::log_if_failed("injecting the LinkedIn bridge script",
+                           injected ? *injected : std::unexpected(injected.error()));
 
     std::string id = make_request_id();
     auto channel = std::make_shared<PendingBridgeCall>(linkedin_call_script(op, args, id));
@@ -118,7 +123,7 @@ CommandResult clear_linkedin_session(AppHandle& app) {
   auto& views = app.webviews();
   if (views.has_webview(kLabel)) {
     views.clear_browsing_data(kLabel, [](std::expected<void, std::string>) {});
-    (void)views.close(kLabel);
+    toolkit::log_if_failed("closing the LinkedIn window", views.close(kLabel));
   } else {
     // Signing out must not depend on the window being open: the session lives in the store.
     views.clear_data_store(std::string(kLinkedinDataStoreId), [](std::expected<void, std::string>) {});
@@ -135,11 +140,12 @@ CommandResult clear_linkedin_session(AppHandle& app) {
 
 CommandResult linkedin_window_open(AppHandle& app) { return Json(app.webviews().has_webview(kLabel)); }
 
-CommandResult linkedin_session_status(AppHandle& app) {
+CommandResult linkedin_session_status(AppHandle& app, const LinkedinSite& site) {
   auto& views = app.webviews();
   if (!views.has_webview(kLabel)) return Json{{"windowOpen", false}, {"href", nullptr}, {"urlLooksLoggedIn", false}};
   std::string href = views.current_url(kLabel).value_or("");
-  return Json{{"windowOpen", true}, {"href", href}, {"urlLooksLoggedIn", linkedin_url_looks_logged_in(href)}};
+  return Json{
+      {"windowOpen", true}, {"href", href}, {"urlLooksLoggedIn", linkedin_url_looks_logged_in(href, site.domain)}};
 }
 
 CommandResult linkedin_report_result(AppHandle&, LinkedinFetchState& state, const std::string& id,
@@ -155,7 +161,7 @@ CommandResult linkedin_report_result(AppHandle&, LinkedinFetchState& state, cons
   return Json(nullptr);
 }
 
-void restart_pending_linkedin_calls(AppHandle& app) {
+void restart_pending_linkedin_calls(AppHandle& app, const LinkedinSite& site) {
   std::vector<std::shared_ptr<PendingBridgeCall>> waiting;
   {
     auto pending = app.state<LinkedinFetchState>().pending.lock();
@@ -164,8 +170,10 @@ void restart_pending_linkedin_calls(AppHandle& app) {
   }
   if (waiting.empty()) return;
   auto& views = app.webviews();
-  (void)views.evaluate_script(kLabel, linkedin_injected_script());
-  for (const auto& channel : waiting) (void)views.evaluate_script(kLabel, channel->call_script());
+  toolkit::log_if_failed("injecting the LinkedIn bridge script",
+                         views.evaluate_script(kLabel, linkedin_injected_script(site)));
+  for (const auto& channel : waiting)
+    toolkit::log_if_failed("restarting a LinkedIn bridge call", views.evaluate_script(kLabel, channel->call_script()));
 }
 
 void close_pending_linkedin_calls(AppHandle& app) {

@@ -112,7 +112,8 @@ std::optional<LinkedinCredentials> credentials_from_cookies(const std::vector<to
 std::expected<std::optional<LinkedinCredentials>, std::string> linkedin_credentials(toolkit::AppHandle& app,
                                                                                     const LinkedinSite& site,
                                                                                     CredentialPolling polling) {
-  if (auto window = ensure_linkedin_window(app, false, std::nullopt); !window) return std::unexpected(window.error());
+  if (auto window = ensure_linkedin_window(app, site, false, std::nullopt); !window)
+    return std::unexpected(window.error());
   using Read = std::expected<std::vector<toolkit::Cookie>, std::string>;
   for (int attempt = 1; attempt <= polling.attempts; ++attempt) {
     auto read = wait_on_main<Read>(app, [origin = site.origin](toolkit::AppHandle& a, std::function<void(Read)> done) {

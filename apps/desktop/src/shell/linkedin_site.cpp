@@ -5,30 +5,8 @@
 
 #include "../lib/toolkit/url.hpp"
 
-#ifndef PYLO_LINKEDIN_ORIGIN
-#define PYLO_LINKEDIN_ORIGIN "https://www.linkedin.com"
-#endif
-#ifndef PYLO_LINKEDIN_DOMAIN
-#define PYLO_LINKEDIN_DOMAIN "linkedin.com"
-#endif
-#ifndef PYLO_LINKEDIN_MEDIA_HOSTS
-#define PYLO_LINKEDIN_MEDIA_HOSTS "licdn.com"
-#endif
-
 namespace pylo::shell {
 namespace {
-
-std::vector<std::string> split_list(std::string_view text) {
-  std::vector<std::string> out;
-  while (!text.empty()) {
-    auto cut = text.find_first_of(",; ");
-    auto item = text.substr(0, cut);
-    if (!item.empty()) out.emplace_back(item);
-    if (cut == std::string_view::npos) break;
-    text.remove_prefix(cut + 1);
-  }
-  return out;
-}
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);
@@ -50,17 +28,20 @@ bool contains_any(std::string_view text, const auto& markers) {
 
 }  // namespace
 
-const LinkedinSite& linkedin_site() {
-  static const LinkedinSite site = [] {
-    LinkedinSite s{
-        PYLO_LINKEDIN_ORIGIN, ascii_lower(PYLO_LINKEDIN_DOMAIN), split_list(PYLO_LINKEDIN_MEDIA_HOSTS), {}, {}};
-#ifdef PYLO_LINKEDIN_TEST_CERT
-    s.extra_ca_file = PYLO_LINKEDIN_TEST_CERT;
-    s.extra_ca_hosts = split_list(PYLO_LINKEDIN_TEST_HOSTS);
-#endif
-    return s;
-  }();
-  return site;
+LinkedinSite make_linkedin_site(std::string_view origin, std::string_view domain, std::string_view media_hosts) {
+  return LinkedinSite{std::string(origin), ascii_lower(domain), split_host_list(media_hosts), {}, {}};
+}
+
+std::vector<std::string> split_host_list(std::string_view text) {
+  std::vector<std::string> out;
+  while (!text.empty()) {
+    auto cut = text.find_first_of(",; ");
+    auto item = text.substr(0, cut);
+    if (!item.empty()) out.emplace_back(item);
+    if (cut == std::string_view::npos) break;
+    text.remove_prefix(cut + 1);
+  }
+  return out;
 }
 
 bool linkedin_url_looks_logged_in(std::string_view url, std::string_view domain) {

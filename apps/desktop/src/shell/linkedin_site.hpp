@@ -1,6 +1,6 @@
 #pragma once
-// LinkedIn's site as this build knows it (build settings), the fixed addresses and user agent of
-// the LinkedIn window, and the address tests that decide where the session's cookies may go.
+// LinkedIn's site as the program's settings name it, the fixed addresses and user agent of the
+// LinkedIn window, and the address tests that decide where the session's cookies may go.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +12,9 @@ struct LinkedinSite {
   std::string origin;                    // "https://www." + domain, no port in the real build
   std::string domain;                    // lower case; every LinkedIn host name ends with it
   std::vector<std::string> media_hosts;  // domains of LinkedIn's image hosts
-  // Test builds only: a certificate (PEM file) trusted besides the system's, for the fake site.
+  // A certificate (PEM file) trusted besides the system's (the tests' fake site); none in the product.
   std::optional<std::string> extra_ca_file;
-  // Test builds only: the host names the LinkedIn window accepts that certificate for.
+  // The host names the LinkedIn window accepts that certificate for.
   std::vector<std::string> extra_ca_hosts;
 
   std::string login_page() const { return origin + "/login"; }
@@ -22,9 +22,11 @@ struct LinkedinSite {
   std::string connections_page() const { return origin + "/mynetwork/invite-connect/connections/"; }
 };
 
-// The values compiled into this build (PYLO_LINKEDIN_ORIGIN, _DOMAIN, _MEDIA_HOSTS and, in test
-// builds, PYLO_LINKEDIN_TEST_CERT / PYLO_LINKEDIN_TEST_HOSTS).
-const LinkedinSite& linkedin_site();
+// The site from its settings' texts: the domain in lower case, the image hosts from a list
+// separated by commas, semicolons or blanks.
+LinkedinSite make_linkedin_site(std::string_view origin, std::string_view domain, std::string_view media_hosts);
+// Host names from such a list.
+std::vector<std::string> split_host_list(std::string_view text);
 
 inline constexpr std::string_view kLinkedinLabel = "linkedin";
 inline constexpr std::string_view kLinkedinTitle = "LinkedIn \u2014 PYLO";
@@ -37,9 +39,6 @@ inline constexpr std::string_view kLinkedinPartitionFolder = "linkedin-partition
 
 // Judges from the address alone whether the page looks signed in.
 bool linkedin_url_looks_logged_in(std::string_view url, std::string_view domain);
-inline bool linkedin_url_looks_logged_in(std::string_view url) {
-  return linkedin_url_looks_logged_in(url, linkedin_site().domain);
-}
 
 // An https address whose host is `domain` or ends with "." + domain. Anything that does not parse
 // strictly is no such address.

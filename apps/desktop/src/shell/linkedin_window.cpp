@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../lib/toolkit/log.hpp"
 #include "../lib/toolkit/url.hpp"
 #include "linkedin_bridge_script.hpp"
 #include "linkedin_commands.hpp"
@@ -24,21 +25,24 @@ std::optional<toolkit::WebviewOptions::TrustedCertificate> trusted_certificate(c
   return toolkit::WebviewOptions::TrustedCertificate{std::move(pem), site.extra_ca_hosts};
 }
 
+void show_and_focus(toolkit::WebviewHost& views, const std::string& label) {
+  toolkit::log_if_failed("showing the LinkedIn window", views.show(label));
+  toolkit::log_if_failed("focusing the LinkedIn window", views.focus(label));
+}
+
 // Main thread.
-std::expected<void, std::string> ensure_on_main(AppHandle& app, bool show, const std::optional<std::string>& url) {
+std::expected<void, std::string> ensure_on_main(AppHandle& app, const LinkedinSite& site, bool show,
+                                                const std::optional<std::string>& url) {
   auto& views = app.webviews();
   const std::string label(kLinkedinLabel);
   if (views.has_webview(label)) {
-    (void)views.evaluate_script(label, linkedin_injected_script());
-    if (url && toolkit::parse_url(*url)) (void)views.navigate(label, *url);
-    if (show) {
-      (void)views.show(label);
-      (void)views.focus(label);
-    }
+    toolkit::log_if_failed("injecting the LinkedIn bridge script",
+                           views.evaluate_script(label, linkedin_injected_script(site)));
+    if (url && toolkit::parse_url(*url)) toolkit::log_if_failed("opening a LinkedIn page", views.navigate(label, *url));
+    if (show) show_and_focus(views, label);
     return {};
   }
 
-  const LinkedinSite& site = linkedin_site();
   std::string start = url.value_or(site.connections_page());
   if (auto parsed = toolkit::parse_url(start); !parsed) return std::unexpected(parsed.error());
 
@@ -51,44 +55,38 @@ std::expected<void, std::string> ensure_on_main(AppHandle& app, bool show, const
   options.visible = show;
   options.focus = show;
   options.user_agent = std::string(LINKEDIN_USER_AGENT);
-  options.document_start_script = linkedin_injected_script();
+  options.document_start_script = linkedin_injected_script(site);
   options.data_store_id = std::string(kLinkedinDataStoreId);
   options.trusted_certificate = trusted_certificate(site);
-  options.on_load_finished = [&app](const std::string& loaded) {
-    emit_linkedin_auth_state(app, loaded);
-    restart_pending_linkedin_calls(app);
+  options.on_load_finished = [&app, site](const std::string& loaded) {
+    emit_linkedin_auth_state(app, site, loaded);
+    restart_pending_linkedin_calls(app, site);
   };
-  options.on_navigation = [&app](const std::string& target) {
-    emit_linkedin_auth_state(app, target);
+  options.on_navigation = [&app, site](const std::string& target) {
+    emit_linkedin_auth_state(app, site, target);
     return true;
   };
   options.on_destroyed = [&app] { app.emit("linkedin-window-closed", Json{{"reason", "destroyed"}}); };
   if (auto created = views.create_webview(std::move(options)); !created) return std::unexpected(created.error());
-  if (show) {
-    (void)views.show(label);
-    (void)views.focus(label);
-  }
+  if (show) show_and_focus(views, label);
   return {};
 }
 
 }  // namespace
 
-const std::string& linkedin_injected_script() {
-  static const std::string script = [] {
-    std::string text(kLinkedinBridgeScript);
-    const std::string_view placeholder = kLinkedinBridgeDomainPlaceholder;
-    std::string domain = Json(linkedin_site().domain).dump();
-    for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + domain.size()))
-      text.replace(at, placeholder.size(), domain);
-    return text;
-  }();
-  return script;
+std::string linkedin_injected_script(const LinkedinSite& site) {
+  std::string text(kLinkedinBridgeScript);
+  const std::string_view placeholder = kLinkedinBridgeDomainPlaceholder;
+  std::string domain = Json(site.domain).dump();
+  for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + domain.size()))
+    text.replace(at, placeholder.size(), domain);
+  return text;
 }
 
-std::expected<void, std::string> ensure_linkedin_window(AppHandle& app, bool show,
+std::expected<void, std::string> ensure_linkedin_window(AppHandle& app, const LinkedinSite& site, bool show,
                                                         const std::optional<std::string>& url) {
   using Result = std::expected<void, std::string>;
-  auto done = call_on_main<Result>(app, [show, url](AppHandle& a) { return ensure_on_main(a, show, url); });
+  auto done = call_on_main<Result>(app, [site, show, url](AppHandle& a) { return ensure_on_main(a, site, show, url); });
   if (!done) return std::unexpected(done.error());
   return *done;
 }
@@ -97,8 +95,9 @@ std::expected<bool, std::string> linkedin_window_exists(AppHandle& app) {
   return call_on_main<bool>(app, [](AppHandle& a) { return a.webviews().has_webview(kLinkedinLabel); });
 }
 
-void emit_linkedin_auth_state(AppHandle& app, const std::string& url) {
-  app.emit("linkedin-auth-state", Json{{"href", url}, {"loggedInCandidate", linkedin_url_looks_logged_in(url)}});
+void emit_linkedin_auth_state(AppHandle& app, const LinkedinSite& site, const std::string& url) {
+  app.emit("linkedin-auth-state",
+           Json{{"href", url}, {"loggedInCandidate", linkedin_url_looks_logged_in(url, site.domain)}});
 }
 
 }  // namespace pylo::shell

@@ -2,16 +2,6 @@
 
 #include <algorithm>
 
-#ifndef PYLO_API_BASE
-#define PYLO_API_BASE "http://localhost:3000"
-#endif
-#ifndef PYLO_LINKEDIN_DOMAIN
-#define PYLO_LINKEDIN_DOMAIN "linkedin.com"
-#endif
-#ifndef PYLO_DEV_SERVER
-#define PYLO_DEV_SERVER 0
-#endif
-
 namespace pylo::shell {
 namespace {
 
@@ -23,8 +13,8 @@ std::string permission_suffix(std::string_view command) {
 
 }  // namespace
 
-PermissionSettings compiled_permission_settings() {
-  return {PYLO_API_BASE, PYLO_LINKEDIN_DOMAIN, PYLO_DEV_SERVER != 0};
+PermissionSettings permission_settings(const Settings& settings) {
+  return {settings.api_base, settings.linkedin.domain, settings.dev_server};
 }
 
 toolkit::PermissionManifest app_manifest() {

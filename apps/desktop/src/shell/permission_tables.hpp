@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "../lib/toolkit/permissions.hpp"
+#include "settings.hpp"
 
 namespace pylo::shell {
 
@@ -28,8 +29,7 @@ struct PermissionSettings {
   bool development = false;     // pages of the development server count as the application's own
 };
 
-// The values compiled into this build (PYLO_API_BASE, PYLO_LINKEDIN_DOMAIN, PYLO_DEV_SERVER).
-PermissionSettings compiled_permission_settings();
+PermissionSettings permission_settings(const Settings& settings);
 
 toolkit::PermissionManifest app_manifest();
 std::expected<toolkit::PermissionTable, std::string> build_permission_table(const PermissionSettings& settings);

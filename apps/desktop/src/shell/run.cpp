@@ -28,12 +28,13 @@ constexpr int kStartFailure = 101;
 constexpr int kHandOverRefused = 1;
 
 struct ContextJob {
+  const Settings& settings;
   std::unique_ptr<toolkit::Context> context;
 };
 
 // Builds the context on a thread of its own with an 8 MiB stack; the caller waits for it.
-std::unique_ptr<toolkit::Context> build_context_on_thread() {
-  ContextJob job;
+std::unique_ptr<toolkit::Context> build_context_on_thread(const Settings& settings) {
+  ContextJob job{settings, nullptr};
   pthread_attr_t attr;
   pthread_attr_init(&attr);
   pthread_attr_setstacksize(&attr, kContextStack);
@@ -41,13 +42,14 @@ std::unique_ptr<toolkit::Context> build_context_on_thread() {
   int rc = pthread_create(
       &thread, &attr,
       [](void* data) -> void* {
-        auto built = build_context(generated::web_client_assets);
+        auto& job = *static_cast<ContextJob*>(data);
+        auto built = build_context(job.settings, generated::web_client_assets);
         if (!built) {
           std::fprintf(stderr, "failed to create the generated application context: %s\n", built.error().c_str());
           std::fflush(stderr);
           std::_Exit(kStartFailure);
         }
-        static_cast<ContextJob*>(data)->context = std::move(*built);
+        job.context = std::move(*built);
         return nullptr;
       },
       &job);
@@ -69,13 +71,13 @@ void on_run_event(toolkit::AppHandle& app, toolkit::RunEvent event) {
   }
 }
 
-void run() {
+void run(const Settings& settings) {
   toolkit::Builder builder;
   builder.manage(std::make_shared<AgentState>());
   builder.manage(std::make_shared<LinkedinFetchState>());
   builder.setup(autostart_agent_from_env);
   // A start that carries links while Pylo already runs hands them over and ends here.
-  auto deep_links = start_deep_links();
+  auto deep_links = start_deep_links(settings);
   if (deep_links.outcome == toolkit::DeepLinks::Outcome::HandedOver) std::exit(0);
   if (deep_links.outcome == toolkit::DeepLinks::Outcome::Refused) {
     std::fprintf(stderr, "Pylo already runs and was not given the links: %s\n", deep_links.refusal.c_str());
@@ -83,11 +85,11 @@ void run() {
   }
   // The deep-link, URL-opener and HTTP facilities and the command table answer page calls
   // through this one handler.
-  builder.invoke_handler([links = std::move(deep_links.links)](toolkit::AppHandle& app) mutable {
-    return make_command_bridge(app, std::move(links));
+  builder.invoke_handler([links = std::move(deep_links.links), &settings](toolkit::AppHandle& app) mutable {
+    return make_command_bridge(app, std::move(links), settings);
   });
 
-  auto context = build_context_on_thread();
+  auto context = build_context_on_thread(settings);
   auto app = builder.build(std::move(context), webkitgtk::make_backend());
   if (!app) {
     std::fprintf(stderr, "Pylo-Toolkit-Anwendung konnte nicht gestartet werden: %s\n", app.error().c_str());

@@ -29,8 +29,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The test-scope build admits this loopback address through the HTTP facility.
-constexpr int kScopePort = 38471;
 constexpr std::size_t kBodySize = 5 * 1024 * 1024;
 
 unsigned char body_byte(std::size_t i) { return static_cast<unsigned char>((i * 31 + (i >> 8)) & 255); }
@@ -84,6 +82,9 @@ class BridgeProgramTest : public ::testing::Test {
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (home_ / "run").c_str(), 1);
+    // The test-scope program admits this loopback address through its HTTP facility.
+    scope_port_ = free_port();
+    setenv("PYLO_TEST_API_BASE", fmt::format("http://127.0.0.1:{}", scope_port_).c_str(), 1);
     server_ = std::make_unique<WebDriverServer>();
   }
   static void TearDownTestSuite() {
@@ -93,6 +94,7 @@ class BridgeProgramTest : public ::testing::Test {
 
   static inline std::unique_ptr<WebDriverServer> server_;
   static inline std::filesystem::path home_;
+  static inline int scope_port_ = 0;
   const std::string program_ = PYLO_DESKTOP_TEST_SCOPE;
 };
 
@@ -118,7 +120,7 @@ TEST_F(BridgeProgramTest, HttpFacilityCarriesALargeBodyAndRefusesAddressesOutsid
       [&](const testing::HttpRequestSeen&) {
         return testing::HttpReply{200, {}, body, {}};
       },
-      kScopePort);
+      scope_port_);
   ConnectionCounter outside;
   ProgramSession s(*server_, program_, {});
 
@@ -142,7 +144,7 @@ TEST_F(BridgeProgramTest, HttpFacilityCarriesALargeBodyAndRefusesAddressesOutsid
       done({status: head.status, total, wrong, pieces});
     })().catch((e) => done({error: String(e)}));
   )js",
-                       Json::array({fmt::format("http://127.0.0.1:{}/blob", kScopePort)}));
+                       Json::array({fmt::format("http://127.0.0.1:{}/blob", scope_port_)}));
   EXPECT_EQ(fetched["status"], 200) << fetched.dump();
   EXPECT_EQ(fetched["total"], kBodySize);
   EXPECT_EQ(fetched["wrong"], 0);

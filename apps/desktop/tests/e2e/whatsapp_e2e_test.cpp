@@ -34,6 +34,9 @@ constexpr const char* kPanelText = R"js(
 
 class WhatsAppAgentTest : public ::testing::Test {
  protected:
+  // The agent's port is fixed: one test run at a time uses it.
+  testing::FixedPortTurn agent_port_turn_{8787};
+
   static void SetUpTestSuite() {
     home_ = std::make_unique<ScratchHome>("pylo-whatsapp-e2e");
     api_ = std::make_unique<ApiServer>(kApiPort, home_->root() / "api");

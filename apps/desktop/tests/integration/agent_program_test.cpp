@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "lib/toolkit/process.hpp"
+#include "loopback_server.hpp"
 #include "shell/agent_files.hpp"
 #include "shell/agent_process.hpp"
 
@@ -135,6 +136,9 @@ std::optional<fs::path> program_binary() {
 
 class AgentProgram : public ::testing::Test {
  protected:
+  // The agent's port is fixed: one test run at a time uses it.
+  testing::FixedPortTurn agent_port_turn_{shell::kAgentPort};
+
   void SetUp() override {
     if (std::getenv("DISPLAY") == nullptr) GTEST_FAIL() << "needs a display: run under xvfb-run";
     binary_ = program_binary();

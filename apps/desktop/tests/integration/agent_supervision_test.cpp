@@ -24,6 +24,7 @@
 
 #include "lib/toolkit/app_handle.hpp"
 #include "lib/toolkit/process.hpp"
+#include "loopback_server.hpp"
 #include "shell/agent_files.hpp"
 #include "shell/agent_process.hpp"
 #include "shell/agent_state.hpp"
@@ -149,6 +150,9 @@ class OtherProcess {
 
 class AgentSupervision : public ::testing::Test {
  protected:
+  // The agent's port is fixed: one test run at a time uses it.
+  testing::FixedPortTurn agent_port_turn_{shell::kAgentPort};
+
   void SetUp() override {
     root_ = fs::temp_directory_path() / ("agent-supervision-" + std::to_string(::getpid()));
     fs::remove_all(root_);

@@ -10,6 +10,7 @@
 #include "lib/toolkit/once_responder.hpp"
 #include "shell/command_table.hpp"
 #include "shell/permission_tables.hpp"
+#include "test_settings.hpp"
 
 namespace pylo::testing {
 namespace {
@@ -25,7 +26,7 @@ struct Harness {
     bridge = std::make_unique<toolkit::CommandBridge>(toolkit::BridgeParts{
         std::move(*table),
         [this](const toolkit::InvokeRequest& call, toolkit::ResponderPtr responder, toolkit::Runtime& runtime) {
-          return shell::dispatch_command(app, runtime, call, responder);
+          return shell::dispatch_command(app, runtime, site, call, responder);
         },
         dir.path() / "cache" / "cookies.txt", deep_links,
         [this](const std::string& url) -> std::expected<void, std::string> {
@@ -52,6 +53,7 @@ struct Harness {
   FakeApp app{dir.path()};
   std::mutex mutex;
   std::vector<std::string> opened;
+  shell::LinkedinSite site = testing::test_program_settings().linkedin;
   std::shared_ptr<toolkit::DeepLinks> deep_links;
   std::unique_ptr<toolkit::CommandBridge> bridge;
 };
@@ -187,15 +189,17 @@ TEST(CommandBridge, NamesAreMatchedExactly) {
   TempDir dir;
   FakeApp app(dir.path());
   toolkit::Runtime runtime(1, 1);
+  const auto site = testing::test_program_settings().linkedin;
   for (const char* name : {"whatsapp_agent_Running", "whatsapp_agent_running ", " whatsapp_agent_running",
                            "whatsapp_agent_runnin", "whatsapp_agent_running_", "WHATSAPP_AGENT_RUNNING", ""}) {
     auto responder = std::make_shared<RecordingResponder>();
-    EXPECT_FALSE(shell::dispatch_command(app, runtime, {name, Json::object(), "main", kOwnPage}, responder)) << name;
+    EXPECT_FALSE(shell::dispatch_command(app, runtime, site, {name, Json::object(), "main", kOwnPage}, responder))
+        << name;
     EXPECT_EQ(responder->count(), 0u);
   }
   auto responder = std::make_shared<RecordingResponder>();
-  EXPECT_TRUE(
-      shell::dispatch_command(app, runtime, {"whatsapp_agent_running", Json::object(), "main", kOwnPage}, responder));
+  EXPECT_TRUE(shell::dispatch_command(app, runtime, site, {"whatsapp_agent_running", Json::object(), "main", kOwnPage},
+                                      responder));
   EXPECT_EQ(*responder->wait(), Json(false));
 }
 

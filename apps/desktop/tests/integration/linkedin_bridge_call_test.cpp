@@ -10,6 +10,7 @@
 #include "lib/toolkit/runtime.hpp"
 #include "shell/linkedin_commands.hpp"
 #include "shell/linkedin_window.hpp"
+#include "test_settings.hpp"
 
 namespace pylo::testing {
 namespace {
@@ -107,7 +108,7 @@ struct Harness {
 
   std::shared_ptr<RecordingResponder> call(const std::string& op, const Json& args) {
     auto responder = std::make_shared<RecordingResponder>();
-    shell::linkedin_voyager_call(app, runtime, app.state<shell::LinkedinFetchState>(), op, args,
+    shell::linkedin_voyager_call(app, runtime, site, app.state<shell::LinkedinFetchState>(), op, args,
                                  [responder](shell::CommandResult result) {
                                    if (result)
                                      responder->resolve(std::move(*result));
@@ -139,6 +140,7 @@ struct Harness {
 
   TempDir dir;
   StandInApp app{dir.path()};
+  shell::LinkedinSite site = testing::test_program_settings().linkedin;
   toolkit::Runtime runtime{2};
 };
 
@@ -156,7 +158,7 @@ TEST(LinkedinBridgeCall, ACallWhosePageIsReplacedIsStartedAgainInTheNextPage) {
   auto scripts = h.app.window.scripts();
   ASSERT_GE(scripts.size(), 2u);
   EXPECT_EQ(scripts.back(), script);
-  EXPECT_EQ(scripts[scripts.size() - 2], shell::linkedin_injected_script());  // the bridge first, as for any call
+  EXPECT_EQ(scripts[scripts.size() - 2], shell::linkedin_injected_script(h.site));  // the bridge first, as for any call
 
   // The new page answers; a late answer from the old one is dropped.
   h.report(id, {{"ok", true}, {"loggedIn", true}});

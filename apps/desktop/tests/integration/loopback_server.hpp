@@ -2,11 +2,14 @@
 // A small HTTP/1.1 server on the loopback interface for tests: one request per connection, each
 // on a thread of its own, every request recorded.
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -19,6 +22,25 @@
 #include <fmt/format.h>
 
 namespace pylo::testing {
+
+// A machine-wide turn on a port the product fixes (the agent's) or a web build names: test runs
+// side by side (two checkouts, two people) wait here for each other instead of colliding.
+class FixedPortTurn {
+ public:
+  explicit FixedPortTurn(int port)
+      : fd_(::open(fmt::format("/tmp/pylo-test-port-{}.lock", port).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666)) {
+    while (fd_ >= 0 && ::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    }
+  }
+  ~FixedPortTurn() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FixedPortTurn(const FixedPortTurn&) = delete;
+  FixedPortTurn& operator=(const FixedPortTurn&) = delete;
+
+ private:
+  int fd_;
+};
 
 struct HttpRequestSeen {
   std::string method;

@@ -12,6 +12,7 @@
 #include "lib/toolkit/event_subscriptions.hpp"
 #include "lib/webkitgtk/backend.hpp"
 #include "shell/app_context.hpp"
+#include "test_settings.hpp"
 
 namespace pylo::generated {
 extern const toolkit::AssetTable web_client_assets;
@@ -107,7 +108,7 @@ constexpr const char* kProbe = R"js((async () => {
 // windows close (closed for it after 30 s). Returns the application, not yet destroyed.
 std::unique_ptr<toolkit::Application> run_probe(toolkit::Builder& builder, const char* script,
                                                 std::vector<toolkit::RunEvent>* events = nullptr) {
-  auto context = shell::build_context(generated::web_client_assets);
+  auto context = shell::build_context(testing::test_program_settings(), generated::web_client_assets);
   if (!context) {
     ADD_FAILURE() << context.error();
     return nullptr;
@@ -287,7 +288,7 @@ TEST(WebkitBridge, QuittingWithCallsInFlightIsClean) {
   EXPECT_EQ(held, 2u);
   // A main loop that runs again later, here a second application's, finds that work dropped
   // rather than run against what is gone.
-  auto context = shell::build_context(generated::web_client_assets);
+  auto context = shell::build_context(testing::test_program_settings(), generated::web_client_assets);
   ASSERT_TRUE(context) << context.error();
   toolkit::Builder again;
   again.setup([](toolkit::AppHandle& app) { app.run_on_main([&app] { (void)app.webviews().close("main"); }); });

@@ -10,6 +10,7 @@
 #include "lib/toolkit/app_paths.hpp"
 #include "lib/toolkit/default_icon.hpp"
 #include "shell/app_context.hpp"
+#include "test_settings.hpp"
 
 namespace pylo::generated {
 extern const toolkit::AssetTable web_client_assets;
@@ -21,7 +22,7 @@ namespace {
 using toolkit::SemVer;
 
 TEST(AppConfig, HoldsTheProgramsIdentityWindowAndSettings) {
-  auto c = shell::app_config();
+  auto c = shell::app_config(testing::test_program_settings());
   EXPECT_EQ(c.product_name, "Pylo");
   EXPECT_EQ(c.version, "0.1.0");
   EXPECT_TRUE(c.identifier.ends_with(".desktop"));
@@ -41,7 +42,7 @@ TEST(AppConfig, HoldsTheProgramsIdentityWindowAndSettings) {
 }
 
 TEST(AppContext, BuildsFromTheConfigurationAndTheEmbeddedFiles) {
-  auto built = shell::build_context(generated::web_client_assets);
+  auto built = shell::build_context(testing::test_program_settings(), generated::web_client_assets);
   ASSERT_TRUE(built) << built.error();
   const auto& ctx = **built;
   EXPECT_EQ(ctx.package.name, "Pylo");

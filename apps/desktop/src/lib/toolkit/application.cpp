@@ -28,7 +28,13 @@ std::expected<std::unique_ptr<Application>, std::string> Builder::build(std::uni
   app->setup_ = std::move(setup_);
   app->backend_ = std::move(backend);
   app->context_ = std::move(context);
-  app->handler_ = handler_factory_ ? handler_factory_(*app) : std::make_unique<RefusingInvokeHandler>();
+  if (handler_factory_) {
+    auto handler = handler_factory_(*app);
+    if (!handler) return std::unexpected(handler.error());
+    app->handler_ = std::move(*handler);
+  } else {
+    app->handler_ = std::make_unique<RefusingInvokeHandler>();
+  }
   if (auto ready = app->backend_->initialize(*app->context_, app->paths_, *app->handler_); !ready)
     return std::unexpected(ready.error());
   return app;

@@ -15,7 +15,8 @@ namespace pylo::toolkit {
 
 class Application;
 using SetupStep = std::function<void(AppHandle&)>;
-using InvokeHandlerFactory = std::function<std::unique_ptr<InvokeHandler>(AppHandle&)>;
+// Makes the handler of page calls; an error stops the build.
+using InvokeHandlerFactory = std::function<std::expected<std::unique_ptr<InvokeHandler>, std::string>(AppHandle&)>;
 using RunEventCallback = std::function<void(AppHandle&, RunEvent)>;
 
 // Answers every call with one refusal; the application's handler until one is installed.
@@ -35,7 +36,7 @@ class Builder {
   Builder& setup(SetupStep step);
   Builder& invoke_handler(InvokeHandlerFactory factory);
 
-  // Fails when the backend cannot prepare the platform (no display, ...).
+  // Fails when the handler cannot be made or the backend cannot prepare the platform (no display, ...).
   std::expected<std::unique_ptr<Application>, std::string> build(std::unique_ptr<Context> context,
                                                                  std::unique_ptr<Backend> backend);
 
