@@ -31,7 +31,7 @@ bool hop_by_hop(const std::string& lower_name) {
 
 }  // namespace
 
-ApiServer::ApiServer(int port, const std::filesystem::path& dir) : turn_(port), port_(port) {
+ApiServer::ApiServer(int port, const std::filesystem::path& dir) : port_(port) {
   std::filesystem::create_directories(dir);
   const std::string log = (dir / "api-server.log").string();
   const std::string db = (dir / "pylo.sqlite").string();
@@ -86,7 +86,7 @@ void ApiServer::stop() {
 
 std::string ApiServer::url() const { return fmt::format("http://localhost:{}", port_); }
 
-ApiProxy::ApiProxy(int port, std::string upstream) : turn_(port), upstream_(std::move(upstream)) {
+ApiProxy::ApiProxy(int port, std::string upstream) : upstream_(std::move(upstream)) {
   try {
     server_ = std::make_unique<testing::LoopbackServer>([this](const auto& request) { return handle(request); }, port);
   } catch (const std::exception&) {

@@ -31,7 +31,6 @@ class ApiServer {
  private:
   void stop();
 
-  testing::FixedPortTurn turn_;  // taken before the port is
   int port_;
   pid_t pid_ = -1;
 };
@@ -67,7 +66,6 @@ class ApiProxy {
   testing::HttpReply handle(const testing::HttpRequestSeen& request);
   testing::HttpReply forward(const testing::HttpRequestSeen& request);
 
-  testing::FixedPortTurn turn_;
   std::string upstream_;
   std::mutex mutex_;
   std::condition_variable changed_;
