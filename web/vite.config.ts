@@ -53,6 +53,7 @@ export default defineConfig(({ mode }) => {
     define: {
       "import.meta.env.PYLO_API_BASE": JSON.stringify(process.env.API_BASE ?? "http://localhost:3000"),
       "import.meta.env.PYLO_PLATFORM": JSON.stringify(platform),
+      "import.meta.env.PYLO_WEB_PUBLIC_URL": JSON.stringify(process.env.WEB_PUBLIC_URL ?? ""),
     },
     resolve: {
       alias: { "@pylo/platform-impl": here(`./src/platform/${platform}.ts`) },

@@ -5,6 +5,7 @@ import Database from "better-sqlite3";
 import { NETWORK_MIGRATION } from "./procedures/network-schema";
 import { LINKEDIN_SYNC_MIGRATION } from "./linkedin-schema";
 import { SPEED_MIGRATION } from "./speed-schema";
+import { CONTACT_STORE_MIGRATION } from "./contact-store-schema";
 
 export type Db = Database.Database;
 
@@ -263,6 +264,7 @@ const MIGRATIONS: string[] = [
   NETWORK_MIGRATION,
   LINKEDIN_SYNC_MIGRATION,
   SPEED_MIGRATION,
+  CONTACT_STORE_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

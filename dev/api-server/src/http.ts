@@ -12,6 +12,7 @@ import type { GoogleStandin } from "./google-standin";
 import { escapeControl, HttpError, loggedPath, readCookie, sendJson, sendRedirect } from "./http-util";
 import { handleLinkedInPhoto, PHOTO_PREFIX } from "./linkedin-photos";
 import { router } from "./rpc";
+import { handleMessageBatch } from "./whatsapp-store";
 
 export const RPC_PREFIX = "/api/v1/rpc";
 export const HEALTH_PATH = "/api/v1/health";
@@ -125,6 +126,7 @@ export function createRequestHandler(parts: AppParts) {
     }
     if (await handleDesktopAuth(db, auth, req, res, url)) return;
     if (await handleAgentReport(db, req, res, url)) return;
+    if (await handleMessageBatch(db, req, res, url)) return;
     if (handleConnectionCallback(db, googleStandin, config.baseUrl, log, req, res, url)) return;
     if (await handleLinkedInPhoto(db, req, res, url)) return;
     if (googleStandin && (await googleStandin.handle(req, res, url))) return;

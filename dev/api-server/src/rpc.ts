@@ -4,7 +4,8 @@ import { activeTeamId, memberships, personalAccountId, type Membership } from ".
 import type { Auth } from "./auth";
 import type { Db } from "./db";
 import { addListMembers } from "./procedures/lists";
-import { mergeDirect } from "./procedures/merges";
+import { decideCandidate, listCandidates, mergeDirect } from "./procedures/merges";
+import { listDeleted, restorePeople } from "./procedures/trash";
 import { countPeople, linkPeople, listPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
 import { autocompletePlaces } from "./procedures/places";
 import { assignTagMany, unassignTagMany } from "./procedures/tags";
@@ -22,6 +23,9 @@ import type { GoogleStandin } from "./google-standin";
 import { createLiveWhatsApp, disconnectWhatsApp, whatsappConnectionStatus } from "./whatsapp";
 import * as linkedinSync from "./linkedin-sync";
 import { likePattern } from "./procedures/like";
+import { connectionObservations, gmailContactCreation, setGmailContactCreation } from "./connection-details";
+import { assignUnmatched, listMessages, listUnmatched } from "./whatsapp-store";
+import { createTeam, inviteToTeam, leaveTeam, revokeInvite, teamInvites, teamMembers } from "./procedures/team";
 
 export interface RequestContext {
   db: Db;
@@ -176,6 +180,15 @@ export const router = base.router({
     refresh: signedIn.connections.refresh.handler(({ input, context }) =>
       refreshConnection(context.db, context, input.id),
     ),
+    observations: signedIn.connections.observations.handler(({ input, context }) =>
+      connectionObservations(context.db, context, input.connectedAccountId, input.limit),
+    ),
+    gmailContactCreation: signedIn.connections.gmailContactCreation.handler(({ context }) =>
+      gmailContactCreation(context.db, context),
+    ),
+    setGmailContactCreation: signedIn.connections.setGmailContactCreation.handler(({ input, context }) =>
+      setGmailContactCreation(context.db, context, input.createFromInbound),
+    ),
     syncStatus: signedIn.connections.syncStatus.handler(({ context }) => {
       const rows = context.db
         .prepare(
@@ -304,6 +317,8 @@ export const router = base.router({
     mergeDirect: signedIn.merges.mergeDirect.handler(({ input, context }) =>
       mergeDirect(context.db, context, input.keepPersonId, input.dropPersonId),
     ),
+    list: signedIn.merges.list.handler(({ context }) => listCandidates(context.db, context)),
+    decide: signedIn.merges.decide.handler(({ input, context }) => decideCandidate(context.db, context, input)),
     total: signedIn.merges.total.handler(({ context }) => {
       const accounts: Record<string, unknown> = {};
       const ids = placeholders(
@@ -340,6 +355,10 @@ export const router = base.router({
     remove: signedIn.people.remove.handler(({ input, context }) => removePeople(context.db, context, input.personIds)),
     makeCompany: signedIn.people.makeCompany.handler(({ input, context }) =>
       makeCompany(context.db, context, input.personId),
+    ),
+    deleted: signedIn.people.deleted.handler(({ context }) => listDeleted(context.db, context)),
+    restore: signedIn.people.restore.handler(({ input, context }) =>
+      restorePeople(context.db, context, input.suppressionIds),
     ),
   },
   places: {
@@ -419,6 +438,14 @@ export const router = base.router({
         return { accountName: row.account_name };
       })();
     }),
+    members: signedIn.team.members.handler(({ context }) => teamMembers(context.db, context)),
+    invites: signedIn.team.invites.handler(({ context }) => teamInvites(context.db, context)),
+    invite: signedIn.team.invite.handler(({ input, context }) => inviteToTeam(context.db, context, input.email)),
+    revokeInvite: signedIn.team.revokeInvite.handler(({ input, context }) =>
+      revokeInvite(context.db, context, input.id),
+    ),
+    create: signedIn.team.create.handler(({ input, context }) => createTeam(context.db, context, input.name)),
+    leave: signedIn.team.leave.handler(({ input, context }) => leaveTeam(context.db, context, input.accountId)),
   },
   whatsapp: {
     connectionStatus: signedIn.whatsapp.connectionStatus.handler(({ context }) =>
@@ -429,6 +456,15 @@ export const router = base.router({
     ),
     disconnect: signedIn.whatsapp.disconnect.handler(({ input, context }) =>
       disconnectWhatsApp(context.db, context, input),
+    ),
+    listUnmatched: signedIn.whatsapp.listUnmatched.handler(({ input, context }) =>
+      listUnmatched(context.db, context, input?.limit ?? 50, input?.offset ?? 0),
+    ),
+    listMessages: signedIn.whatsapp.listMessages.handler(({ input, context }) =>
+      listMessages(context.db, context, input.connectedAccountId, input.limit, input.offset),
+    ),
+    assignUnmatched: signedIn.whatsapp.assignUnmatched.handler(({ input, context }) =>
+      assignUnmatched(context.db, context, input.externalIdentityId, input.personId),
     ),
   },
 });

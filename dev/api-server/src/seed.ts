@@ -4,6 +4,7 @@ import type { Auth } from "./auth";
 import type { Db } from "./db";
 import { seededRandom } from "./seed-random";
 import { growNetwork, wantedPeople } from "./seed-network";
+import { seedTrash } from "./seed-contact-store";
 
 // Demo data of a small German team: two colleagues, their own networks, a shared team account.
 // Generated from a fixed seed, so every fresh database looks the same.
@@ -477,7 +478,14 @@ export async function seed(
         now - 20 * day,
       );
       insertEmail.run(randomUUID(), dupId, original.email, 1);
-      insertCandidate.run(randomUUID(), original.home, original.id, dupId, 0.82 + rnd() * 0.15, "same_email");
+      insertCandidate.run(
+        randomUUID(),
+        original.home,
+        original.id,
+        dupId,
+        0.82 + rnd() * 0.15,
+        "Ähnlicher Name, gleiche E-Mail-Adresse",
+      );
     }
     counts.people = people.length + 7;
 
@@ -573,6 +581,7 @@ export async function seed(
       now - 3600_000,
     );
     insertProgress.run(jonasLinkedin, "linkedin", 312, null, "cooldown", now + 5 * 3600_000, null, now);
+    seedTrash(db, homes[0], annaId, now);
 
     const wanted = wantedPeople();
     if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);

@@ -42,7 +42,7 @@ describe("the shell's reads", () => {
       [
         "people/total",
         { networkChannel: "all" },
-        "SELECT count(*) AS n FROM person WHERE home_account_id = @a",
+        "SELECT count(*) AS n FROM person WHERE home_account_id = @a AND deleted_at IS NULL",
         annaHome,
       ],
       ["companies/total", {}, "SELECT count(*) AS n FROM company WHERE home_account_id = @a", annaHome],
@@ -55,8 +55,8 @@ describe("the shell's reads", () => {
       [
         "people/total",
         { scope: "team", teamAccountId: teamId, networkChannel: "all" },
-        `SELECT count(*) AS n FROM person WHERE home_account_id = @a
-           OR id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person' AND account_id = @a)`,
+        `SELECT count(*) AS n FROM person WHERE deleted_at IS NULL AND (home_account_id = @a
+           OR id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person' AND account_id = @a))`,
         teamId,
       ],
       [

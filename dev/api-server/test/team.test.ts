@@ -1,3 +1,4 @@
+import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createInvitation, createTeam, rpc, signUp, startTestServer, type TestServer } from "./support";
 
@@ -88,5 +89,150 @@ describe("invitations", () => {
       n: number;
     };
     expect(members.n).toBe(2); // the owner and the one winner
+  });
+});
+
+describe("team management", () => {
+  it("lets the owner invite, list, revoke, and a colleague join with a fresh link", async () => {
+    const boss = await signUp(server, "Berta Boss");
+    const created = await rpc(server, "team/create", { json: { name: "  Studio Nord  " } }, { token: boss.token });
+    expect(created.body.json).toMatchObject({ name: "Studio Nord" });
+    const team = created.body.json.id as string;
+    const as = { token: boss.token, headers: { "x-pylo-account": team } };
+
+    const withMail = await rpc(server, "team/invite", { json: { email: "kollegin@firma.example" } }, as);
+    const bare = await rpc(server, "team/invite", { json: {} }, as);
+    expect(withMail.status).toBe(200);
+    expect(withMail.body.json.token).toMatch(/^[\w-]{20,}$/);
+    const invites = (await rpc(server, "team/invites", {}, as)).body.json;
+    expect(invites.map((i: { id: string; email?: string }) => [i.id, i.email])).toEqual([
+      [bare.body.json.id, undefined],
+      [withMail.body.json.id, "kollegin@firma.example"],
+    ]);
+
+    expect((await rpc(server, "team/revokeInvite", { json: { id: withMail.body.json.id } }, as)).status).toBe(200);
+    const guest = await signUp(server, "Gerd Gast");
+    const revoked = await rpc(
+      server,
+      "team/accept",
+      { json: { token: withMail.body.json.token } },
+      { token: guest.token },
+    );
+    expect(revoked.status).toBe(404);
+    const joined = await rpc(server, "team/accept", { json: { token: bare.body.json.token } }, { token: guest.token });
+    expect(joined.body.json).toEqual({ accountName: "Studio Nord" });
+    expect((await rpc(server, "team/invites", {}, as)).body.json).toEqual([]);
+
+    const members = (await rpc(server, "team/members", {}, { token: guest.token })).body.json;
+    expect(members).toEqual([
+      { userId: boss.userId, name: "Berta Boss", email: boss.email, role: "owner", isMe: false },
+      { userId: guest.userId, name: "Gerd Gast", email: guest.email, role: "member", isMe: true },
+    ]);
+  });
+
+  it.each([
+    ["a member inviting", "invite", 403],
+    ["a member revoking", "revoke", 403],
+    ["an outsider revoking", "outsider", 404],
+    ["an address without a dot in its domain", "bad-mail", 400],
+  ] as const)("refuses %s", async (_name, kind, status) => {
+    const boss = await signUp(server);
+    const member = await signUp(server);
+    const outsider = await signUp(server);
+    const team = createTeam(server.db, "Regeln", boss.userId);
+    await rpc(
+      server,
+      "team/accept",
+      { json: { token: createInvitation(server.db, team, boss.userId) } },
+      { token: member.token },
+    );
+    const invite = await rpc(
+      server,
+      "team/invite",
+      { json: {} },
+      { token: boss.token, headers: { "x-pylo-account": team } },
+    );
+    const call = {
+      invite: () => rpc(server, "team/invite", { json: {} }, { token: member.token }),
+      revoke: () => rpc(server, "team/revokeInvite", { json: { id: invite.body.json.id } }, { token: member.token }),
+      outsider: () =>
+        rpc(server, "team/revokeInvite", { json: { id: invite.body.json.id } }, { token: outsider.token }),
+      "bad-mail": () =>
+        rpc(
+          server,
+          "team/invite",
+          { json: { email: "jemand@localhost" } },
+          { token: boss.token, headers: { "x-pylo-account": team } },
+        ),
+    }[kind];
+    expect((await call()).status).toBe(status);
+    // A member never sees the tokens of open invitations.
+    expect((await rpc(server, "team/invites", {}, { token: member.token })).body.json).toEqual([]);
+  });
+
+  it("withdraws the leaver's shares and connection target, keeps their records, and hands the team on", async () => {
+    const boss = await signUp(server, "Lea Leaver");
+    const stay = await signUp(server, "Sina Bleibt");
+    const team = createTeam(server.db, "Abschied", boss.userId);
+    await rpc(
+      server,
+      "team/accept",
+      { json: { token: createInvitation(server.db, team, boss.userId) } },
+      { token: stay.token },
+    );
+    const home = (
+      server.db
+        .prepare(
+          "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+        )
+        .get(boss.userId) as { id: string }
+    ).id;
+    const now = Date.now();
+    const card = randomUUID();
+    server.db
+      .prepare(
+        "INSERT INTO person (id, home_account_id, display_name, created_at, updated_at) VALUES (?, ?, 'Karl Karte', ?, ?)",
+      )
+      .run(card, home, now, now);
+    const share = server.db.prepare(
+      "INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, ?, ?)",
+    );
+    share.run(card, team, boss.userId, now);
+    const theirs = randomUUID();
+    const stayHome = (
+      server.db
+        .prepare(
+          "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+        )
+        .get(stay.userId) as { id: string }
+    ).id;
+    server.db
+      .prepare(
+        "INSERT INTO person (id, home_account_id, display_name, created_at, updated_at) VALUES (?, ?, 'Sinas Karte', ?, ?)",
+      )
+      .run(theirs, stayHome, now, now);
+    share.run(theirs, team, stay.userId, now);
+    const connection = randomUUID();
+    server.db
+      .prepare(
+        `INSERT INTO connected_account (id, user_id, provider, status, target_account_id, auto_share_contacts, connected_at)
+         VALUES (?, ?, 'google', 'active', ?, 1, ?)`,
+      )
+      .run(connection, boss.userId, team, now);
+
+    const left = await rpc(server, "team/leave", { json: { accountId: team } }, { token: boss.token });
+    expect(left.body.json).toEqual({ left: team });
+    const shared = server.db.prepare("SELECT subject_id FROM record_share WHERE account_id = ?").all(team);
+    expect(shared).toEqual([{ subject_id: theirs }]);
+    expect(server.db.prepare("SELECT deleted_at FROM person WHERE id = ?").get(card)).toEqual({ deleted_at: null });
+    expect(
+      server.db
+        .prepare("SELECT target_account_id, auto_share_contacts FROM connected_account WHERE id = ?")
+        .get(connection),
+    ).toEqual({ target_account_id: null, auto_share_contacts: 0 });
+    const members = (await rpc(server, "team/members", {}, { token: stay.token })).body.json;
+    expect(members).toEqual([expect.objectContaining({ userId: stay.userId, role: "owner" })]);
+    const again = await rpc(server, "team/leave", { json: { accountId: team } }, { token: boss.token });
+    expect(again.status).toBe(403);
   });
 });

@@ -5,3 +5,6 @@ export * from "./today";
 export * from "./network";
 export * from "./connections";
 export * from "./linkedin";
+export * from "./maintenance";
+export * from "./team";
+export * from "./whatsapp-store";

@@ -11,7 +11,12 @@ import {
   SyncPauseInput,
 } from "./schemas";
 import { SearchSuggestions } from "./search";
-import { ConnectionStartInput, WhatsAppCreateLiveInput, WhatsAppDisconnectInput } from "./schemas";
+import {
+  ConnectionStartInput,
+  UnmatchedAssignInput,
+  WhatsAppCreateLiveInput,
+  WhatsAppDisconnectInput,
+} from "./schemas";
 import {
   ConnectedAccountEntry,
   ConnectionIdInput,
@@ -23,6 +28,27 @@ import {
   WhatsAppLiveConnection,
 } from "./connections";
 import { HeuteOverview, HeuteOverviewInput } from "./today";
+import { MergeCandidate, MergeDecideInput, PeopleRestoreInput, PeopleRestoreResult, TrashEntry } from "./maintenance";
+import {
+  TeamCreateInput,
+  TeamCreateResult,
+  TeamIdInput,
+  TeamInvite,
+  TeamInviteInput,
+  TeamLeaveInput,
+  TeamLeaveResult,
+  TeamMember,
+} from "./team";
+import {
+  GmailContactCreation,
+  GmailContactCreationInput,
+  MessagesList,
+  MessagesListInput,
+  Observations,
+  ObservationsInput,
+  UnmatchedList,
+  UnmatchedListInput,
+} from "./whatsapp-store";
 import {
   Done,
   LinkedInConnection,
@@ -133,6 +159,9 @@ export const contract = {
     setSharing: oc.input(ConnectionSetSharingInput).output(ConnectionSharingResult),
     sync: oc.input(ConnectionIdInput).output(z.object({})),
     refresh: oc.input(ConnectionIdInput).output(ConnectionRefreshResult),
+    observations: oc.input(ObservationsInput).output(Observations),
+    gmailContactCreation: oc.input(NoInput).output(GmailContactCreation),
+    setGmailContactCreation: oc.input(GmailContactCreationInput).output(z.object({})),
   },
   heute: {
     overview: oc.input(HeuteOverviewInput).output(HeuteOverview),
@@ -155,6 +184,8 @@ export const contract = {
   merges: {
     total: oc.input(NoInput).output(Count),
     mergeDirect: oc.input(MergeDirectInput).output(z.object({ keptPersonId: z.uuid() })),
+    list: oc.input(NoInput).output(z.array(MergeCandidate)),
+    decide: oc.input(MergeDecideInput).output(z.object({})),
   },
   people: {
     total: oc.input(PeopleTotalInput).output(Count),
@@ -163,6 +194,8 @@ export const contract = {
     share: oc.input(PeopleShareInput).output(PeopleShareResult),
     remove: oc.input(PersonIdsInput).output(z.object({ deleted: z.number().int().min(0) })),
     makeCompany: oc.input(PersonIdInput).output(z.object({ companyLocalId: z.uuid() })),
+    deleted: oc.input(NoInput).output(z.array(TrashEntry)),
+    restore: oc.input(PeopleRestoreInput).output(PeopleRestoreResult),
   },
   places: {
     autocomplete: oc.input(PlacesAutocompleteInput).output(z.array(PlaceSuggestion)),
@@ -183,11 +216,20 @@ export const contract = {
     myAccounts: oc.input(NoInput).output(z.array(TeamAccount)),
     preview: oc.input(InvitationToken).output(InvitationPreview),
     accept: oc.input(InvitationToken).output(z.object({ accountName: z.string() })),
+    members: oc.input(NoInput).output(z.array(TeamMember)),
+    invites: oc.input(NoInput).output(z.array(TeamInvite)),
+    invite: oc.input(TeamInviteInput).output(TeamInvite.pick({ id: true, token: true, expiresAt: true })),
+    revokeInvite: oc.input(TeamIdInput).output(z.object({})),
+    create: oc.input(TeamCreateInput).output(TeamCreateResult),
+    leave: oc.input(TeamLeaveInput).output(TeamLeaveResult),
   },
   whatsapp: {
     connectionStatus: oc.input(NoInput).output(z.array(WhatsAppConnection)),
     createLive: oc.input(WhatsAppCreateLiveInput).output(WhatsAppLiveConnection),
     disconnect: oc.input(WhatsAppDisconnectInput).output(z.object({})),
+    listUnmatched: oc.input(UnmatchedListInput).output(UnmatchedList),
+    listMessages: oc.input(MessagesListInput).output(MessagesList),
+    assignUnmatched: oc.input(UnmatchedAssignInput).output(z.object({})),
   },
 };
 

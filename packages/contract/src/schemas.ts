@@ -433,6 +433,7 @@ export const WhatsAppMessageBatch = z.object({
   connectedAccountId: z.uuid(),
   messages: z.array(WhatsAppMessage).min(1).max(200),
 });
+export type WhatsAppMessageBatch = z.infer<typeof WhatsAppMessageBatch>;
 
 export const WhatsAppContact = z.object({
   jid: text(3, 100),

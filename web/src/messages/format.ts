@@ -29,3 +29,19 @@ export function formatDateTime(value: Date | string): string {
   const locale = currentLocale() === "en" ? "en-GB" : "de-DE";
   return new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(date);
 }
+
+const numericDateFormat = new Intl.DateTimeFormat("de-DE", { day: "2-digit", month: "2-digit", year: "numeric" });
+
+/** Day.month.year ("03.02.2025") in every language. */
+export function formatNumericDate(value: Date | string | number): string {
+  const date = toDate(value);
+  return Number.isNaN(date.getTime()) ? "" : numericDateFormat.format(date);
+}
+
+/** Day, abbreviated month and year, arranged as the current language arranges them (expiry dates). */
+export function formatExpiryDate(value: Date | string): string {
+  const date = toDate(value);
+  return Number.isNaN(date.getTime())
+    ? ""
+    : new Intl.DateTimeFormat(currentLocale(), { day: "numeric", month: "short", year: "numeric" }).format(date);
+}

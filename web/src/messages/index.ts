@@ -8,4 +8,4 @@ overwriteSetLocale((locale) => setLocale(locale as Locale));
 
 export { m } from "./paraglide/messages.js";
 export { currentLocale, chooseLocale, storedLocaleChoice, type Locale, type LocaleChoice } from "./locale";
-export { formatCount, formatDate, formatDateTime } from "./format";
+export { formatCount, formatDate, formatDateTime, formatExpiryDate, formatNumericDate } from "./format";

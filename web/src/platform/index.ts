@@ -3,6 +3,7 @@
 import { platform } from "@pylo/platform-impl";
 
 export { API_BASE } from "./apiBase";
+export { publicWebOrigin } from "./publicOrigin";
 export type * from "./types";
 
 export const PLATFORM = platform.flag;

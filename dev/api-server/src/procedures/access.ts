@@ -100,3 +100,30 @@ export function visibleCompanyIds(db: Db, who: Who, ids: readonly string[]): str
 export function userAccountsJson(who: Who): string {
   return accountIds(who);
 }
+
+export interface OwnConnection {
+  id: string;
+  provider: string;
+  status: string;
+  settings_json: string;
+}
+
+/** One of the user's own connected accounts; another user's connection is as good as unknown. */
+export function ownConnection(db: Db, who: Who, id: string, provider?: string): OwnConnection {
+  const row = db
+    .prepare("SELECT id, provider, status, settings_json FROM connected_account WHERE id = ? AND user_id = ?")
+    .get(id, who.userId) as OwnConnection | undefined;
+  if (!row || (provider !== undefined && row.provider !== provider)) {
+    throw new ORPCError("NOT_FOUND", { message: "Diese Verbindung gibt es nicht." });
+  }
+  return row;
+}
+
+/** A team the user owns; members may look but not change who belongs. */
+export function ownedTeam(who: Who, accountId: string): Membership {
+  const team = teamOf(who, accountId);
+  if (team.role !== "owner") {
+    throw new ORPCError("FORBIDDEN", { message: "Nur Eigentümer können Mitglieder einladen." });
+  }
+  return team;
+}

@@ -1,6 +1,14 @@
 import { ORPCError } from "@orpc/server";
+import type { DuplicatePerson, MergeCandidateEntry, MergeDecideInput } from "@pylo/contract";
 import type { Db } from "../db";
-import { assertVisibleOnlyWhereAllowed, audienceOf, personalAccount, visiblePeople, type Who } from "./access";
+import {
+  assertVisibleOnlyWhereAllowed,
+  audienceOf,
+  personalAccount,
+  userAccountsJson,
+  visiblePeople,
+  type Who,
+} from "./access";
 
 /**
  * Merges one of the user's own cards into another card they can see: addresses, phones,
@@ -62,4 +70,111 @@ export function mergeDirect(db: Db, who: Who, keepId: string, dropId: string) {
     run("UPDATE person SET updated_at = @now WHERE id = @keep");
   })();
   return { keptPersonId: keepId };
+}
+
+interface CandidateRow {
+  id: string;
+  account_id: string;
+  person_a_id: string;
+  person_b_id: string;
+  score: number;
+  reason: string;
+}
+
+const DAY = 86_400_000;
+
+function duplicatePerson(db: Db, who: Who, id: string, name: string): DuplicatePerson {
+  const emails = db
+    .prepare("SELECT email, is_primary FROM person_email WHERE person_id = ? ORDER BY is_primary DESC, rowid")
+    .all(id) as { email: string; is_primary: number }[];
+  const phones = (
+    db.prepare("SELECT phone FROM person_phone WHERE person_id = ? ORDER BY rowid").all(id) as {
+      phone: string;
+    }[]
+  ).map((r) => r.phone);
+  const activity = db
+    .prepare(
+      `SELECT sum(kind = 'meeting') AS meetings, sum(kind = 'meeting' AND occurred_at >= ?) AS recent,
+         max(occurred_at) AS last_at
+       FROM interaction WHERE person_id = ? AND user_id = ?`,
+    )
+    .get(Date.now() - 90 * DAY, id, who.userId) as {
+    meetings: number | null;
+    recent: number | null;
+    last_at: number | null;
+  };
+  const observations = db
+    .prepare(
+      `SELECT (SELECT count(*) FROM external_observation o JOIN linkedin_staging s
+                 ON s.connected_account_id = o.connected_account_id AND s.external_id = o.external_id
+               WHERE s.person_id = @id)
+            + (SELECT count(*) FROM whatsapp_identity WHERE person_id = @id) AS n`,
+    )
+    .get({ id }) as { n: number };
+  return {
+    id,
+    displayName: name,
+    primaryEmail: emails.find((e) => e.is_primary === 1)?.email ?? null,
+    emails: emails.map((e) => e.email),
+    phones,
+    meetingsAll: activity.meetings ?? 0,
+    meetings90: activity.recent ?? 0,
+    observations: observations.n,
+    lastInteractionAt: activity.last_at === null ? null : new Date(activity.last_at),
+  };
+}
+
+/** Open candidates of the user's accounts whose two cards the user can still see. */
+export function listCandidates(db: Db, who: Who): MergeCandidateEntry[] {
+  const rows = db
+    .prepare(
+      `SELECT id, account_id, person_a_id, person_b_id, score, reason FROM merge_candidate
+       WHERE status = 'open' AND account_id IN (SELECT value FROM json_each(?))
+       ORDER BY score DESC, id`,
+    )
+    .all(userAccountsJson(who)) as CandidateRow[];
+  const seen = new Map(
+    visiblePeople(
+      db,
+      who,
+      rows.flatMap((r) => [r.person_a_id, r.person_b_id]),
+    ).map((p) => [p.id, p.display_name]),
+  );
+  return rows
+    .filter((r) => seen.has(r.person_a_id) && seen.has(r.person_b_id))
+    .map((r) => ({
+      id: r.id,
+      score: Math.min(1, Math.max(0, r.score)),
+      reason: r.reason,
+      a: duplicatePerson(db, who, r.person_a_id, seen.get(r.person_a_id)!),
+      b: duplicatePerson(db, who, r.person_b_id, seen.get(r.person_b_id)!),
+    }));
+}
+
+/** Merges a candidate into the person the user keeps, or keeps its two people apart for good. */
+export function decideCandidate(db: Db, who: Who, input: MergeDecideInput): Record<string, never> {
+  const row = db
+    .prepare(
+      `SELECT id, account_id, person_a_id, person_b_id, score, reason FROM merge_candidate
+       WHERE id = ? AND status = 'open' AND account_id IN (SELECT value FROM json_each(?))`,
+    )
+    .get(input.candidateId, userAccountsJson(who)) as CandidateRow | undefined;
+  if (!row || visiblePeople(db, who, [row.person_a_id, row.person_b_id]).length !== 2) {
+    throw new ORPCError("NOT_FOUND", { message: "Diesen Vorschlag gibt es nicht mehr." });
+  }
+  if (input.decision === "reject") {
+    db.prepare("UPDATE merge_candidate SET status = 'rejected', decided_at = ? WHERE id = ?").run(Date.now(), row.id);
+    return {};
+  }
+  const pair = [row.person_a_id, row.person_b_id];
+  if (!pair.includes(input.keepPersonId)) {
+    throw new ORPCError("BAD_REQUEST", { message: "Behalten werden kann nur eine der beiden Personen." });
+  }
+  mergeDirect(
+    db,
+    who,
+    input.keepPersonId,
+    pair.find((id) => id !== input.keepPersonId)!,
+  );
+  return {};
 }

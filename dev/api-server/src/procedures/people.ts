@@ -4,6 +4,7 @@ import type { PeopleListEntry, PeopleListInput } from "@pylo/contract";
 import type { Db } from "../db";
 import { personalAccount, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
 import { likePattern } from "./like";
+import { suppressPeople } from "./trash";
 
 export type PeopleFilter = Omit<PeopleListInput, "sort" | "limit" | "offset">;
 
@@ -303,17 +304,20 @@ export function sharePeople(db: Db, who: Who, personIds: string[], targetAccount
   return { shared: own.length, skipped: new Set(personIds).size - own.length };
 }
 
-/** Moves the user's own cards to the trash; cards of others stay untouched. */
+/**
+ * Moves the user's own cards to the trash, each with a suppression so that no sync brings it
+ * back; cards of others stay untouched.
+ */
 export function removePeople(db: Db, who: Who, personIds: string[]) {
   const mine = personalAccount(who);
   const own = visiblePeople(db, who, personIds).filter((p) => p.home_account_id === mine);
   const now = Date.now();
   const remove = db.prepare("UPDATE person SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL");
-  let deleted = 0;
-  db.transaction(() => {
-    for (const p of own) deleted += remove.run(now, now, p.id).changes;
+  return db.transaction(() => {
+    const removed = own.filter((p) => remove.run(now, now, p.id).changes === 1).map((p) => p.id);
+    suppressPeople(db, who, mine, removed, now);
+    return { deleted: removed.length };
   })();
-  return { deleted };
 }
 
 /**

@@ -2,7 +2,7 @@ import { useMutation, useQuery } from "@tanstack/react-query";
 import { useParams } from "@tanstack/react-router";
 import { apiClient, apiQueryUtils } from "../../api";
 import type { InvitationPreview } from "@pylo/contract";
-import { currentLocale, m } from "../../messages";
+import { formatExpiryDate, m } from "../../messages";
 import { Button } from "../../ui";
 import { AuthLayout } from "./AuthLayout";
 import { loadAsNewPage } from "./authForm";
@@ -78,7 +78,7 @@ function InvitationBody({
             </p>
           )}
           {preview?.expiresAt && (
-            <p className={styles.meta}>{m.invitation_expires({ date: formatInvitationDate(preview.expiresAt) })}</p>
+            <p className={styles.meta}>{m.invitation_expires({ date: formatExpiryDate(preview.expiresAt) })}</p>
           )}
           <p className={styles.meta}>{m.invitation_hint()}</p>
           <Button fullWidth loading={current.state === "accepting"} onClick={onJoin}>
@@ -102,9 +102,4 @@ function InvitationBody({
     case "error":
       return <p className={styles.error}>{current.message || m.invitation_failed()}</p>;
   }
-}
-
-// The one date of this page follows the current language.
-function formatInvitationDate(date: Date): string {
-  return new Intl.DateTimeFormat(currentLocale(), { day: "numeric", month: "short", year: "numeric" }).format(date);
 }

@@ -1,5 +1,62 @@
-import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+import { m } from "../../messages";
+import { Badge, Card } from "../../ui";
+import { DuplicateCandidateRow } from "./DuplicateCandidateRow";
+import { MergePanel } from "./MergePanel";
+import { usePeopleDuplicates } from "./usePeopleDuplicates";
+import styles from "./PeopleDuplicates.module.css";
 
+/** Candidate pairs of people on which only the user decides, one at a time. */
 export function PeopleDuplicatesPage() {
-  return <ScreenPlaceholder route="/dubletten" />;
+  const d = usePeopleDuplicates();
+  const list = d.candidates.data;
+  return (
+    <div className={styles.layout}>
+      <div className={styles.main}>
+        <div className={styles.heading}>
+          <h1 className={styles.title}>{m.duplicates_title()}</h1>
+          {list && (
+            <Badge>
+              {list.length === 1
+                ? m.duplicates_count_one({ count: list.length })
+                : m.duplicates_count_other({ count: list.length })}
+            </Badge>
+          )}
+        </div>
+        <p className={styles.lead}>{m.duplicates_lead()}</p>
+        {d.candidates.isPending ? (
+          <p className={styles.muted}>{m.page_loading()}</p>
+        ) : d.candidates.isError ? (
+          <Card>
+            <p className={styles.error}>{m.duplicates_load_error()}</p>
+          </Card>
+        ) : list!.length === 0 ? (
+          <Card>
+            <p className={styles.emptyText}>{m.duplicates_empty()}</p>
+          </Card>
+        ) : (
+          <div className={styles.list}>
+            {list!.map((c) => (
+              <DuplicateCandidateRow
+                key={c.id}
+                candidate={c}
+                selected={c.id === d.selected?.id}
+                onSelect={() => d.select(c.id)}
+              />
+            ))}
+          </div>
+        )}
+      </div>
+      {d.selected && (
+        <MergePanel
+          candidate={d.selected}
+          keptId={d.keptId(d.selected)}
+          onSwap={() => d.swap(d.selected!)}
+          onMerge={() => d.merge(d.selected!)}
+          onReject={() => d.reject(d.selected!)}
+          merging={d.merging}
+          rejecting={d.rejecting}
+        />
+      )}
+    </div>
+  );
 }

@@ -1,0 +1,80 @@
+import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { isInviteEmail, type TeamInvite } from "@pylo/contract";
+import { apiClient, apiQueryUtils } from "../../api";
+import { confirm } from "../../app/confirm";
+import { toast } from "../../app/toast";
+import { m } from "../../messages";
+import { copyText, errorText, invitationLink } from "./teamModel";
+
+export interface CreatedInvite {
+  id: string;
+  link: string;
+  email?: string;
+  expiresAt: Date;
+}
+
+/** The invite form, the box of the invitation created here, and the open invitations. */
+export function useTeamInvites() {
+  const queryClient = useQueryClient();
+  const invites = useQuery(apiQueryUtils.team.invites.queryOptions({ input: {} }));
+  const [email, setEmail] = useState("");
+  const [emailError, setEmailError] = useState<string | undefined>();
+  const [created, setCreated] = useState<CreatedInvite | null>(null);
+  const refresh = () => queryClient.invalidateQueries({ queryKey: apiQueryUtils.team.invites.key() });
+
+  const create = useMutation({
+    mutationFn: (note: string) => apiClient.team.invite(note ? { email: note } : {}),
+    onSuccess: async (answer, note) => {
+      const link = invitationLink(answer.token);
+      // The box comes first: the invitation exists whether or not the clipboard takes the link.
+      setCreated({ id: answer.id, link, email: note || undefined, expiresAt: new Date(answer.expiresAt) });
+      setEmail("");
+      void refresh();
+      if (await copyText(link)) toast.success(m.team_link_copied(), { description: m.team_invite_hint() });
+    },
+    onError: (error) => toast.error(errorText(error, m.team_save_failed())),
+  });
+
+  const revoke = useMutation({
+    mutationFn: (id: string) => apiClient.team.revokeInvite({ id }),
+    onSuccess: (_answer, id) => {
+      setCreated((box) => (box?.id === id ? null : box));
+      void refresh();
+    },
+    onError: () => toast.error(m.team_revoke_failed()),
+  });
+
+  return {
+    invites,
+    email,
+    emailError,
+    created,
+    creating: create.isPending,
+    revokingId: revoke.isPending ? revoke.variables : undefined,
+    setEmail: (text: string) => {
+      setEmail(text);
+      setEmailError(undefined);
+    },
+    submit: () => {
+      const note = email.trim();
+      if (note && !isInviteEmail(note)) {
+        setEmailError(m.team_email_invalid());
+        return;
+      }
+      create.mutate(note);
+    },
+    copy: async (link: string) => {
+      if (await copyText(link)) toast.success(m.team_link_copied());
+      else toast.error(m.team_copy_failed());
+    },
+    revoke: async (invite: TeamInvite) => {
+      const yes = await confirm({
+        title: m.team_revoke_title(),
+        description: m.team_revoke_body(),
+        confirmLabel: m.team_revoke(),
+      });
+      if (yes) revoke.mutate(invite.id);
+    },
+  };
+}
