@@ -106,6 +106,7 @@ class Agent {
     this.retryMs = REPORT_RETRY_MIN_MS;
     this.reportTimer = null;
     this.linked = true; // false after a logout: nothing more is reported
+    this.messagesDelivered = false;
   }
 
   start() {
@@ -241,6 +242,7 @@ class Agent {
     if (!this.linked) return;
 
     if (error === null) {
+      if (this.status === "connected" && !this.messagesDelivered) void this.deliverMessages();
       if (this.reportFailing) log("reports reach the API server again");
       this.reportFailing = false;
       this.retryMs = REPORT_RETRY_MIN_MS;
@@ -257,6 +259,53 @@ class Agent {
     this.sendStats();
     this.scheduleReport(this.retryMs);
     this.retryMs = Math.min(this.retryMs * 2, reportEveryMs);
+  }
+
+  // The stand-in's chats: once per run, a short exchange with one number and one LID-addressed chat.
+  // Their ids are fixed, so a restart delivers nothing twice.
+  async deliverMessages() {
+    const { apiBase, accountId, token } = this.config;
+    this.messagesDelivered = true;
+    const at = (minutesAgo) => new Date(Date.now() - minutesAgo * 60_000).toISOString();
+    const number = {
+      chatId: "4915255501234@s.whatsapp.net",
+      counterpartPhone: "+4915255501234",
+      counterpartName: "Demo-Kontakt",
+    };
+    const lid = { chatId: "199900011122233@lid", counterpartLid: "199900011122233@lid", counterpartName: "Demo-LID" };
+    const messages = [
+      {
+        ...number,
+        externalId: "standin-1",
+        direction: "inbound",
+        text: "Hallo aus dem Sync-Agenten!",
+        kind: "text",
+        occurredAt: at(3),
+      },
+      {
+        ...number,
+        externalId: "standin-2",
+        direction: "outbound",
+        text: "Angekommen.",
+        kind: "text",
+        occurredAt: at(2),
+      },
+      { ...lid, externalId: "standin-3", direction: "inbound", text: null, kind: "image", occurredAt: at(1) },
+    ];
+    try {
+      const response = await fetch(`${apiBase}/api/v1/whatsapp/messages/${encodeURIComponent(accountId)}`, {
+        method: "POST",
+        headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+        body: JSON.stringify({ connectedAccountId: accountId, messages }),
+        signal: AbortSignal.timeout(10_000),
+      });
+      await response.arrayBuffer();
+      if (!response.ok) throw new Error(`API server answered ${response.status}`);
+    } catch (e) {
+      // The next successful report tries again.
+      this.messagesDelivered = false;
+      log(`messages not delivered: ${e.message}`);
+    }
   }
 
   // ------------------------------------------------------------ channel

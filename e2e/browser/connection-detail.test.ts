@@ -1,0 +1,129 @@
+import { randomUUID } from "node:crypto";
+import { mkdirSync } from "node:fs";
+import type { Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { openDatabase, type Db } from "api-server/test-support";
+import { launchChromium, openPage } from "./chromium";
+import { repoRoot } from "./processes";
+import { callProcedure, signedInContext, signUpUser } from "./session";
+
+const webUrl = inject("webUrl");
+const apiUrl = inject("apiUrl");
+const artifacts = `${repoRoot}e2e/artifacts`;
+const FIRST_LOAD = { timeout: 10_000 };
+
+let browser: Browser;
+let db: Db;
+
+beforeAll(async () => {
+  browser = await launchChromium();
+  db = openDatabase(inject("apiDbPath"));
+  mkdirSync(artifacts, { recursive: true });
+});
+afterAll(async () => {
+  db?.close();
+  await browser?.close();
+});
+
+describe("connection detail and beta settings", () => {
+  it("shows a WhatsApp connection's messages, assigns an unknown number and lists the raw data", async () => {
+    const user = await signUpUser(apiUrl, webUrl, "Wilma Welle");
+    const { agentToken, connectedAccountId } = await callProcedure<{ agentToken: string; connectedAccountId: string }>(
+      apiUrl,
+      user.token,
+      "whatsapp/createLive",
+      {},
+    );
+    const at = (minute: number) => new Date(Date.UTC(2026, 11, 1, 9, minute)).toISOString();
+    const delivered = await fetch(`${apiUrl}/api/v1/whatsapp/messages/${connectedAccountId}`, {
+      method: "POST",
+      headers: { authorization: `Bearer ${agentToken}`, "content-type": "application/json" },
+      body: JSON.stringify({
+        connectedAccountId,
+        messages: [
+          {
+            externalId: "a",
+            chatId: "491715550009@s.whatsapp.net",
+            counterpartPhone: "+491715550009",
+            counterpartName: "Nora Neu",
+            direction: "inbound",
+            text: "Hallo Wilma!\nBis morgen.",
+            occurredAt: at(1),
+          },
+          {
+            externalId: "b",
+            chatId: "88887777666@lid",
+            counterpartName: "Lid Lotte",
+            direction: "inbound",
+            text: null,
+            kind: "image",
+            occurredAt: at(2),
+          },
+        ],
+      }),
+    });
+    expect(delivered.status).toBe(200);
+    const home = db
+      .prepare(
+        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+      )
+      .get(user.userId) as { id: string };
+    const personId = randomUUID();
+    db.prepare(
+      "INSERT INTO person (id, home_account_id, display_name, created_at, updated_at) VALUES (?, ?, 'Nora Neumann', 0, 0)",
+    ).run(personId, home.id);
+
+    const context = await signedInContext(browser, user, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
+    const { page, errors } = await openPage(context);
+    await page.goto(`${webUrl}/settings/konten/${connectedAccountId}`);
+    // A connection whose agent has not reported yet is pending, not disconnected.
+    await expect.poll(() => page.getByText("ausstehend", { exact: true }).count(), FIRST_LOAD).toBe(1);
+    await expect.poll(() => page.getByText("2 Identitäten ohne Person", { exact: false }).count()).toBe(1);
+    await expect.poll(() => page.getByText("(image — kein Text gespeichert)").count()).toBe(1);
+    await expect.poll(() => page.getByText("2 Beobachtungen, davon 2 aktuell").count()).toBe(1);
+
+    const row = page
+      .getByRole("listitem")
+      .filter({ hasText: "Nora Neu" })
+      .filter({ has: page.getByRole("button", { name: "Zuordnen" }) });
+    await row.getByRole("button", { name: "Zuordnen" }).click();
+    const input = page.getByPlaceholder("Personen-ID (UUID)");
+    await input.fill("keine-uuid");
+    await row.getByRole("button", { name: "Zuordnen" }).click();
+    // Refused: the row stays in editing with its input.
+    await expect.poll(() => input.inputValue()).toBe("keine-uuid");
+    await input.fill(` ${personId} `);
+    await row.getByRole("button", { name: "Zuordnen" }).click();
+    await expect.poll(() => page.getByText("Gespeichert.").count()).toBe(1);
+    await expect.poll(() => page.getByText("1 Identitäten ohne Person", { exact: false }).count()).toBe(1);
+    await page.screenshot({ path: `${artifacts}/connection-detail-1440-de.png`, fullPage: true });
+    expect(errors.filter((e) => !e.includes("400"))).toEqual([]);
+    await context.close();
+  });
+
+  it("keeps the beta switch off without Gmail and turns it on with a Gmail account", async () => {
+    const user = await signUpUser(apiUrl, webUrl, "Bea Beta");
+    const context = await signedInContext(browser, user, { locale: "en-GB", viewport: { width: 900, height: 700 } });
+    const { page, errors } = await openPage(context);
+    await page.goto(`${webUrl}/settings/beta`);
+    const box = page.getByRole("checkbox", { name: "Also use incoming emails for contact creation" });
+    await expect
+      .poll(() => page.getByText("Connect a Gmail account under Integrations first.").count(), FIRST_LOAD)
+      .toBe(1);
+    expect(await box.isDisabled()).toBe(true);
+
+    db.prepare(
+      `INSERT INTO connected_account (id, user_id, provider, status, scopes_json, connected_at)
+       VALUES (?, ?, 'google', 'active', '["contacts","gmail"]', 0)`,
+    ).run(randomUUID(), user.userId);
+    await page.reload();
+    await expect.poll(() => box.isDisabled(), FIRST_LOAD).toBe(false);
+    await box.click();
+    await expect.poll(() => box.getAttribute("aria-checked")).toBe("true");
+    await page.screenshot({ path: `${artifacts}/beta-900-en.png`, fullPage: true });
+    const state = await callProcedure(apiUrl, user.token, "connections/gmailContactCreation", {});
+    expect(state).toEqual({ hasGmail: true, createFromInbound: true });
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+});

@@ -1,0 +1,64 @@
+import { keepPreviousData, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useState } from "react";
+import { apiClient, apiQueryUtils } from "../../api";
+import { toast } from "../../app/toast";
+import { m } from "../../messages";
+
+const MESSAGE_STEP = 50;
+
+export function useConnectionDetail(connectionId: string) {
+  const connections = useQuery(apiQueryUtils.connections.list.queryOptions({ input: {} }));
+  const connection = connections.data?.find((c) => c.id === connectionId);
+  const observations = useQuery(
+    apiQueryUtils.connections.observations.queryOptions({ input: { connectedAccountId: connectionId, limit: 100 } }),
+  );
+  return { connection, observations };
+}
+
+export function useConnectionMessages(connectedAccountId: string) {
+  const [steps, setSteps] = useState(1);
+  const messages = useQuery({
+    ...apiQueryUtils.whatsapp.listMessages.queryOptions({
+      input: { connectedAccountId, limit: MESSAGE_STEP * steps, offset: 0 },
+    }),
+    placeholderData: keepPreviousData,
+  });
+  return { messages, loadMore: () => setSteps((n) => n + 1) };
+}
+
+export function useUnmatchedIdentities() {
+  const queryClient = useQueryClient();
+  const unmatched = useQuery(apiQueryUtils.whatsapp.listUnmatched.queryOptions({ input: { limit: 50, offset: 0 } }));
+  const [editing, setEditing] = useState<string | null>(null);
+  const [personId, setPersonId] = useState("");
+  const stopEditing = () => {
+    setEditing(null);
+    setPersonId("");
+  };
+  const assign = useMutation({
+    mutationFn: (externalIdentityId: string) =>
+      apiClient.whatsapp.assignUnmatched({ externalIdentityId, personId: personId.trim() }),
+    onSuccess: async () => {
+      toast.success(m.connection_saved());
+      stopEditing();
+      await queryClient.invalidateQueries({ queryKey: apiQueryUtils.whatsapp.listUnmatched.key() });
+      // The identity's messages now carry the person too.
+      await queryClient.invalidateQueries({ queryKey: apiQueryUtils.whatsapp.listMessages.key() });
+    },
+    onError: (error) =>
+      toast.error(error instanceof Error && error.message ? error.message : m.connection_save_failed()),
+  });
+  return {
+    unmatched,
+    editing,
+    personId,
+    setPersonId,
+    edit: (id: string) => {
+      setEditing(id);
+      setPersonId("");
+    },
+    stopEditing,
+    assign: (id: string) => assign.mutate(id),
+    assigning: assign.isPending,
+  };
+}
