@@ -10,7 +10,6 @@ import { callProcedure, signedInContext, signUpUser } from "./session";
 const webUrl = inject("webUrl");
 const apiUrl = inject("apiUrl");
 const artifacts = `${repoRoot}e2e/artifacts`;
-const FIRST_LOAD = { timeout: 10_000 };
 
 let browser: Browser;
 let db: Db;
@@ -77,7 +76,7 @@ describe("connection detail and beta settings", () => {
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/settings/konten/${connectedAccountId}`);
     // A connection whose agent has not reported yet is pending, not disconnected.
-    await expect.poll(() => page.getByText("ausstehend", { exact: true }).count(), FIRST_LOAD).toBe(1);
+    await expect.poll(() => page.getByText("ausstehend", { exact: true }).count()).toBe(1);
     await expect.poll(() => page.getByText("2 Identitäten ohne Person", { exact: false }).count()).toBe(1);
     await expect.poll(() => page.getByText("(image — kein Text gespeichert)").count()).toBe(1);
     await expect.poll(() => page.getByText("2 Beobachtungen, davon 2 aktuell").count()).toBe(1);
@@ -107,9 +106,7 @@ describe("connection detail and beta settings", () => {
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/settings/beta`);
     const box = page.getByRole("checkbox", { name: "Also use incoming emails for contact creation" });
-    await expect
-      .poll(() => page.getByText("Connect a Gmail account under Integrations first.").count(), FIRST_LOAD)
-      .toBe(1);
+    await expect.poll(() => page.getByText("Connect a Gmail account under Integrations first.").count()).toBe(1);
     expect(await box.isDisabled()).toBe(true);
 
     db.prepare(
@@ -117,7 +114,7 @@ describe("connection detail and beta settings", () => {
        VALUES (?, ?, 'google', 'active', '["contacts","gmail"]', 0)`,
     ).run(randomUUID(), user.userId);
     await page.reload();
-    await expect.poll(() => box.isDisabled(), FIRST_LOAD).toBe(false);
+    await expect.poll(() => box.isDisabled()).toBe(false);
     await box.click();
     await expect.poll(() => box.getAttribute("aria-checked")).toBe("true");
     await page.screenshot({ path: `${artifacts}/beta-900-en.png`, fullPage: true });

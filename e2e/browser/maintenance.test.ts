@@ -12,8 +12,6 @@ import { callProcedure, signedInContext, signUpUser } from "./session";
 const webUrl = inject("webUrl");
 const apiUrl = inject("apiUrl");
 const artifacts = `${repoRoot}e2e/artifacts`;
-// A fresh context loads the shell and the route's chunk first.
-const FIRST_LOAD = { timeout: 10_000 };
 
 let browser: Browser;
 let db: Db;
@@ -60,7 +58,7 @@ describe("duplicates and trash", () => {
     const context = await signedInContext(browser, user, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/dubletten`);
-    await expect.poll(() => page.getByText("1 Vorschlag").count(), FIRST_LOAD).toBe(1);
+    await expect.poll(() => page.getByText("1 Vorschlag").count()).toBe(1);
     await page.getByRole("button", { name: /m\.sommer@agentur\.example/ }).click();
     const panel = page.getByRole("complementary", { name: "Zusammenführen" });
     await expect.poll(() => panel.getByText("Name behalten").count()).toBe(1);
@@ -88,7 +86,7 @@ describe("duplicates and trash", () => {
     const context = await signedInContext(browser, user, { locale: "en-GB", viewport: { width: 900, height: 700 } });
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/papierkorb`);
-    await expect.poll(() => page.getByText("Rita Rückkehr").count(), FIRST_LOAD).toBe(1);
+    await expect.poll(() => page.getByText("Rita Rückkehr").count()).toBe(1);
     await expect.poll(() => page.getByText(/rita@rueckkehr\.example · Deleted on \d\d\.\d\d\.\d{4}/).count()).toBe(1);
     await page.screenshot({ path: `${artifacts}/trash-900-en.png`, fullPage: true });
     await page.getByRole("button", { name: "Restore" }).click();

@@ -8,7 +8,6 @@ import { callProcedure, signedInContext, signUpUser } from "./session";
 const webUrl = inject("webUrl");
 const apiUrl = inject("apiUrl");
 const artifacts = `${repoRoot}e2e/artifacts`;
-const FIRST_LOAD = { timeout: 10_000 };
 
 let browser: Browser;
 
@@ -29,12 +28,12 @@ describe("team start and team settings", () => {
     const { page, errors } = await openPage(ownerContext);
     await page.goto(`${webUrl}/team-start`);
     const create = page.getByRole("button", { name: "Team gründen" });
-    await expect.poll(() => create.isDisabled(), FIRST_LOAD).toBe(true);
+    await expect.poll(() => create.isDisabled()).toBe(true);
     await page.getByLabel("Name des Teams").fill("  Ab  ");
     await Promise.all([page.waitForURL(`${webUrl}/netzwerk`), create.click()]);
 
     await page.goto(`${webUrl}/settings/team`);
-    await expect.poll(() => page.getByText("Eigentümer").count(), FIRST_LOAD).toBe(1);
+    await expect.poll(() => page.getByText("Eigentümer").count()).toBe(1);
     await page.getByLabel("E-Mail (optional, als Notiz)").fill("kein-punkt@localhost");
     await page.getByRole("button", { name: "Einladungslink erstellen" }).click();
     await expect.poll(() => page.getByText("Bitte gib eine gültige E-Mail-Adresse ein.").count()).toBe(1);
@@ -56,10 +55,10 @@ describe("team start and team settings", () => {
     const { page: guestPage } = await openPage(guestContext);
     await guestPage.goto(link);
     await guestPage.getByRole("button", { name: "Join" }).click();
-    await expect.poll(() => guestPage.getByText("You are now a member of Ab.").count(), FIRST_LOAD).toBe(1);
+    await expect.poll(() => guestPage.getByText("You are now a member of Ab.").count()).toBe(1);
 
     await page.reload();
-    await expect.poll(() => page.getByText("Gustav Gast").count(), FIRST_LOAD).toBe(1);
+    await expect.poll(() => page.getByText("Gustav Gast").count()).toBe(1);
     await expect.poll(() => page.getByText("Keine offenen Einladungen.").count()).toBe(1);
 
     // A second link is revoked after the confirmation and stops working.
@@ -72,14 +71,14 @@ describe("team start and team settings", () => {
 
     // The colleague leaves; the page reloads without the team.
     await guestPage.goto(`${webUrl}/settings/team`);
-    await expect.poll(() => guestPage.getByText("My teams").count(), FIRST_LOAD).toBe(1);
+    await expect.poll(() => guestPage.getByText("My teams").count()).toBe(1);
     await guestPage.screenshot({ path: `${artifacts}/team-settings-900-en.png`, fullPage: true });
     await guestPage.getByRole("button", { name: "Leave" }).click();
     await Promise.all([
       guestPage.waitForEvent("load"),
       guestPage.getByRole("dialog").getByRole("button", { name: "Leave" }).click(),
     ]);
-    await expect.poll(() => guestPage.getByText("My teams").count(), FIRST_LOAD).toBe(0);
+    await expect.poll(() => guestPage.getByText("My teams").count()).toBe(0);
     const members = await callProcedure<{ name: string }[]>(apiUrl, owner.token, "team/members", {});
     expect(members.map((member) => member.name)).toEqual(["Olivia Owner"]);
     expect(errors).toEqual([]);
@@ -95,7 +94,7 @@ describe("team start and team settings", () => {
     await page.getByLabel("Einladungslink").fill("https://example.org/invite/abc");
     await page.getByRole("button", { name: "Beitreten" }).click();
     await expect
-      .poll(() => page.getByText("Das ist kein Einladungslink — er sieht so aus: …/einladung/…").count(), FIRST_LOAD)
+      .poll(() => page.getByText("Das ist kein Einladungslink — er sieht so aus: …/einladung/…").count())
       .toBe(1);
     await page.screenshot({ path: `${artifacts}/team-start-900-de.png`, fullPage: true });
     await context.close();

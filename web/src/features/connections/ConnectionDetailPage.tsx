@@ -1,10 +1,10 @@
 import { Link, useParams } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import type { ConnectedAccountEntry, ObservationRow } from "@pylo/contract";
-import { m } from "../../messages";
+import { formatDateTime, m } from "../../messages";
 import { Badge, Card } from "../../ui";
 import { ConnectionMessagesCard } from "./ConnectionMessagesCard";
-import { formatDateTime } from "./formatDateTime";
+
 import { UnmatchedIdentitiesCard } from "./UnmatchedIdentitiesCard";
 import { useConnectionDetail } from "./useConnectionDetail";
 import styles from "./ConnectionDetailPage.module.css";

@@ -1,8 +1,8 @@
 import { Link } from "@tanstack/react-router";
 import type { ConnectionMessage } from "@pylo/contract";
-import { currentLocale, m } from "../../messages";
+import { currentLocale, formatDateTime, m } from "../../messages";
 import { Avatar, Badge, Button, Card } from "../../ui";
-import { formatDateTime } from "./formatDateTime";
+
 import { useConnectionMessages } from "./useConnectionDetail";
 import styles from "./ConnectionDetailPage.module.css";
 
