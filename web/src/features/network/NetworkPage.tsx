@@ -42,7 +42,8 @@ import { useNetworkActions } from "./useNetworkActions";
 import styles from "./NetworkPage.module.css";
 
 const route = getRouteApi("/_app/netzwerk");
-const NARROW = "(max-width: 1100px)";
+// Below this width the rail lies over the page, so that the table keeps its columns.
+const NARROW = "(max-width: 1300px)";
 
 const SORTS = [
   { value: "interaction", label: () => m.network_sort_interaction(), icon: <IconClock size={14} /> },

@@ -1,4 +1,5 @@
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { fitColumns, useElementWidth, type ColumnSpec } from "./columnFit";
 import { formatCount, formatDate, m } from "../../messages";
 import { Avatar, Badge, type BadgeTone, Checkbox, Dropdown, type DropdownOption, IconLock, ScoreRing } from "../../ui";
 import { RowCheckbox } from "./RowCheckbox";
@@ -57,6 +58,8 @@ export interface PeopleTableProps {
   onColumnAction?: (key: string, action: ColumnAction) => void;
   addColumnSlot?: ReactNode;
   renderExtraCell?: (row: PeopleTableRow, key: string) => ReactNode;
+  /** Rows of another page are on their way: the rows on show are the old ones. */
+  busy?: boolean;
 }
 
 function rowActions(row: PeopleTableRow): DropdownOption[] {
@@ -80,19 +83,21 @@ export function OriginBadge({ origin }: { origin?: "team" | "both" }) {
   return null;
 }
 
-function Sources({ sources }: { sources?: readonly TableSource[] }) {
+function Sources({ sources, compact }: { sources?: readonly TableSource[]; compact: boolean }) {
   if (!sources?.length) return <>–</>;
   return (
-    <span className={styles.sources}>
+    <span className={styles.sources} title={sources.map(sourceName).join(", ")}>
       <span className={styles.avatarStack}>
         {sources.slice(0, 2).map((s) => (
           <SourceAvatar key={s.userId} source={s} />
         ))}
       </span>
-      <span className={styles.sourceText}>
-        {sourceName(sources[0]!)}
-        {sources.length > 1 ? ` +${sources.length - 1}` : ""}
-      </span>
+      {!compact && (
+        <span className={styles.sourceText}>
+          {sourceName(sources[0]!)}
+          {sources.length > 1 ? ` +${sources.length - 1}` : ""}
+        </span>
+      )}
     </span>
   );
 }
@@ -149,17 +154,46 @@ function ColumnHeader({
 
 const NO_COLUMNS: readonly ExtraColumn[] = [];
 
+/** The table's columns in order; the name column takes what the others leave (at least its width). */
+function peopleColumns({
+  showSources,
+  showCompany,
+  showTags,
+  extraColumns,
+  withAddColumn,
+}: {
+  showSources: boolean;
+  showCompany: boolean;
+  showTags: boolean;
+  extraColumns: readonly ExtraColumn[];
+  withAddColumn: boolean;
+}): ColumnSpec[] {
+  const columns: (ColumnSpec | false)[] = [
+    { key: "check", width: 40, rank: 0 },
+    { key: "name", width: 200, rank: 0 },
+    showSources && { key: "sources", width: 136, rank: 3, compact: { width: 72, rank: 6 } },
+    showCompany && { key: "company", width: 168, rank: 4 },
+    { key: "location", width: 112, rank: 7 },
+    { key: "last", width: 112, rank: 1 },
+    { key: "relationship", width: 110, rank: 2 },
+    // Columns the user added stay: past the box the table scrolls, the row menu stays in sight.
+    ...extraColumns.map((c) => ({ key: `extra:${c.key}`, width: 140, rank: 0 })),
+    showTags && { key: "tags", width: 128, rank: 5 },
+    withAddColumn && { key: "add", width: 52, rank: 0 },
+    { key: "actions", width: 48, rank: 0 },
+  ];
+  return columns.filter((c): c is ColumnSpec => c !== false);
+}
+
 interface PeopleRowProps {
   row: PeopleTableRow;
   checked: boolean;
   highlighted: boolean;
   linkable: boolean;
-  showSources: boolean;
-  showCompany: boolean;
-  showTags: boolean;
+  /** The keys of the columns on show, and `compact:<key>` for those in their compact form. */
+  shown: ReadonlySet<string>;
   extraColumns: readonly ExtraColumn[];
   renderExtraCell?: PeopleTableProps["renderExtraCell"];
-  withAddColumn: boolean;
   notePointerEvent: (event: { shiftKey: boolean }) => void;
   toggleRow: (id: string, checked: boolean) => void;
   onAction: (id: string, action: PeopleRowAction) => void;
@@ -172,12 +206,9 @@ const PeopleRow = memo(function PeopleRow({
   checked,
   highlighted,
   linkable,
-  showSources,
-  showCompany,
-  showTags,
+  shown,
   extraColumns,
   renderExtraCell,
-  withAddColumn,
   notePointerEvent,
   toggleRow,
   onAction,
@@ -226,23 +257,27 @@ const PeopleRow = memo(function PeopleRow({
           </div>
         </div>
       </td>
-      {showSources && (
+      {shown.has("sources") && (
         <td>
-          <Sources sources={row.sources} />
+          <Sources sources={row.sources} compact={shown.has("compact:sources")} />
         </td>
       )}
-      {showCompany && <td>{row.company || "–"}</td>}
-      <td>{row.location || "–"}</td>
-      <td className={styles.nowrap}>{row.lastInteractionAt ? formatDate(row.lastInteractionAt) || "–" : "–"}</td>
-      <td>
-        <ScoreRing score={row.score ?? null} />
-      </td>
+      {shown.has("company") && <td className={styles.clip}>{row.company || "–"}</td>}
+      {shown.has("location") && <td>{row.location || "–"}</td>}
+      {shown.has("last") && (
+        <td className={styles.nowrap}>{row.lastInteractionAt ? formatDate(row.lastInteractionAt) || "–" : "–"}</td>
+      )}
+      {shown.has("relationship") && (
+        <td>
+          <ScoreRing score={row.score ?? null} />
+        </td>
+      )}
       {extraColumns.map((c) => (
-        <td key={c.key} className={c.numeric ? styles.numeric : undefined}>
+        <td key={c.key} className={c.numeric ? styles.numeric : styles.clip}>
           {renderExtraCell ? renderExtraCell(row, c.key) : (row.custom?.[c.key] ?? "–")}
         </td>
       ))}
-      {showTags && (
+      {shown.has("tags") && (
         <td>
           <span className={styles.tags}>
             {row.tags?.map((t) => (
@@ -253,7 +288,7 @@ const PeopleRow = memo(function PeopleRow({
           </span>
         </td>
       )}
-      {withAddColumn && <td />}
+      {shown.has("add") && <td />}
       <td className={styles.actionsCell}>
         <RowMenu
           label={m.people_row_actions_aria({ name: row.displayName })}
@@ -286,6 +321,7 @@ export function PeopleTable({
   onColumnAction,
   addColumnSlot,
   renderExtraCell,
+  busy = false,
 }: PeopleTableProps) {
   const [ownSelection, setOwnSelection] = useState<Set<string>>(() => new Set());
   const current = selected ?? ownSelection;
@@ -304,13 +340,35 @@ export function PeopleTable({
   const onAction = useCallback((id: string, action: PeopleRowAction) => handlers.current.onRowAction?.(id, action), []);
   const onOpen = useCallback((id: string) => handlers.current.onOpenPerson?.(id), []);
 
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const available = useElementWidth(scrollRef);
+  const columns = peopleColumns({
+    showSources,
+    showCompany,
+    showTags,
+    extraColumns,
+    withAddColumn: addColumnSlot != null,
+  });
+  const visible = fitColumns(columns, available);
+  // The rows compare their props: one string says which columns they show, and which compact.
+  const layout = visible.map((c) => (c.compact ? `compact:${c.key} ${c.key}` : c.key)).join(" ");
+  const shown = useMemo(() => new Set(layout.split(" ")), [layout]);
+
   return (
-    <div className={styles.tableCard}>
+    <div className={styles.tableCard} aria-busy={busy || undefined}>
       {totalCount !== undefined && (
         <div className={styles.tableHeader}>{m.people_count({ count: formatCount(totalCount) })}</div>
       )}
-      <div className={styles.tableScroll}>
-        <table className={styles.table}>
+      <div ref={scrollRef} className={styles.tableScroll}>
+        <table
+          className={`${styles.table} ${styles.fitted}`}
+          style={{ minWidth: visible.reduce((sum, c) => sum + c.width, 0) }}
+        >
+          <colgroup>
+            {visible.map((c) => (
+              <col key={c.key} style={c.key === "name" ? undefined : { width: c.width }} />
+            ))}
+          </colgroup>
           <thead>
             <tr>
               <th className={styles.checkCell}>
@@ -321,15 +379,15 @@ export function PeopleTable({
                 />
               </th>
               <th>{m.table_col_name()}</th>
-              {showSources && <th>{m.table_col_sources()}</th>}
-              {showCompany && <th>{m.table_col_company_role()}</th>}
-              <th>{m.table_col_location()}</th>
-              <th>{m.table_col_last()}</th>
-              <th>{m.table_col_relationship()}</th>
+              {shown.has("sources") && <th>{m.table_col_sources()}</th>}
+              {shown.has("company") && <th>{m.table_col_company_role()}</th>}
+              {shown.has("location") && <th>{m.table_col_location()}</th>}
+              {shown.has("last") && <th>{m.table_col_last()}</th>}
+              {shown.has("relationship") && <th>{m.table_col_relationship()}</th>}
               {extraColumns.map((c) => (
                 <ColumnHeader key={c.key} column={c} sort={sort} onColumnAction={onColumnAction} />
               ))}
-              {showTags && <th>{m.table_col_tags()}</th>}
+              {shown.has("tags") && <th>{m.table_col_tags()}</th>}
               {addColumnSlot != null && <th className={styles.addColumnCell}>{addColumnSlot}</th>}
               <th className={styles.actionsCell}>
                 <span className={styles.visuallyHidden}>{m.people_actions()}</span>
@@ -344,12 +402,9 @@ export function PeopleTable({
                 checked={current.has(row.id)}
                 highlighted={row.id === highlightedId}
                 linkable={onOpenPerson !== undefined}
-                showSources={showSources}
-                showCompany={showCompany}
-                showTags={showTags}
+                shown={shown}
                 extraColumns={extraColumns}
                 renderExtraCell={renderExtraCell}
-                withAddColumn={addColumnSlot != null}
                 notePointerEvent={selection.notePointerEvent}
                 toggleRow={selection.toggleRow}
                 onAction={onAction}
