@@ -1,7 +1,18 @@
 import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { m } from "../../messages";
-import { Badge, Button, Dropdown, IconChevronDown, IconList, IconMerge, IconTag, IconTrash, IconUsers } from "../../ui";
-import { SelectionBar } from "../tables/SelectionBar";
+import {
+  Badge,
+  Button,
+  Dropdown,
+  IconChevronDown,
+  IconList,
+  IconMerge,
+  IconSwap,
+  IconTag,
+  IconTrash,
+  IconUsers,
+} from "../../ui";
+import { SelectionBar, SelectionLabel } from "../tables/SelectionBar";
 import { pairAction, removableTags, type NetworkRow } from "./networkModel";
 import type { NetworkActions } from "./useNetworkActions";
 
@@ -38,7 +49,7 @@ function Menu({
       trigger={
         <Button variant="secondary" size="sm" loading={busy} disabled={busy}>
           {icon}
-          {label}
+          <SelectionLabel>{label}</SelectionLabel>
           <IconChevronDown size={14} />
         </Button>
       }
@@ -98,9 +109,10 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
           size="sm"
           loading={busy || actions.link.isPending}
           disabled={busy}
+          icon={<IconSwap size={14} />}
           onClick={() => actions.link.mutate()}
         >
-          {m.network_link()}
+          <SelectionLabel>{m.network_link()}</SelectionLabel>
         </Button>
       )}
       {pair.kind === "merge" && (
@@ -112,7 +124,7 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
           onChange={(keep) => actions.merge.mutate({ keep, drop: pair.pair.find((r) => r.id !== keep)!.id })}
           trigger={
             <Button size="sm" loading={busy} disabled={busy} icon={<IconMerge size={14} />}>
-              {m.bulk_merge()}
+              <SelectionLabel>{m.bulk_merge()}</SelectionLabel>
             </Button>
           }
         />
@@ -126,7 +138,7 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
         icon={<IconTrash size={14} />}
         onClick={() => void actions.deleteFlow(selected)}
       >
-        {m.people_delete()}
+        <SelectionLabel>{m.people_delete()}</SelectionLabel>
       </Button>
     </SelectionBar>
   );

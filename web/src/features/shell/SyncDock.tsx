@@ -38,7 +38,7 @@ export function SyncDock() {
   };
 
   return (
-    <section className={styles.dock} role="status" aria-live="polite">
+    <section className={styles.dock} role="status" aria-live="polite" data-sync-dock="">
       <div className={styles.header}>
         <span className={stopped ? styles.dotStopped : styles.dotRunning} aria-hidden="true" />
         <span className={stopped ? styles.titleStopped : styles.title}>
