@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { API_BASE } from "../platform";
+import { m } from "../messages";
 import { authClient, currentSession } from "./auth";
+import { ApiUnreachableError } from "./reachable";
 import { SESSION_TOKEN_KEY } from "./headers";
 
 interface Seen {
@@ -90,8 +92,10 @@ describe("currentSession", () => {
     expect(localStorage.getItem(SESSION_TOKEN_KEY)).toBe(expected);
   });
 
-  it("rejects when no answer came", async () => {
+  it("rejects when no answer came, with the client's own text rather than the browser's", async () => {
     serverAnswering(() => Promise.reject(new TypeError("Failed to fetch")));
-    await expect(currentSession()).rejects.toThrow("Failed to fetch");
+    const error = await currentSession().catch((e: unknown) => e);
+    expect(error).toBeInstanceOf(ApiUnreachableError);
+    expect((error as Error).message).toBe(m.api_unreachable());
   });
 });

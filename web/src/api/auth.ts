@@ -1,5 +1,6 @@
 import { createAuthClient } from "better-auth/react";
 import { API_BASE, platformFetch } from "../platform";
+import { reachableFetch } from "./reachable";
 import { getSessionToken, setSessionToken } from "./session";
 
 export const AUTH_BASE_PATH = "/api/auth";
@@ -12,7 +13,7 @@ export const authClient = createAuthClient({
   baseURL: API_BASE,
   basePath: AUTH_BASE_PATH,
   fetchOptions: {
-    customFetchImpl: platformFetch,
+    customFetchImpl: reachableFetch(platformFetch),
     auth: { type: "Bearer", token: () => getSessionToken() ?? undefined },
     onSuccess: ({ response }) => {
       const token = response.headers.get("set-auth-token");

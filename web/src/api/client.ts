@@ -5,6 +5,7 @@ import { createTanstackQueryUtils } from "@orpc/tanstack-query";
 import type { Contract } from "@pylo/contract";
 import { API_BASE, platformFetch, type PlatformFetch } from "../platform";
 import { rpcHeaders } from "./headers";
+import { reachableFetch } from "./reachable";
 
 /** The error every failed procedure call rejects with: `defined`, `code`, `status`, `message`, `data`. */
 export { ORPCError as RPCError };
@@ -51,7 +52,7 @@ export function createApiClient({ baseUrl, fetch, headers }: ApiClientOptions): 
 
 export const apiClient: ApiClient = createApiClient({
   baseUrl: API_BASE,
-  fetch: platformFetch,
+  fetch: reachableFetch(platformFetch),
   headers: rpcHeaders,
 });
 

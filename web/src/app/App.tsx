@@ -1,8 +1,7 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { ConfirmHost } from "./ConfirmHost";
-import { queryClient } from "./queryClient";
-import { router } from "./router";
+import { queryClient, router } from "./router";
 import { ToastHost } from "./toast";
 
 export function App() {

@@ -8,16 +8,18 @@ export type SessionLookup = () => Promise<unknown | null>;
 
 /**
  * The guard of the signed-in area. Once a page has passed it, later navigations are let through
- * without asking again; the verdict lives in memory and ends with the page.
+ * without asking again while the session token it passed with is still the stored one: a sign-out
+ * (no token) or another user's sign-in asks again. The verdict lives in memory and ends with the page.
  */
-export function createSessionGuard(lookup: SessionLookup) {
-  let passed = false;
+export function createSessionGuard(lookup: SessionLookup, storedToken: () => string | null) {
+  let passedWith: string | null | undefined;
   return async function guard(location: ParsedLocation): Promise<void> {
-    if (passed) return;
+    if (passedWith !== undefined && passedWith === storedToken()) return;
+    passedWith = undefined;
     const session = await lookup();
     if (session === null || session === undefined) {
       throw redirect({ to: "/login", search: { redirect: location.href } });
     }
-    passed = true;
+    passedWith = storedToken();
   };
 }

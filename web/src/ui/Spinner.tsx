@@ -3,7 +3,7 @@ import styles from "./Spinner.module.css";
 
 export type SpinnerProps = {
   size?: number;
-  /** Accessible name; by default the same German word in both languages. */
+  /** Accessible name; by default the plain loading word. */
   label?: string;
   className?: string;
 };

@@ -3,7 +3,8 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { LinkedInConnection } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
-import { AGENT_TOKEN_KEY, LinkedInPanel } from "./LinkedInPanel";
+import { LinkedInPanel } from "./LinkedInPanel";
+import { AGENT_TOKEN_KEY } from "./linkedinSession";
 
 const fakes = vi.hoisted(() => {
   const fn = () => vi.fn<(...args: any[]) => Promise<any>>();

@@ -16,11 +16,11 @@ import {
   sendLinkedInHeartbeat,
   waitForLinkedInLogin,
   type CancelHandle,
+  AGENT_TOKEN_KEY,
 } from "./linkedinSession";
 import { startSyncLoop, tickInterval } from "./linkedinSyncRunner";
 import styles from "./LinkedInPanel.module.css";
 
-export const AGENT_TOKEN_KEY = "pylo.linkedin.agentToken";
 export const STATUS_POLL_MS = 30_000;
 
 // The reports go out with the page's own fetch (the server admits the program's origin), not the shell's.

@@ -5,6 +5,8 @@ import type { LinkedinBridge } from "../../platform/types";
 // The LinkedIn session as the panel sees it: the sign-in check in the LinkedIn window, the wait for
 // a sign-in, and the status reports to the API server (sent with the agent token, never shown).
 
+/** Where the agent token of the signed-in user is kept; a sign-out removes it. */
+export const AGENT_TOKEN_KEY = "pylo.linkedin.agentToken";
 export const SIGN_IN_POLL_MS = 1_500;
 export const SIGN_IN_LIMIT_MS = 15 * 60_000;
 export const ONLINE_WINDOW_MS = 90_000;

@@ -25,6 +25,7 @@ import { Pagination } from "../tables/Pagination";
 import { PAGE_SIZE } from "../tables/pagination";
 import { PeopleTable, type PeopleRowAction } from "../tables/PeopleTable";
 import { TableSkeleton } from "../tables/TableSkeleton";
+import { useShownOffset, useTopOnPageTurn } from "../tables/usePageTurn";
 import { NetworkBulkBar } from "./NetworkBulkBar";
 import { NetworkFilterCard, QuickActionsCard, SmartListsCard } from "./NetworkRail";
 import {
@@ -95,6 +96,11 @@ export function NetworkPage() {
     placeholderData: keepPreviousData,
   });
   const rows = useMemo(() => (people.data ?? []).map(toRow), [people.data]);
+  // Another page keeps the rows on show until its own arrive: the pager tells their range meanwhile.
+  const turning = people.isPlaceholderData;
+  const shownOffset = useShownOffset(search.offset ?? 0, turning);
+  const tableRef = useRef<HTMLDivElement>(null);
+  useTopOnPageTurn(tableRef, shownOffset);
 
   const update = (next: NetworkSearch, push = false) =>
     void navigate({ to: "/netzwerk", search: next as never, replace: !push });
@@ -136,10 +142,10 @@ export function NetworkPage() {
   const pager = (
     <Pagination
       total={total.data?.count}
-      offset={search.offset ?? 0}
+      offset={shownOffset}
       limit={PAGE_SIZE}
       currentCount={rows.length}
-      busy={people.isFetching}
+      busy={turning}
       onOffsetChange={(offset) => update(withOffset(search, offset), true)}
       unitLabel={m.network_unit_people()}
     />
@@ -243,6 +249,8 @@ export function NetworkPage() {
           </>
         ) : (
           <PeopleTable
+            ref={tableRef}
+            busy={turning}
             people={rows}
             totalCount={total.data?.count}
             selected={selected}

@@ -32,6 +32,8 @@ const asPath = (path: string) => path as AnyPath;
 const renderLink: RenderLink = ({ to, className, active, children, label }) => (
   <Link
     to={asPath(to)}
+    // The router marks a link current for every path below it too; only the exact screen is current.
+    activeOptions={{ exact: true, includeSearch: false }}
     className={className}
     aria-current={active ? "page" : undefined}
     aria-label={label}

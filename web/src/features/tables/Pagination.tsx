@@ -1,5 +1,5 @@
 import { formatCount, m } from "../../messages";
-import { IconArrowLeft, IconArrowRight } from "../../ui";
+import { IconArrowLeft, IconArrowRight, Spinner } from "../../ui";
 import { paginationModel } from "./pagination";
 import styles from "./tables.module.css";
 
@@ -35,8 +35,9 @@ export function Pagination({
     );
   }
   return (
-    <nav className={styles.pager} aria-label={unitLabel}>
+    <nav className={styles.pager} aria-label={unitLabel} aria-busy={busy || undefined}>
       <span className={styles.pagerRange}>
+        {busy && <Spinner size={12} className={styles.pagerSpinner} />}
         {model.total === undefined
           ? m.pagination_page({ page: formatCount(model.page) })
           : m.pagination_range({

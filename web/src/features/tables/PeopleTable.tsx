@@ -1,4 +1,4 @@
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type Ref } from "react";
 import { fitColumns, useElementWidth, type ColumnSpec } from "./columnFit";
 import { formatCount, formatDate, m } from "../../messages";
 import { Avatar, Badge, type BadgeTone, Checkbox, Dropdown, type DropdownOption, IconLock, ScoreRing } from "../../ui";
@@ -60,6 +60,7 @@ export interface PeopleTableProps {
   renderExtraCell?: (row: PeopleTableRow, key: string) => ReactNode;
   /** Rows of another page are on their way: the rows on show are the old ones. */
   busy?: boolean;
+  ref?: Ref<HTMLDivElement>;
 }
 
 function rowActions(row: PeopleTableRow): DropdownOption[] {
@@ -322,6 +323,7 @@ export function PeopleTable({
   addColumnSlot,
   renderExtraCell,
   busy = false,
+  ref,
 }: PeopleTableProps) {
   const [ownSelection, setOwnSelection] = useState<Set<string>>(() => new Set());
   const current = selected ?? ownSelection;
@@ -355,7 +357,7 @@ export function PeopleTable({
   const shown = useMemo(() => new Set(layout.split(" ")), [layout]);
 
   return (
-    <div className={styles.tableCard} aria-busy={busy || undefined}>
+    <div ref={ref} className={styles.tableCard} aria-busy={busy || undefined}>
       {totalCount !== undefined && (
         <div className={styles.tableHeader}>{m.people_count({ count: formatCount(totalCount) })}</div>
       )}

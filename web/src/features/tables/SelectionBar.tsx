@@ -68,7 +68,7 @@ function useCompactWhenWrapping(bar: React.RefObject<HTMLElement | null>, room: 
     const first = bar.current?.firstElementChild as HTMLElement | null | undefined;
     const last = bar.current?.lastElementChild as HTMLElement | null | undefined;
     if (!compact && first && last && last.offsetTop > first.offsetTop + first.offsetHeight / 2) setCompact(true);
-  });
+  }, [bar, compact, room, count]);
   return compact;
 }
 
