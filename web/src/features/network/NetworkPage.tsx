@@ -21,6 +21,7 @@ import {
 import { FilterDeck, SearchStatusBar, type DeckValue } from "../filters/FilterDeck";
 import { useTypeToFocusSearch } from "../filters/useTypeToFocusSearch";
 import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredTeam } from "../shell/scope";
+import { useMediaQuery } from "../shell/useMediaQuery";
 import { Pagination } from "../tables/Pagination";
 import { PAGE_SIZE } from "../tables/pagination";
 import { PeopleTable, type PeopleRowAction } from "../tables/PeopleTable";
@@ -66,9 +67,11 @@ export function NetworkPage() {
   const inputRef = useRef<HTMLInputElement>(null);
   useTypeToFocusSearch(inputRef);
 
+  // A window that is or becomes narrow folds the rail away; the user may open it over the page.
+  const narrow = useMediaQuery(NARROW);
   useLayoutEffect(() => {
-    if (window.matchMedia?.(NARROW).matches) setRailOpen(false);
-  }, [setRailOpen]);
+    if (narrow) setRailOpen(false);
+  }, [narrow, setRailOpen]);
 
   const accounts = useQuery(apiQueryUtils.team.myAccounts.queryOptions({ input: {} }));
   const teams = (accounts.data ?? []).filter((a) => a.kind === "team");
