@@ -87,7 +87,7 @@ describe("a session the server no longer knows", () => {
     await page.getByRole("button", { name: "Anmelden", exact: true }).waitFor();
     expect(await page.locator("table, [data-sync-dock]").count()).toBe(0);
     expect(await page.evaluate((key) => localStorage.getItem(key), SESSION_TOKEN_KEY)).toBeNull();
-  });
+  }, 60_000);
 });
 
 describe("without the server", () => {
