@@ -6,6 +6,7 @@ import { NETWORK_MIGRATION } from "./procedures/network-schema";
 import { LINKEDIN_SYNC_MIGRATION } from "./linkedin-schema";
 import { SPEED_MIGRATION } from "./speed-schema";
 import { CONTACT_STORE_MIGRATION } from "./contact-store-schema";
+import { COMPANIES_MIGRATION } from "./procedures/companies-schema";
 
 export type Db = Database.Database;
 
@@ -265,6 +266,7 @@ const MIGRATIONS: string[] = [
   LINKEDIN_SYNC_MIGRATION,
   SPEED_MIGRATION,
   CONTACT_STORE_MIGRATION,
+  COMPANIES_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

@@ -3,9 +3,30 @@ import { contract } from "@pylo/contract";
 import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
 import type { Auth } from "./auth";
 import type { Db } from "./db";
-import { addListMembers } from "./procedures/lists";
 import { decideCandidate, listCandidates, mergeDirect } from "./procedures/merges";
 import { listDeleted, restorePeople } from "./procedures/trash";
+import { addListMembers, createList } from "./procedures/lists";
+import {
+  companyDuplicates,
+  companyPeople,
+  countCompanies,
+  enrichCompany,
+  extractCompanies,
+  getCompany,
+  linkCompanies,
+  listCompanies,
+  mergeCompanies,
+  removeCompanies,
+  shareCompanies,
+} from "./procedures/companies";
+import {
+  countLegalOrganisations,
+  enrichLegalOrganisation,
+  getLegalOrganisation,
+  listLegalOrganisations,
+  mergeLegalOrganisations,
+  suggestLegalOrganisations,
+} from "./procedures/legal-organisations";
 import { countPeople, linkPeople, listPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
 import { autocompletePlaces } from "./procedures/places";
 import { assignTagMany, unassignTagMany } from "./procedures/tags";
@@ -91,12 +112,6 @@ function resolveScope(db: Db, who: SignedIn, input: ScopeInput): ResolvedScope |
   return { accountId, kind: "team", userIds };
 }
 
-/** SQL condition for records of `subjectType` visible in a scope: their home or shared into it. */
-function inScope(alias: string, subjectType: string): string {
-  return `(${alias}.home_account_id = @accountId OR ${alias}.id IN (
-    SELECT subject_id FROM record_share WHERE subject_type = '${subjectType}' AND account_id = @accountId))`;
-}
-
 function placeholders(prefix: string, values: string[], params: Record<string, unknown>): string {
   return values
     .map((v, i) => {
@@ -104,27 +119,6 @@ function placeholders(prefix: string, values: string[], params: Record<string, u
       return `@${prefix}${i}`;
     })
     .join(", ");
-}
-
-function countByName(
-  db: Db,
-  table: "company" | "legal_organisation",
-  scope: ResolvedScope,
-  search?: string,
-  recordStatus?: "provisional" | "verified",
-): number {
-  const params: Record<string, unknown> = { accountId: scope.accountId };
-  const where = ["x.deleted_at IS NULL", inScope("x", table)];
-  if (search?.trim()) {
-    params.search = likePattern(search);
-    where.push("x.name LIKE @search ESCAPE '\\'");
-  }
-  if (recordStatus) {
-    params.recordStatus = recordStatus;
-    where.push("x.record_status = @recordStatus");
-  }
-  return (db.prepare(`SELECT count(*) AS n FROM ${table} x WHERE ${where.join(" AND ")}`).get(params) as { n: number })
-    .n;
 }
 
 // ---------------------------------------------------------------- invitations
@@ -162,8 +156,31 @@ export const router = base.router({
   companies: {
     total: signedIn.companies.total.handler(({ input, context }) => {
       const scope = resolveScope(context.db, context, input);
-      return { count: scope ? countByName(context.db, "company", scope, input.search) : 0 };
+      return { count: scope ? countCompanies(context.db, scope, input.search) : 0 };
     }),
+    list: signedIn.companies.list.handler(({ input, context }) => {
+      const scope = resolveScope(context.db, context, input);
+      return scope ? listCompanies(context.db, context, scope, input) : [];
+    }),
+    people: signedIn.companies.people.handler(({ input, context }) =>
+      companyPeople(context.db, context, input.companyLocalId),
+    ),
+    get: signedIn.companies.get.handler(({ input, context }) => getCompany(context.db, context, input.id)),
+    enrich: signedIn.companies.enrich.handler(({ input, context }) => enrichCompany(context.db, context, input)),
+    extract: signedIn.companies.extract.handler(({ context }) => extractCompanies(context.db, context)),
+    link: signedIn.companies.link.handler(({ input, context }) =>
+      linkCompanies(context.db, context, input.companyLocalIds, input.teamAccountId),
+    ),
+    mergeDirect: signedIn.companies.mergeDirect.handler(({ input, context }) =>
+      mergeCompanies(context.db, context, input.keepCompanyLocalId, input.dropCompanyLocalId),
+    ),
+    remove: signedIn.companies.remove.handler(({ input, context }) =>
+      removeCompanies(context.db, context, input.companyLocalIds),
+    ),
+    share: signedIn.companies.share.handler(({ input, context }) =>
+      shareCompanies(context.db, context, input.companyLocalIds, input.targetAccountId),
+    ),
+    duplicates: signedIn.companies.duplicates.handler(({ context }) => companyDuplicates(context.db, context)),
   },
   connections: {
     list: signedIn.connections.list.handler(({ context }) => listConnections(context.db, context)),
@@ -229,10 +246,24 @@ export const router = base.router({
   legalOrganisations: {
     total: signedIn.legalOrganisations.total.handler(({ input, context }) => {
       const scope = resolveScope(context.db, context, input);
-      if (!scope) return { count: 0 };
-      const status = input.recordStatus === "all" ? undefined : input.recordStatus;
-      return { count: countByName(context.db, "legal_organisation", scope, input.search, status) };
+      return { count: scope ? countLegalOrganisations(context.db, context, scope, input) : 0 };
     }),
+    list: signedIn.legalOrganisations.list.handler(({ input, context }) => {
+      const scope = resolveScope(context.db, context, input);
+      return scope ? listLegalOrganisations(context.db, context, scope, input) : [];
+    }),
+    get: signedIn.legalOrganisations.get.handler(({ input, context }) =>
+      getLegalOrganisation(context.db, context, input.id),
+    ),
+    suggest: signedIn.legalOrganisations.suggest.handler(({ input, context }) =>
+      suggestLegalOrganisations(context.db, context, input),
+    ),
+    enrich: signedIn.legalOrganisations.enrich.handler(({ input, context }) =>
+      enrichLegalOrganisation(context.db, context, input),
+    ),
+    mergeDirect: signedIn.legalOrganisations.mergeDirect.handler(({ input, context }) =>
+      mergeLegalOrganisations(context.db, context, input.keepLegalOrganisationId, input.dropLegalOrganisationId),
+    ),
   },
   linkedin: {
     connectionStatus: signedIn.linkedin.connectionStatus.handler(({ context }) =>
@@ -251,6 +282,7 @@ export const router = base.router({
     ),
   },
   lists: {
+    create: signedIn.lists.create.handler(({ input, context }) => createList(context.db, context, input)),
     addMembers: signedIn.lists.addMembers.handler(({ input, context }) =>
       addListMembers(context.db, context, input.listId, input.subjectIds),
     ),

@@ -5,6 +5,7 @@ import type { Db } from "./db";
 import { seededRandom } from "./seed-random";
 import { growNetwork, wantedPeople } from "./seed-network";
 import { seedTrash, seedWhatsApp } from "./seed-contact-store";
+import { seedCompanyShowcase } from "./seed-companies";
 
 // Demo data of a small German team: two colleagues, their own networks, a shared team account.
 // Generated from a fixed seed, so every fresh database looks the same.
@@ -583,6 +584,8 @@ export async function seed(
     insertProgress.run(jonasLinkedin, "linkedin", 312, null, "cooldown", now + 5 * 3600_000, null, now);
     seedTrash(db, homes[0], annaId, now);
     seedWhatsApp(db, homes[0], annaId, now);
+    seedCompanyShowcase(db, annaId, homes[0]);
+    counts.companies += 7;
 
     const wanted = wantedPeople();
     if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);

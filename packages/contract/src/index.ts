@@ -8,3 +8,4 @@ export * from "./linkedin";
 export * from "./maintenance";
 export * from "./team";
 export * from "./whatsapp-store";
+export * from "./companies";

@@ -5,7 +5,6 @@ import {
   LinkedInCreateLiveInput,
   LinkedInDisconnectInput,
   PeopleListInput,
-  Scope,
   SyncCompleteInput,
   SyncLeaseInput,
   SyncPauseInput,
@@ -50,6 +49,30 @@ import {
   UnmatchedListInput,
 } from "./whatsapp-store";
 import {
+  CompanyDuplicatePair,
+  CompanyEnrichInput,
+  CompanyEnrichResult,
+  CompanyIdInput,
+  CompanyIdsInput,
+  CompanyLinkInput,
+  CompanyListEntry,
+  CompanyLocalIdInput,
+  CompanyMergeInput,
+  CompanyPerson,
+  CompanyProfile,
+  CompanyShareInput,
+  CompanyShareResult,
+  LegalOrganisationEnrichInput,
+  LegalOrganisationListEntry,
+  LegalOrganisationMergeInput,
+  LegalOrganisationProfile,
+  LegalOrganisationsListInput,
+  LegalOrganisationSuggestInput,
+  LegalOrganisationSuggestion,
+  ListCreateInput,
+  ListCreateResult,
+} from "./companies";
+import {
   Done,
   LinkedInConnection,
   LinkedInCreateLiveResult,
@@ -77,20 +100,10 @@ const NoInput = z.object({}).optional();
 
 const Count = z.object({ count: z.number().int().min(0) });
 
-const ScopeFields = {
-  scope: Scope.default("mein"),
-  teamAccountId: z.uuid().optional(),
-};
-
 export const PeopleTotalInput = PeopleListInput.omit({ sort: true, limit: true, offset: true });
 export const CompaniesTotalInput = CompaniesListInput.pick({ search: true, scope: true, teamAccountId: true });
 
-export const RecordStatusFilter = z.enum(["all", "provisional", "verified"]);
-export const LegalOrganisationsTotalInput = z.object({
-  search: z.string().optional(),
-  recordStatus: RecordStatusFilter.default("all"),
-  ...ScopeFields,
-});
+export const LegalOrganisationsTotalInput = LegalOrganisationsListInput.omit({ limit: true, offset: true });
 
 export const ListsFilter = z.enum(["all", "smart", "mine", "shared"]);
 export const ListsListInput = z
@@ -150,6 +163,16 @@ export type SyncStatusRow = z.infer<typeof SyncStatusRow>;
 export const contract = {
   companies: {
     total: oc.input(CompaniesTotalInput).output(Count),
+    list: oc.input(CompaniesListInput).output(z.array(CompanyListEntry)),
+    people: oc.input(CompanyLocalIdInput).output(z.array(CompanyPerson)),
+    get: oc.input(CompanyIdInput).output(CompanyProfile),
+    enrich: oc.input(CompanyEnrichInput).output(CompanyEnrichResult),
+    extract: oc.input(NoInput).output(z.object({})),
+    link: oc.input(CompanyLinkInput).output(z.object({ linked: z.number().int().min(0) })),
+    mergeDirect: oc.input(CompanyMergeInput).output(z.object({ keptCompanyLocalId: z.uuid() })),
+    remove: oc.input(CompanyIdsInput).output(z.object({ removed: z.number().int().min(0) })),
+    share: oc.input(CompanyShareInput).output(CompanyShareResult),
+    duplicates: oc.input(NoInput).output(z.array(CompanyDuplicatePair)),
   },
   connections: {
     syncStatus: oc.input(NoInput).output(z.array(SyncStatusRow)),
@@ -168,6 +191,11 @@ export const contract = {
   },
   legalOrganisations: {
     total: oc.input(LegalOrganisationsTotalInput).output(Count),
+    list: oc.input(LegalOrganisationsListInput).output(z.array(LegalOrganisationListEntry)),
+    get: oc.input(CompanyIdInput).output(LegalOrganisationProfile),
+    suggest: oc.input(LegalOrganisationSuggestInput).output(z.array(LegalOrganisationSuggestion)),
+    enrich: oc.input(LegalOrganisationEnrichInput).output(z.object({})),
+    mergeDirect: oc.input(LegalOrganisationMergeInput).output(z.object({ keptLegalOrganisationId: z.uuid() })),
   },
   linkedin: {
     connectionStatus: oc.input(NoInput).output(z.array(LinkedInConnection)),
@@ -180,6 +208,7 @@ export const contract = {
   lists: {
     list: oc.input(ListsListInput).output(z.array(ListSummary)),
     addMembers: oc.input(ListAddMembersInput).output(z.object({ added: z.number().int().min(0) })),
+    create: oc.input(ListCreateInput).output(ListCreateResult),
   },
   merges: {
     total: oc.input(NoInput).output(Count),

@@ -1,6 +1,7 @@
+import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { Db } from "../db";
-import { userAccountsJson, visibleCompanyIds, visiblePeople, type Who } from "./access";
+import { personalAccount, userAccountsJson, visibleCompanyIds, visiblePeople, type Who } from "./access";
 
 /** Adds visible records to a static list the user can reach; answers how many were new. */
 export function addListMembers(db: Db, who: Who, listId: string, subjectIds: string[]) {
@@ -30,4 +31,15 @@ export function addListMembers(db: Db, who: Who, listId: string, subjectIds: str
     if (added > 0) db.prepare("UPDATE list SET updated_at = ? WHERE id = ?").run(now, listId);
     return { added };
   })();
+}
+
+/** A new static list of the user's own account; the list is theirs alone until they share it. */
+export function createList(db: Db, who: Who, input: { name: string; subjectType: "person" | "company" }) {
+  const id = randomUUID();
+  const now = Date.now();
+  db.prepare(
+    `INSERT INTO list (id, home_account_id, owner_user_id, name, description, subject_type, kind, created_at, updated_at)
+     VALUES (?, ?, ?, ?, NULL, ?, 'static', ?, ?)`,
+  ).run(id, personalAccount(who), who.userId, input.name, input.subjectType, now, now);
+  return { id, name: input.name, kind: "static" as const };
 }

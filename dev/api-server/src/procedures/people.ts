@@ -3,6 +3,7 @@ import { ORPCError } from "@orpc/server";
 import type { PeopleListEntry, PeopleListInput } from "@pylo/contract";
 import type { Db } from "../db";
 import { personalAccount, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
+import { linkInTeam } from "./links";
 import { likePattern } from "./like";
 import { suppressPeople } from "./trash";
 
@@ -320,54 +321,9 @@ export function removePeople(db: Db, who: Who, personIds: string[]) {
   })();
 }
 
-/**
- * Links cards of the team as one person: the row of the first card (or of a group one of them
- * already belongs to) carries them all from now on.
- */
+/** Links cards of the team as one person. */
 export function linkPeople(db: Db, who: Who, personIds: string[], teamAccountId: string) {
-  teamOf(who, teamAccountId);
-  const ids = [...new Set(personIds)];
-  const inTeam = new Set(
-    (
-      db
-        .prepare(
-          `SELECT p.id FROM person p WHERE p.id IN (SELECT value FROM json_each(@ids)) AND p.deleted_at IS NULL
-             AND (p.home_account_id = @team OR p.id IN (
-               SELECT subject_id FROM record_share WHERE subject_type = 'person' AND account_id = @team))`,
-        )
-        .all({ ids: JSON.stringify(ids), team: teamAccountId }) as { id: string }[]
-    ).map((r) => r.id),
-  );
-  if (ids.length < 2 || ids.some((id) => !inTeam.has(id))) {
-    throw new ORPCError("BAD_REQUEST", { message: "Verknüpfen geht nur mit Karten, die das Team sieht." });
-  }
-  return db.transaction(() => {
-    const existing = db
-      .prepare(
-        `SELECT person_id, primary_person_id FROM person_link WHERE account_id = @team
-           AND (person_id IN (SELECT value FROM json_each(@ids)) OR primary_person_id IN (SELECT value FROM json_each(@ids)))`,
-      )
-      .all({ team: teamAccountId, ids: JSON.stringify(ids) }) as { person_id: string; primary_person_id: string }[];
-    const primaries = new Set(existing.map((e) => e.primary_person_id));
-    const primary = ids.map((id) => existing.find((e) => e.person_id === id)?.primary_person_id ?? id)[0]!;
-    // Whole groups join: every member of a group touched here moves under the one primary.
-    const members = new Set(ids);
-    for (const row of db
-      .prepare(
-        `SELECT person_id FROM person_link WHERE account_id = ? AND primary_person_id IN (SELECT value FROM json_each(?))`,
-      )
-      .all(teamAccountId, JSON.stringify([...primaries])) as { person_id: string }[]) {
-      members.add(row.person_id);
-    }
-    for (const p of primaries) members.add(p);
-    const upsert = db.prepare(
-      `INSERT INTO person_link (account_id, person_id, primary_person_id, linked_by, linked_at) VALUES (?, ?, ?, ?, ?)
-       ON CONFLICT (account_id, person_id) DO UPDATE SET primary_person_id = excluded.primary_person_id`,
-    );
-    const now = Date.now();
-    for (const m of members) upsert.run(teamAccountId, m, primary, who.userId, now);
-    return { linked: members.size };
-  })();
+  return linkInTeam(db, who, "person", personIds, teamAccountId);
 }
 
 /** Turns the user's own contact into a company that keeps the contact's address. */

@@ -1,0 +1,346 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { DEMO_USERS } from "../src/seed";
+import { SHOWCASE } from "../src/seed-companies";
+import { rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
+
+// The companies, legal-entity and company-duplicate procedures against the real server and the demo data.
+
+let server: TestServer;
+let tokens: SeededServer["tokens"];
+let teamId: string;
+let annaHome: string;
+
+type Who = keyof typeof tokens;
+const call = (who: Who, procedure: string, input: unknown) =>
+  rpc(server, procedure, { json: input }, { token: tokens[who] });
+async function ok(who: Who, procedure: string, input: unknown) {
+  const res = await call(who, procedure, input);
+  expect(res.status, `${procedure} ${JSON.stringify(res.body)}`).toBe(200);
+  return res.body.json;
+}
+
+const idOf = (table: "company" | "legal_organisation", name: string) =>
+  (server.db.prepare(`SELECT id FROM ${table} WHERE name = ? AND deleted_at IS NULL`).get(name) as { id: string }).id;
+const ownCompanies = (n: number) =>
+  (
+    server.db
+      .prepare(
+        `SELECT id FROM company WHERE home_account_id = ? AND deleted_at IS NULL
+         AND id NOT IN (SELECT subject_id FROM record_share) AND legal_org_id IS NULL ORDER BY name LIMIT ?`,
+      )
+      .all(annaHome, n) as { id: string }[]
+  ).map((r) => r.id);
+
+beforeAll(async () => {
+  ({ server, tokens, teamId } = await startSeededServer());
+  annaHome = (
+    server.db.prepare("SELECT id FROM account WHERE kind = 'personal' AND name = ?").get(DEMO_USERS[0]!.name) as {
+      id: string;
+    }
+  ).id;
+});
+afterAll(() => server.stop());
+
+describe("companies.list and companies.total", () => {
+  it("pages through exactly what the total counts, in name order", async () => {
+    const total = (await ok("anna", "companies/total", {})).count as number;
+    expect(total).toBeGreaterThan(50);
+    const names: string[] = [];
+    const ids = new Set<string>();
+    for (let offset = 0; offset < total; offset += 50) {
+      const page = (await ok("anna", "companies/list", { sort: "name", limit: 50, offset })) as {
+        id: string;
+        name: string;
+      }[];
+      for (const c of page) {
+        ids.add(c.id);
+        names.push(c.name);
+      }
+    }
+    expect(ids.size).toBe(total);
+    const collator = new Intl.Collator("de", { sensitivity: "base" });
+    for (let i = 1; i < names.length; i++) expect(collator.compare(names[i - 1]!, names[i]!)).toBeLessThanOrEqual(0);
+  });
+
+  it("searches name and domain alike for list and total", async () => {
+    for (const search of ["nordwind", "kontor-eins.example"]) {
+      const list = (await ok("anna", "companies/list", { search, sort: "name" })) as { name: string }[];
+      const { count } = await ok("anna", "companies/total", { search });
+      expect(list.length, search).toBe(count);
+      expect(list.length, search).toBeGreaterThan(0);
+    }
+  });
+
+  it("counts the people of a company and sorts the busiest first by interactions", async () => {
+    const rows = (await ok("anna", "companies/list", { search: SHOWCASE.brand })) as {
+      name: string;
+      personCount: number;
+    }[];
+    expect(rows.find((r) => r.name === SHOWCASE.brand)?.personCount).toBe(4);
+    const byInteractions = (await ok("anna", "companies/list", { sort: "interactions", limit: 5 })) as unknown[];
+    expect(byInteractions).toHaveLength(5);
+  });
+
+  it("marks the team's rows by origin and refuses a team the user is not in", async () => {
+    const rows = (await ok("anna", "companies/list", { scope: "team", teamAccountId: teamId, limit: 100 })) as {
+      origin?: string;
+    }[];
+    expect(new Set(rows.map((r) => r.origin))).toEqual(new Set(["team", "both"]));
+    const other = await call("anna", "companies/list", {
+      scope: "team",
+      teamAccountId: "00000000-0000-4000-8000-000000000000",
+    });
+    expect(other.status).toBe(403);
+  });
+});
+
+describe("companies.get and companies.people", () => {
+  it("answers the brand with its legal organisation, siblings, tags, addresses and people", async () => {
+    const profile = await ok("anna", "companies/get", { id: idOf("company", SHOWCASE.brand) });
+    expect(profile).toMatchObject({
+      name: SHOWCASE.brand,
+      domain: "nordwind-rides.example",
+      isBrandOfLegalOrg: true,
+      legalOrganisation: { name: "Nordwind Mobility" },
+      siblingBrands: [{ name: SHOWCASE.siblingBrand }],
+      personCount: 4,
+      emails: [{ email: "hallo@nordwind-rides.example" }],
+    });
+    expect(profile.tags.map((t: { name: string }) => t.name)).toEqual(["Kunde", "Partner"]);
+    const people = (await ok("anna", "companies/people", { companyLocalId: idOf("company", SHOWCASE.brand) })) as {
+      score: number | null;
+      role: string;
+    }[];
+    expect(people.map((p) => p.score)).toEqual([88, 67, 45, null]);
+    expect(people[0]!.role).toBe("Geschäftsführerin");
+  });
+
+  it("hides another user's own companies as if they did not exist", async () => {
+    const id = idOf("company", SHOWCASE.brand);
+    for (const procedure of ["companies/get", "companies/people"]) {
+      const input = procedure === "companies/get" ? { id } : { companyLocalId: id };
+      expect((await call("jonas", procedure, input)).status, procedure).toBe(404);
+    }
+  });
+});
+
+describe("companies.enrich", () => {
+  const company = () => idOf("company", SHOWCASE.duplicateByName[1]);
+
+  it.each([
+    ["a loopback tip address", { tipUrls: ["http://127.0.0.1:3000/admin"] }],
+    ["a private network tip address", { tipUrls: ["https://192.168.1.10/"] }],
+    ["a tip address that is not http(s)", { tipUrls: ["file:///etc/passwd"] }],
+    ["a host without a dot", { tipUrls: ["http://intranet/"] }],
+    ["six tip addresses", { tipUrls: Array.from({ length: 6 }, (_, i) => `https://example.com/${i}`) }],
+    ["a domain with a path", { domain: "example.com/x" }],
+    ["a local domain", { domain: "printer.local" }],
+  ])("refuses %s", async (_reason, extra) => {
+    const res = await call("anna", "companies/enrich", { companyLocalId: company(), ...extra });
+    expect(res.status).toBe(400);
+  });
+
+  it("records the request and resolves a domain that another company already has to that company", async () => {
+    const target = company();
+    const existing = await ok("anna", "companies/enrich", { companyLocalId: target, domain: "Brightwave.example" });
+    expect(existing).toEqual({ queued: false, companyLocalId: idOf("company", SHOWCASE.duplicateByName[0]) });
+    const queued = await ok("anna", "companies/enrich", {
+      companyLocalId: target,
+      domain: "brightwave-hh.example",
+      tipUrls: ["https://brightwave-hh.example/about"],
+    });
+    expect(queued).toEqual({ queued: true, companyLocalId: target });
+    expect((await ok("anna", "companies/get", { id: target })).domain).toBe("brightwave-hh.example");
+    const request = server.db
+      .prepare("SELECT tip_urls_json FROM enrichment_request WHERE subject_id = ? ORDER BY requested_at DESC")
+      .get(target) as { tip_urls_json: string };
+    expect(JSON.parse(request.tip_urls_json)).toEqual(["https://brightwave-hh.example/about"]);
+  });
+
+  it("refuses companies the user cannot see", async () => {
+    expect((await call("jonas", "companies/enrich", { companyLocalId: company() })).status).toBe(404);
+  });
+});
+
+describe("companies changes", () => {
+  it("shares only own companies and only into a team of the user", async () => {
+    const [own] = ownCompanies(1);
+    const teamCompany = (
+      server.db.prepare("SELECT id FROM company WHERE home_account_id = ? LIMIT 1").get(teamId) as { id: string }
+    ).id;
+    const res = await ok("anna", "companies/share", { companyLocalIds: [own, teamCompany], targetAccountId: teamId });
+    expect(res).toEqual({ shared: 1, skipped: 1 });
+    const foreign = await call("anna", "companies/share", {
+      companyLocalIds: [own],
+      targetAccountId: "00000000-0000-4000-8000-000000000000",
+    });
+    expect(foreign.status).toBe(403);
+  });
+
+  it("links two companies the team sees into one row of the team's view", async () => {
+    const shared = (
+      server.db
+        .prepare(
+          `SELECT c.id FROM company c WHERE c.deleted_at IS NULL AND (c.home_account_id = ? OR c.id IN
+             (SELECT subject_id FROM record_share WHERE subject_type = 'company' AND account_id = ?)) ORDER BY c.id LIMIT 2`,
+        )
+        .all(teamId, teamId) as { id: string }[]
+    ).map((r) => r.id);
+    const before = (await ok("anna", "companies/total", { scope: "team", teamAccountId: teamId })).count;
+    expect(await ok("anna", "companies/link", { companyLocalIds: shared, teamAccountId: teamId })).toEqual({
+      linked: 2,
+    });
+    expect((await ok("anna", "companies/total", { scope: "team", teamAccountId: teamId })).count).toBe(before - 1);
+    const [privateOne] = ownCompanies(1);
+    const refused = await call("anna", "companies/link", {
+      companyLocalIds: [shared[0], privateOne],
+      teamAccountId: teamId,
+    });
+    expect(refused.status).toBe(400);
+  });
+
+  it("deletes only the user's own companies", async () => {
+    const [own] = ownCompanies(1);
+    expect(await ok("jonas", "companies/remove", { companyLocalIds: [own] })).toEqual({ removed: 0 });
+    expect(await ok("anna", "companies/remove", { companyLocalIds: [own] })).toEqual({ removed: 1 });
+    expect((await call("anna", "companies/get", { id: own })).status).toBe(404);
+  });
+
+  it("creates a static company list that companies can be added to", async () => {
+    const list = await ok("anna", "lists/create", { name: "  Neue Liste ", subjectType: "company" });
+    expect(list).toMatchObject({ name: "Neue Liste", kind: "static" });
+    expect(await ok("anna", "lists/addMembers", { listId: list.id, subjectIds: ownCompanies(2) })).toEqual({
+      added: 2,
+    });
+    expect((await call("anna", "lists/create", { name: " ", subjectType: "company" })).status).toBe(400);
+  });
+});
+
+describe("companies.duplicates and companies.mergeDirect", () => {
+  it("pairs companies by name without legal form and by web address, and merges a pair away", async () => {
+    const pairs = (await ok("anna", "companies/duplicates", {})) as {
+      a: { id: string; name: string };
+      b: { id: string; name: string };
+      score: number;
+      reasons: string[];
+    }[];
+    const find = (names: readonly string[]) =>
+      pairs.find((p) => names.includes(p.a.name) && names.includes(p.b.name) && p.a.name !== p.b.name);
+    expect(find(SHOWCASE.duplicateByDomain)).toMatchObject({ reasons: ["domain"], score: 0.97 });
+    const byName = find(SHOWCASE.duplicateByName)!;
+    expect(byName.reasons).toContain("name");
+
+    const other = (await call("jonas", "companies/mergeDirect", {
+      keepCompanyLocalId: byName.a.id,
+      dropCompanyLocalId: byName.b.id,
+    })) as { status: number };
+    expect(other.status).toBe(404);
+    const self = await call("anna", "companies/mergeDirect", {
+      keepCompanyLocalId: byName.a.id,
+      dropCompanyLocalId: byName.a.id,
+    });
+    expect(self.status).toBe(400);
+
+    await ok("anna", "companies/mergeDirect", { keepCompanyLocalId: byName.a.id, dropCompanyLocalId: byName.b.id });
+    const after = (await ok("anna", "companies/duplicates", {})) as { id: string }[];
+    expect(after.some((p) => p.id === `${byName.a.id}:${byName.b.id}`)).toBe(false);
+    expect((await call("anna", "companies/get", { id: byName.b.id })).status).toBe(404);
+  });
+
+  it("moves the dropped company's people to the kept one", async () => {
+    const [keep, drop] = ownCompanies(2) as [string, string];
+    const people = (id: string) =>
+      (server.db.prepare("SELECT count(*) AS n FROM employment WHERE company_id = ?").get(id) as { n: number }).n;
+    const moved = people(keep) + people(drop);
+    await ok("anna", "companies/mergeDirect", { keepCompanyLocalId: keep, dropCompanyLocalId: drop });
+    expect(people(keep)).toBe(moved);
+  });
+
+  it("refuses to merge away a team's company", async () => {
+    const [own] = ownCompanies(1);
+    const team = (
+      server.db
+        .prepare("SELECT id FROM company WHERE home_account_id = ? AND deleted_at IS NULL LIMIT 1")
+        .get(teamId) as {
+        id: string;
+      }
+    ).id;
+    const res = await call("anna", "companies/mergeDirect", { keepCompanyLocalId: own, dropCompanyLocalId: team });
+    expect(res.status).toBe(403);
+  });
+});
+
+describe("legalOrganisations", () => {
+  it("lists by record status exactly what the total counts", async () => {
+    for (const recordStatus of ["all", "verified", "provisional"]) {
+      const list = (await ok("anna", "legalOrganisations/list", { recordStatus, limit: 100 })) as {
+        recordStatus: string;
+      }[];
+      const { count } = await ok("anna", "legalOrganisations/total", { recordStatus });
+      expect(list.length, recordStatus).toBe(count);
+      if (recordStatus !== "all") expect(list.every((r) => r.recordStatus === recordStatus)).toBe(true);
+    }
+  });
+
+  it("answers the register facts, identifiers, funding and brands of an organisation", async () => {
+    const org = await ok("anna", "legalOrganisations/get", { id: idOf("legal_organisation", "Nordwind Mobility") });
+    expect(org).toMatchObject({
+      legalName: SHOWCASE.legalName,
+      recordStatus: "verified",
+      shareCapitalAmount: "25000",
+      shareCapitalCurrency: "EUR",
+      incorporationDate: "2018-03-14",
+    });
+    expect(org.identifiers.map((i: { scheme: string }) => i.scheme)).toEqual([
+      "de_handelsregister",
+      "eu_vat",
+      "lei_code",
+    ]);
+    expect(org.fundingRounds.map((f: { stage: string }) => f.stage)).toEqual(["Bridge", "Series A", "Seed"]);
+    expect(org.brands.map((b: { name: string }) => b.name)).toEqual([SHOWCASE.siblingBrand, SHOWCASE.brand]);
+    const row = (
+      (await ok("anna", "legalOrganisations/list", { search: "Nordwind" })) as {
+        brandCount: number;
+        fundingCount: number;
+      }[]
+    )[0];
+    expect(row).toMatchObject({ brandCount: 2, fundingCount: 3 });
+  });
+
+  it("suggests by name or brand and leaves the current organisation out", async () => {
+    const nordwind = idOf("legal_organisation", "Nordwind Mobility");
+    const byBrand = (await ok("anna", "legalOrganisations/suggest", { q: "Cargo" })) as { id: string }[];
+    expect(byBrand.map((s) => s.id)).toContain(nordwind);
+    const excluded = (await ok("anna", "legalOrganisations/suggest", {
+      q: "Nordwind",
+      excludeLegalOrganisationId: nordwind,
+    })) as { id: string }[];
+    expect(excluded.map((s) => s.id)).not.toContain(nordwind);
+    expect(await ok("jonas", "legalOrganisations/suggest", { q: "Nordwind" })).toEqual([]);
+  });
+
+  it("records an enrichment and keeps the first domain as the entry point", async () => {
+    const id = idOf("legal_organisation", SHOWCASE.provisionalTwin);
+    await ok("anna", "legalOrganisations/enrich", {
+      legalOrganisationId: id,
+      tipNote: "Brightwave Analytics GmbH, HRB 177204",
+    });
+    await ok("anna", "legalOrganisations/enrich", { legalOrganisationId: id, domain: "brightwave.example" });
+    expect((await ok("anna", "legalOrganisations/get", { id })).enrichDomain).toBe("brightwave.example");
+    const short = await call("anna", "legalOrganisations/enrich", { legalOrganisationId: id, tipNote: "zu kurz" });
+    expect(short.status).toBe(400);
+    expect((await call("jonas", "legalOrganisations/enrich", { legalOrganisationId: id })).status).toBe(404);
+  });
+
+  it("merges a provisional organisation into the verified one even when asked the other way round", async () => {
+    const provisional = idOf("legal_organisation", SHOWCASE.provisionalTwin);
+    const verified = idOf("legal_organisation", "Brightwave Analytics");
+    const res = await ok("anna", "legalOrganisations/mergeDirect", {
+      keepLegalOrganisationId: provisional,
+      dropLegalOrganisationId: verified,
+    });
+    expect(res).toEqual({ keptLegalOrganisationId: verified });
+    expect((await call("anna", "legalOrganisations/get", { id: provisional })).status).toBe(404);
+    expect((await ok("anna", "legalOrganisations/get", { id: verified })).registerNumber).toBe("HRB 177204");
+  });
+});
