@@ -1,0 +1,128 @@
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { launchChromium, openPage } from "./chromium";
+import { callProcedure, signedInContext, signInDemoUser } from "./session";
+
+// The companies screens in the browser build against the real server and its demo data. Reads
+// look at the first demo user's showcase companies; changes are made as the second demo user.
+
+const webUrl = inject("webUrl");
+const apiUrl = inject("apiUrl");
+const ANNA = "anna.becker@nordlicht.example";
+const JONAS = "jonas.weber@nordlicht.example";
+
+let browser: Browser;
+const tokens: Record<"anna" | "jonas", string> = { anna: "", jonas: "" };
+const contexts: BrowserContext[] = [];
+
+beforeAll(async () => {
+  browser = await launchChromium();
+  tokens.anna = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), ANNA);
+  tokens.jonas = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), JONAS);
+});
+afterAll(async () => {
+  await Promise.all(contexts.map((c) => c.close()));
+  await browser?.close();
+});
+
+async function open(who: keyof typeof tokens, path: string, locale = "de-DE") {
+  const context = await signedInContext(
+    browser,
+    { token: tokens[who] },
+    { locale, viewport: { width: 1440, height: 900 } },
+  );
+  contexts.push(context);
+  const { page, errors } = await openPage(context);
+  await page.goto(webUrl + path);
+  return { page, errors };
+}
+
+const rpc = <T>(who: keyof typeof tokens, procedure: string, input: unknown) =>
+  callProcedure<T>(apiUrl, tokens[who], procedure, input);
+const header = (page: Page) => page.getByText(/^[\d.]+ Firm(a|en)$/).first();
+const countOf = async (page: Page) => Number((await header(page).textContent())!.split(" ")[0]!.replace(/\./g, ""));
+const rowNames = (page: Page) => page.locator("tbody tr td:nth-child(2) a").allTextContents();
+const param = (page: Page, name: string) => new URL(page.url()).searchParams.get(name);
+
+describe("companies list", () => {
+  it("searches and sorts the companies, keeping both in the address", async () => {
+    const { page, errors } = await open("anna", "/companies");
+    await header(page).waitFor();
+    const { count } = await rpc<{ count: number }>("anna", "companies/total", {});
+    expect(await countOf(page)).toBe(count);
+
+    await page.getByRole("combobox").fill("Nordwind");
+    await page.keyboard.press("Enter");
+    await page.waitForURL((url) => url.searchParams.get("search") === "Nordwind");
+    await expect.poll(() => rowNames(page)).toEqual(expect.arrayContaining(["Nordwind Rides", "Nordwind Cargo"]));
+    expect(await page.getByRole("combobox").inputValue()).toBe("");
+
+    await page.getByRole("button", { name: /^Sortieren/ }).click();
+    await page.getByRole("menuitemradio", { name: "Name (A–Z)" }).click();
+    await page.waitForURL((url) => url.searchParams.get("sort") === "name");
+    expect(param(page, "search")).toBe("Nordwind");
+    await expect.poll(() => rowNames(page)).toEqual(["Nordwind Cargo", "Nordwind Rides"]);
+    expect(errors).toEqual([]);
+  });
+
+  it("pages forward as a new history entry", async () => {
+    const { page, errors } = await open("anna", "/companies?sort=name");
+    await header(page).waitFor();
+    const first = await rowNames(page);
+    await page.getByRole("button", { name: "Nächste Seite" }).click();
+    await page.waitForURL((url) => url.searchParams.get("offset") === "50");
+    await expect.poll(async () => (await rowNames(page))[0]).not.toBe(first[0]);
+    await page.goBack();
+    await page.waitForURL((url) => !url.searchParams.has("offset"));
+    expect(errors).toEqual([]);
+  });
+
+  it("shows a company's people in the side panel and in the expanded row, and opens its profile", async () => {
+    const { page, errors } = await open("anna", "/companies?search=Nordwind%20Rides");
+    await page.getByRole("link", { name: "Nordwind Rides" }).click();
+    const panel = page.getByRole("complementary", { name: "Nordwind Rides" });
+    await panel.getByText("Greta Lindqvist").waitFor();
+    expect(await panel.getByText("Personen", { exact: true }).isVisible()).toBe(true);
+
+    await page.getByRole("button", { name: "Personen von Nordwind Rides anzeigen" }).click();
+    await page.locator("tbody").getByText("Henrik Albers").waitFor();
+
+    await panel.getByRole("button", { name: "Profil öffnen" }).click();
+    await page.waitForURL((url) => /^\/companies\/[0-9a-f-]{36}$/.test(url.pathname));
+    expect(errors).toEqual([]);
+  });
+
+  it("adds the selected companies to a new list from the bulk bar", async () => {
+    const { page, errors } = await open("jonas", "/companies?sort=name");
+    await header(page).waitFor();
+    const checks = page.locator("tbody").getByRole("checkbox");
+    await checks.nth(0).click();
+    await checks.nth(1).click();
+    const bar = page.getByRole("toolbar", { name: "2 ausgewählt" });
+    await bar.getByRole("button", { name: "Zu Liste hinzufügen" }).click();
+    await page.getByRole("menuitemradio", { name: "Liste erstellen" }).click();
+    await page.getByText("2 zu „Neue Liste“ hinzugefügt.").waitFor();
+    const lists = await rpc<{ name: string; size: number; subjectType: string }[]>("jonas", "lists/list", {
+      filter: "all",
+    });
+    expect(lists.find((l) => l.name === "Neue Liste")).toMatchObject({ size: 2, subjectType: "company" });
+    await expect.poll(() => checks.nth(0).getAttribute("aria-checked")).toBe("false");
+    expect(errors).toEqual([]);
+  });
+
+  it("deletes a company from its row menu after asking by name", async () => {
+    const { page, errors } = await open("jonas", "/companies?sort=name");
+    await header(page).waitFor();
+    const before = await countOf(page);
+    const [name] = await rowNames(page);
+    await page.getByRole("button", { name: `Aktionen für ${name}` }).click();
+    await page.getByRole("menuitemradio", { name: "Löschen" }).click();
+    const dialog = page.getByRole("alertdialog").or(page.getByRole("dialog"));
+    await dialog.getByText(`„${name}“ löschen?`).waitFor();
+    await dialog.getByRole("button", { name: "Löschen" }).click();
+    await page.getByText("1 Firmen gelöscht.").waitFor();
+    await expect.poll(() => countOf(page)).toBe(before - 1);
+    expect(await rowNames(page)).not.toContain(name);
+    expect(errors).toEqual([]);
+  });
+});

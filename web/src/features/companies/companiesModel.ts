@@ -1,0 +1,107 @@
+import type { CompaniesListInput, CompanyListEntry, ListSummary } from "@pylo/contract";
+import { formatCount, m } from "../../messages";
+import type { ScopeInput } from "../shell/scope";
+import { PAGE_SIZE } from "../tables/pagination";
+
+// The companies screen's pure rules: what its address means, what it sends, and what the bulk bar
+// offers for a selection.
+
+export type CompaniesSearch = Partial<CompaniesListInput>;
+export type CompaniesSort = CompaniesListInput["sort"];
+
+/** The id of the add-to-list entry that creates a new list first. */
+export const CREATE_LIST = "__create__";
+
+export const COMPANIES_LIST_KEY = "companies.list";
+
+export function companiesListInput(search: CompaniesSearch, scope: ScopeInput): CompaniesListInput {
+  return {
+    ...scope,
+    ...(search.search ? { search: search.search } : {}),
+    sort: search.sort ?? "interaction",
+    limit: PAGE_SIZE,
+    offset: search.offset ?? 0,
+  };
+}
+
+/** The list's own cache key, so that every screen can refresh all its pages by the first element. */
+export function companiesListKey(input: CompaniesListInput) {
+  return [
+    COMPANIES_LIST_KEY,
+    input.search ?? null,
+    input.scope === "team" ? (input.teamAccountId ?? null) : null,
+    input.sort,
+    input.offset,
+  ] as const;
+}
+
+export function withSearch(search: CompaniesSearch, text: string): CompaniesSearch {
+  const next: CompaniesSearch = { ...search, search: text.trim() || undefined };
+  delete next.offset;
+  if (!next.search) delete next.search;
+  return next;
+}
+
+export function withSort(search: CompaniesSearch, sort: CompaniesSort): CompaniesSearch {
+  const next: CompaniesSearch = { ...search, sort };
+  delete next.offset;
+  return next;
+}
+
+export function withTeam(search: CompaniesSearch, teamAccountId: string): CompaniesSearch {
+  const next: CompaniesSearch = { ...search, teamAccountId };
+  delete next.offset;
+  return next;
+}
+
+export function withOffset(search: CompaniesSearch, offset: number): CompaniesSearch {
+  const next: CompaniesSearch = { ...search, offset };
+  if (offset <= 0) delete next.offset;
+  return next;
+}
+
+/** Static company lists, then the entry that creates one. */
+export function addToListChoices(lists: readonly ListSummary[]): { value: string; label: string }[] {
+  return [
+    ...lists
+      .filter((l) => l.kind === "static" && l.subjectType === "company")
+      .map((l) => ({ value: l.id, label: l.name })),
+    { value: CREATE_LIST, label: m.companies_create_list() },
+  ];
+}
+
+export type PairAction =
+  | { kind: "link"; pair: [CompanyListEntry, CompanyListEntry] }
+  | { kind: "merge"; pair: [CompanyListEntry, CompanyListEntry] }
+  | { kind: "pickTwo" }
+  | { kind: "none" };
+
+/**
+ * Link and merge work on exactly two selected companies among the rows shown (in row order); a
+ * team pair with a company of the team is linked, every other pair merged.
+ */
+export function pairAction(
+  selected: ReadonlySet<string>,
+  rows: readonly CompanyListEntry[],
+  teamView: boolean,
+): PairAction {
+  const shown = rows.filter((r) => selected.has(r.id));
+  if (shown.length === 2) {
+    const pair = shown as [CompanyListEntry, CompanyListEntry];
+    return teamView && pair.some((r) => r.origin === "team") ? { kind: "link", pair } : { kind: "merge", pair };
+  }
+  return selected.size >= 2 ? { kind: "pickTwo" } : { kind: "none" };
+}
+
+export function deleteTitle(ids: readonly string[], rows: readonly CompanyListEntry[]): string {
+  if (ids.length === 1) {
+    const row = rows.find((r) => r.id === ids[0]);
+    return row ? m.confirm_delete_named_title({ name: row.name }) : m.companies_delete_title_one();
+  }
+  return m.companies_delete_title_many({ count: formatCount(ids.length) });
+}
+
+/** A company's web address as a link: always https, whatever the record wrote in front of it. */
+export function websiteHref(website: string): string {
+  return `https://${website.replace(/^https?:\/\//i, "")}`;
+}

@@ -1,0 +1,145 @@
+import { useMutation, type QueryClient } from "@tanstack/react-query";
+import type { CompanyListEntry, ListSummary, TeamAccount } from "@pylo/contract";
+import { apiClient, apiQueryUtils } from "../../api";
+import { confirm } from "../../app/confirm";
+import { toast } from "../../app/toast";
+import { formatCount, m } from "../../messages";
+import { COMPANIES_LIST_KEY, CREATE_LIST, deleteTitle } from "./companiesModel";
+
+interface Options {
+  rows: readonly CompanyListEntry[];
+  selected: ReadonlySet<string>;
+  setSelected: (next: ReadonlySet<string>) => void;
+  closePanel: () => void;
+  teamAccountId: string | null;
+  teams: readonly TeamAccount[];
+  lists: readonly ListSummary[];
+  queryClient: QueryClient;
+}
+
+export const errorText = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message ? error.message : fallback;
+
+/** Every page and search of the companies list and its counts; after any change to companies. */
+export function refreshCompanies(queryClient: QueryClient) {
+  return Promise.all([
+    queryClient.invalidateQueries({ queryKey: [COMPANIES_LIST_KEY] }),
+    queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.list.key() }),
+    queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.total.key() }),
+  ]);
+}
+
+/** Merging cannot be undone, so it is confirmed as deleting is. */
+export function confirmMerge(keepName: string, dropName: string): Promise<boolean> {
+  return confirm({
+    title: m.company_dupes_confirm_title(),
+    description: m.company_dupes_confirm_description({ keep: keepName, drop: dropName }),
+    confirmLabel: m.bulk_merge(),
+  });
+}
+
+/** The companies screen's changes, each with its toasts, invalidation and effect on the selection. */
+export function useCompanyActions(options: Options) {
+  const { rows, selected, setSelected, closePanel, teamAccountId, teams, lists, queryClient } = options;
+  const refresh = () => refreshCompanies(queryClient);
+  const clear = () => setSelected(new Set());
+
+  const addToList = useMutation({
+    mutationFn: async ({ choice, ids }: { choice: string; ids: string[] }) => {
+      const target =
+        choice === CREATE_LIST
+          ? await apiClient.lists.create({ name: m.page_companies_new_list(), subjectType: "company" })
+          : { id: choice, name: lists.find((l) => l.id === choice)?.name ?? "" };
+      const { added } = await apiClient.lists.addMembers({ listId: target.id, subjectIds: ids });
+      return { added, name: target.name };
+    },
+    onSuccess: async ({ added, name }) => {
+      toast.success(m.toast_added_to_list({ count: formatCount(added), name }));
+      clear();
+      await queryClient.invalidateQueries({ queryKey: apiQueryUtils.lists.list.key() });
+    },
+    onError: () => toast.error(m.toast_add_error()),
+  });
+
+  const share = useMutation({
+    mutationFn: (targetAccountId: string) =>
+      apiClient.companies.share({ companyLocalIds: [...selected], targetAccountId }),
+    onSuccess: async ({ shared }, targetAccountId) => {
+      const team = teams.find((t) => t.accountId === targetAccountId)?.name ?? m.team_title();
+      toast.success(m.toast_shared_with_team({ count: formatCount(shared), team }));
+      await refresh();
+    },
+    onError: (error) => toast.error(errorText(error, m.network_toast_share_error())),
+  });
+
+  const link = useMutation({
+    mutationFn: (companyLocalIds: string[]) =>
+      apiClient.companies.link({ companyLocalIds, teamAccountId: teamAccountId! }),
+    onSuccess: async () => {
+      toast.success(m.companies_linked());
+      clear();
+      await refresh();
+    },
+    onError: (error) => toast.error(errorText(error, m.network_toast_link_error())),
+  });
+
+  const merge = useMutation({
+    mutationFn: ({ keep, drop }: { keep: string; drop: string }) =>
+      apiClient.companies.mergeDirect({ keepCompanyLocalId: keep, dropCompanyLocalId: drop }),
+    onSuccess: async () => {
+      toast.success(m.toast_company_merged());
+      clear();
+      closePanel();
+      await refresh();
+      await queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.duplicates.key() });
+    },
+    onError: () => toast.error(m.toast_company_merge_error()),
+  });
+
+  const remove = useMutation({
+    mutationFn: (companyLocalIds: string[]) => apiClient.companies.remove({ companyLocalIds }),
+    onSuccess: async ({ removed }) => {
+      toast.success(m.companies_deleted({ count: formatCount(removed) }));
+      clear();
+      closePanel();
+      await refresh();
+    },
+    onError: () => toast.error(m.network_toast_delete_error()),
+  });
+
+  const extract = useMutation({
+    mutationFn: () => apiClient.companies.extract({}),
+    onSuccess: () => toast.success(m.companies_extract_success()),
+    onError: () => toast.error(m.companies_extract_error()),
+  });
+
+  const deleteFlow = async (ids: string[]) => {
+    const yes = await confirm({
+      title: deleteTitle(ids, rows),
+      description: m.companies_delete_description(),
+      confirmLabel: m.confirm_label_delete(),
+      variant: "danger",
+    });
+    if (yes) remove.mutate(ids);
+  };
+
+  const mergeFlow = async (keep: CompanyListEntry, drop: CompanyListEntry) => {
+    if (await confirmMerge(keep.name, drop.name)) merge.mutate({ keep: keep.id, drop: drop.id });
+  };
+
+  return {
+    clearSelection: clear,
+    mergeFlow,
+    addToList,
+    share,
+    link,
+    merge,
+    remove,
+    extract,
+    deleteFlow,
+    /** A merge, delete or add-to-list running: the bar's buttons wait. */
+    busy: merge.isPending || remove.isPending || addToList.isPending || link.isPending,
+  };
+}
+
+export type CompanyActions = ReturnType<typeof useCompanyActions>;
