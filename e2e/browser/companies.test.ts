@@ -44,7 +44,10 @@ const countOf = async (page: Page) => Number((await header(page).textContent())!
 const rowNames = (page: Page) => page.locator("tbody tr td:nth-child(2) a").allTextContents();
 const param = (page: Page, name: string) => new URL(page.url()).searchParams.get(name);
 
-describe("companies list", () => {
+// A shared machine runs these slowly; each test walks a whole path through the screens.
+const SLOW = { timeout: 90_000 };
+
+describe("companies list", SLOW, () => {
   it("searches and sorts the companies, keeping both in the address", async () => {
     const { page, errors } = await open("anna", "/companies");
     await header(page).waitFor();
@@ -123,6 +126,78 @@ describe("companies list", () => {
     await page.getByText("1 Firmen gelöscht.").waitFor();
     await expect.poll(() => countOf(page)).toBe(before - 1);
     expect(await rowNames(page)).not.toContain(name);
+    expect(errors).toEqual([]);
+  });
+});
+
+describe("company profile", SLOW, () => {
+  it("shows the brand with its legal entity, sibling brands, facts and key people, and switches tabs", async () => {
+    const { page, errors } = await open("anna", "/companies?search=Nordwind%20Rides");
+    await page.getByRole("link", { name: "Nordwind Rides" }).click();
+    await page
+      .getByRole("complementary", { name: "Nordwind Rides" })
+      .getByRole("button", { name: "Profil öffnen" })
+      .click();
+    await page.getByRole("heading", { name: "Nordwind Rides", level: 1 }).waitFor();
+    expect(await page.getByRole("button", { name: "Marke von Nordwind Mobility" }).isVisible()).toBe(true);
+    expect(await page.getByRole("button", { name: "Nordwind Cargo" }).isVisible()).toBe(true);
+    await page.getByRole("button", { name: /Greta Lindqvist/ }).waitFor();
+    expect(await page.getByText("Sehr stark").count()).toBeGreaterThan(0);
+
+    await page.getByRole("tab", { name: "Funding" }).click();
+    await page.getByText("Noch keine Finanzierungsdaten").waitFor();
+
+    await page.getByRole("button", { name: "Nordwind Cargo" }).click();
+    await page.getByRole("heading", { name: "Nordwind Cargo", level: 1 }).waitFor();
+    await page.getByRole("button", { name: "← Zurück zu Firmen" }).click();
+    await page.getByRole("heading", { name: "Nordwind Rides", level: 1 }).waitFor();
+    expect(errors).toEqual([]);
+  });
+
+  it("asks for a domain before enriching, and moves to the company that already has it", async () => {
+    const [pair] = (
+      await rpc<{ id: string; name: string }[]>("anna", "companies/list", {
+        search: "Brightwave Analytics",
+        sort: "name",
+      })
+    ).filter((c) => c.name === "Brightwave Analytics");
+    const { page, errors } = await open("anna", `/companies/${pair!.id}`);
+    await page.getByRole("button", { name: "Mehr" }).click();
+    await page.getByRole("menuitemradio", { name: "Firma anreichern" }).click();
+    const dialog = page.getByRole("dialog", { name: "Firma anreichern" });
+    const domain = dialog.getByLabel("Offizielle Website-Domain");
+    expect(await domain.evaluate((el) => el === document.activeElement)).toBe(true);
+    await domain.fill("abc");
+    await dialog.getByRole("button", { name: "Anreichern" }).click();
+    await dialog.getByText("Name und Domain sind Pflicht.").waitFor();
+
+    await domain.fill("brightwave.example");
+    await dialog.getByRole("button", { name: "Anreichern" }).click();
+    await page.getByText("Firma mit dem bestehenden Profil verbunden — die Daten waren schon im System.").waitFor();
+    await page.getByRole("heading", { name: "Brightwave Analytics GmbH", level: 1 }).waitFor();
+    expect(new URL(page.url()).pathname).not.toContain(pair!.id);
+    expect(errors).toEqual([]);
+  });
+
+  it("sends tip addresses for a company with a domain, focused on them", async () => {
+    const { page, errors } = await open("jonas", "/companies?sort=name");
+    await header(page).waitFor();
+    await page
+      .locator("tbody tr")
+      .first()
+      .getByRole("button", { name: /^Aktionen für/ })
+      .click();
+    await page.getByRole("menuitemradio", { name: "Öffnen" }).click();
+    await page.getByRole("button", { name: "Mehr" }).click();
+    await page.getByRole("menuitemradio", { name: "Firma anreichern" }).click();
+    const dialog = page.getByRole("dialog", { name: "Firma anreichern" });
+    await dialog.getByText(/^Domain: /).waitFor();
+    const tips = dialog.getByLabel("Tipp-URLs");
+    expect(await tips.evaluate((el) => el === document.activeElement)).toBe(true);
+    await tips.fill("https://example.com/presse\n\nhttps://example.com/about");
+    await dialog.getByRole("button", { name: "Anreichern" }).click();
+    await page.getByText("Anreicherung läuft — das Profil füllt sich im Hintergrund.").waitFor();
+    await expect.poll(() => dialog.count()).toBe(0);
     expect(errors).toEqual([]);
   });
 });

@@ -31,6 +31,7 @@ afterEach(async () => {
 function screenLandmark(page: Page, screen: string): Locator {
   if (screen === "/netzwerk") return page.getByRole("button", { name: /^Sortieren/ });
   if (screen === "/settings/konten") return page.getByRole("heading", { name: "Verbundene Konten" });
+  if (screen === "/companies/$companyId") return page.getByText("Firma nicht gefunden.", { exact: true });
   return page.locator("main").getByText(`${screen} kommt bald.`, { exact: true });
 }
 
@@ -57,7 +58,8 @@ describe("routes and redirects", () => {
     await page.goto(webUrl + open);
     await page.waitForURL((url) => pathAndSearch(url.href) === lands);
     await screenLandmark(page, screen).waitFor();
-    expect(errors).toEqual([]);
+    // The made-up company is answered 404, which the browser reports on its console.
+    expect(errors.filter((e) => !e.includes("404"))).toEqual([]);
   });
 
   it.each([

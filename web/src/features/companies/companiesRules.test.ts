@@ -1,0 +1,111 @@
+import type { CompanyListEntry } from "@pylo/contract";
+import { describe, expect, it } from "vitest";
+import { withLocale } from "../../ui/testLocale";
+import { deleteTitle, pairAction, websiteHref, withOffset, withSearch } from "./companiesModel";
+import { companyEnrichRequest, legalEnrichRequest, tipLines } from "./enrichRules";
+
+withLocale("de");
+
+const row = (id: string, origin?: "team" | "both"): CompanyListEntry => ({
+  id,
+  name: `Firma ${id}`,
+  description: null,
+  website: null,
+  logoUrl: null,
+  hqCity: null,
+  personCount: 0,
+  origin,
+});
+
+describe("pairAction", () => {
+  const rows = [row("a", "team"), row("b", "both"), row("c", "both")];
+  it.each([
+    [["a", "b"], true, "link", "a team pair with a company of the team is linked"],
+    [["b", "c"], true, "merge", "a team pair of own companies is merged"],
+    [["a", "b"], false, "merge", "outside the team view every pair is merged"],
+    [["a", "x"], false, "pickTwo", "one selected company is not among the rows shown"],
+    [["a", "b", "c"], false, "pickTwo", "three companies are not a pair"],
+    [["a"], false, "none", "one company offers nothing"],
+  ])("%j in team view %s → %s (%s)", (ids, teamView, kind) => {
+    expect(pairAction(new Set(ids), rows, teamView).kind).toBe(kind);
+  });
+
+  it("keeps the row order for the pair, not the order of selection", () => {
+    const action = pairAction(new Set(["c", "b"]), rows, false);
+    expect(action.kind === "merge" && action.pair.map((r) => r.id)).toEqual(["b", "c"]);
+  });
+});
+
+describe("deleteTitle", () => {
+  const rows = [row("a")];
+  it.each([
+    [["a"], "„Firma a“ löschen?", "one company shown by name"],
+    [["x"], "Firma löschen?", "one company not among the rows"],
+    [["a", "x"], "2 Firmen löschen?", "several"],
+  ])("%j → %s (%s)", (ids, title) => expect(deleteTitle(ids, rows)).toBe(title));
+});
+
+describe("address changes", () => {
+  it("drops the offset with a new search and an empty search altogether", () => {
+    expect(withSearch({ offset: 50, sort: "name" }, " nord ")).toEqual({ search: "nord", sort: "name" });
+    expect(withSearch({ search: "nord" }, "  ")).toEqual({});
+    expect(withOffset({ offset: 50 }, 0)).toEqual({});
+  });
+
+  it.each([
+    ["www.a.example", "https://www.a.example"],
+    ["http://a.example/x", "https://a.example/x"],
+    ["HTTPS://a.example", "https://a.example"],
+  ])("links %s as %s", (website, href) => expect(websiteHref(website)).toBe(href));
+});
+
+describe("enrichment requests", () => {
+  it("keeps the first five tip lines, trimmed, without blank ones", () => {
+    expect(tipLines(" https://1.example \n\n https://2.example\n3\n4\n5\n6")).toEqual([
+      "https://1.example",
+      "https://2.example",
+      "3",
+      "4",
+      "5",
+    ]);
+  });
+
+  it.each([
+    [true, "", "", { companyLocalId: "c" }, "a company with a domain sends neither domain nor tips"],
+    [false, "abc", "", null, "a typed domain without a dot"],
+    [false, "a.b", "", null, "a typed domain of three characters"],
+    [
+      false,
+      " nord.example ",
+      "x\n",
+      { companyLocalId: "c", domain: "nord.example", tipUrls: ["x"] },
+      "domain and tips",
+    ],
+  ])("company: %s %j %j → %j (%s)", (hasDomain, typed, tips, expected) => {
+    expect(companyEnrichRequest("c", hasDomain, typed, tips)).toEqual(expected);
+  });
+
+  it.each([
+    [
+      false,
+      "",
+      "",
+      "1234567890",
+      { legalOrganisationId: "l", tipNote: "1234567890" },
+      "a description of ten characters is a tip",
+    ],
+    [false, "", "", "123456789", null, "nine characters are not"],
+    [
+      false,
+      "nodot",
+      "https://a.example",
+      "",
+      { legalOrganisationId: "l", tipUrls: ["https://a.example"] },
+      "a domain without a dot is not sent",
+    ],
+    [true, "x.example", "", "", { legalOrganisationId: "l" }, "a known domain is not replaced"],
+    [false, "x.example", "", "", { legalOrganisationId: "l", domain: "x.example" }, "a usable typed domain alone"],
+  ])("legal: %s %j %j %j → %j (%s)", (hasDomain, typed, tips, note, expected) => {
+    expect(legalEnrichRequest("l", hasDomain, typed, tips, note)).toEqual(expected);
+  });
+});

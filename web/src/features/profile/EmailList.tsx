@@ -1,0 +1,184 @@
+import { useEffect, useRef, useState } from "react";
+import { m } from "../../messages";
+import { IconBuilding, IconClose, IconMail, IconPlus, IconStar, IconUser } from "../../ui";
+import { orderedEmails, type EmailAddress } from "./profileRules";
+import styles from "./profile.module.css";
+
+export interface EmailSuggestion {
+  email: string;
+  kind: string;
+  ownerId: string;
+  ownerLabel: string;
+}
+
+interface Props {
+  emails: readonly EmailAddress[];
+  onAdd?: (email: string) => void;
+  onRemove?: (id: string) => void;
+  onSetPrimary?: (id: string) => void;
+  suggestEmails?: (text: string) => Promise<readonly EmailSuggestion[]>;
+}
+
+const SUGGEST_DELAY_MS = 180;
+const BLUR_COMMIT_MS = 120;
+
+/** Suggestions for the typed text: asked 180 ms after the last change, answers to older text ignored. */
+function useEmailSuggestions(text: string, suggestEmails: Props["suggestEmails"]) {
+  const [results, setResults] = useState<readonly EmailSuggestion[]>([]);
+  const [loading, setLoading] = useState(false);
+  useEffect(() => {
+    const typed = text.trim();
+    if (!suggestEmails || typed.length < 2) {
+      setResults([]);
+      setLoading(false);
+      return;
+    }
+    let current = true;
+    const timer = setTimeout(() => {
+      setLoading(true);
+      suggestEmails(typed)
+        .then((answer) => current && setResults(answer))
+        .catch(() => current && setResults([]))
+        .finally(() => current && setLoading(false));
+    }, SUGGEST_DELAY_MS);
+    return () => {
+      current = false;
+      clearTimeout(timer);
+    };
+  }, [text, suggestEmails]);
+  return { results, loading };
+}
+
+/** E-mail addresses with a primary marker, removal, and an add box with suggestions. */
+export function EmailList({ emails, onAdd, onRemove, onSetPrimary, suggestEmails }: Props) {
+  const [adding, setAdding] = useState(false);
+  const [text, setText] = useState("");
+  const [showList, setShowList] = useState(false);
+  const boxRef = useRef<HTMLDivElement>(null);
+  // A commit by choice or Enter closes the box before the delayed commit of leaving it runs.
+  const openRef = useRef(false);
+  const { results, loading } = useEmailSuggestions(adding ? text : "", suggestEmails);
+
+  useEffect(() => {
+    if (!adding) return;
+    const onPointerDown = (event: PointerEvent) => {
+      if (!boxRef.current?.contains(event.target as Node)) setShowList(false);
+    };
+    document.addEventListener("pointerdown", onPointerDown);
+    return () => document.removeEventListener("pointerdown", onPointerDown);
+  }, [adding]);
+
+  const start = () => {
+    openRef.current = true;
+    setAdding(true);
+  };
+  const cancel = () => {
+    openRef.current = false;
+    setAdding(false);
+    setText("");
+  };
+  const finish = (value: string) => {
+    if (!openRef.current) return;
+    openRef.current = false;
+    const email = value.trim();
+    setAdding(false);
+    setText("");
+    setShowList(false);
+    if (email.includes("@")) onAdd?.(email);
+  };
+
+  return (
+    <div className={styles.emailList}>
+      {emails.length === 0 && !onAdd && <p className={styles.muted}>{m.email_empty()}</p>}
+      {orderedEmails(emails).map((e) => (
+        <div key={e.id} className={styles.emailRow}>
+          <span className={styles.emailTile}>
+            <IconMail size={14} />
+          </span>
+          <a className={styles.emailLink} href={`mailto:${e.email}`}>
+            {e.email}
+          </a>
+          {e.isPrimary && <span className={styles.primaryBadge}>{m.email_primary()}</span>}
+          <span className={styles.rowButtons}>
+            {!e.isPrimary && onSetPrimary && (
+              <button
+                type="button"
+                className={styles.smallIcon}
+                title={m.email_make_primary()}
+                aria-label={m.email_make_primary()}
+                onClick={() => onSetPrimary(e.id)}
+              >
+                <IconStar size={12} />
+              </button>
+            )}
+            {onRemove && (
+              <button
+                type="button"
+                className={styles.smallIcon}
+                aria-label={m.email_remove({ label: e.email })}
+                onClick={() => onRemove(e.id)}
+              >
+                <IconClose size={12} />
+              </button>
+            )}
+          </span>
+        </div>
+      ))}
+      {onAdd &&
+        (adding ? (
+          <div ref={boxRef} className={styles.emailAddBox}>
+            <input
+              autoFocus
+              type="email"
+              className={styles.tagInput}
+              placeholder={m.email_placeholder()}
+              aria-label={m.email_add()}
+              value={text}
+              onChange={(event) => {
+                setText(event.target.value);
+                setShowList(true);
+              }}
+              onFocus={() => setShowList(true)}
+              onKeyDown={(event) => {
+                if (event.key === "Enter") {
+                  event.preventDefault();
+                  finish(text);
+                } else if (event.key === "Escape") cancel();
+              }}
+              onBlur={() =>
+                setTimeout(() => {
+                  if (!boxRef.current?.contains(document.activeElement)) finish(text);
+                }, BLUR_COMMIT_MS)
+              }
+            />
+            {showList && (results.length > 0 || loading) && (
+              <ul className={styles.tagMenu} role="listbox" aria-label={m.email_add()}>
+                {results.map((s) => (
+                  <li
+                    key={`${s.kind}:${s.ownerId}:${s.email}`}
+                    role="option"
+                    aria-selected={false}
+                    onMouseDown={(event) => event.preventDefault()}
+                    onClick={() => finish(s.email)}
+                  >
+                    {s.kind === "company" ? <IconBuilding size={12} /> : <IconUser size={12} />}
+                    {s.email}
+                    <span className={styles.muted}>
+                      {s.kind === "company"
+                        ? m.email_suggest_company({ name: s.ownerLabel })
+                        : m.email_suggest_contact({ name: s.ownerLabel })}
+                    </span>
+                  </li>
+                ))}
+              </ul>
+            )}
+          </div>
+        ) : (
+          <button type="button" className={styles.tagAdd} onClick={start}>
+            <IconPlus size={12} />
+            {m.email_add()}
+          </button>
+        ))}
+    </div>
+  );
+}
