@@ -81,7 +81,7 @@ describe("enrichment requests", () => {
       { companyLocalId: "c", domain: "nord.example", tipUrls: ["x"] },
       "domain and tips",
     ],
-  ])("company: %s %j %j → %j (%s)", (hasDomain, typed, tips, expected) => {
+  ])("company: %s %j %j → %j (%s)", (hasDomain, typed, tips, expected, _reason) => {
     expect(companyEnrichRequest("c", hasDomain, typed, tips)).toEqual(expected);
   });
 
@@ -105,7 +105,7 @@ describe("enrichment requests", () => {
     ],
     [true, "x.example", "", "", { legalOrganisationId: "l" }, "a known domain is not replaced"],
     [false, "x.example", "", "", { legalOrganisationId: "l", domain: "x.example" }, "a usable typed domain alone"],
-  ])("legal: %s %j %j %j → %j (%s)", (hasDomain, typed, tips, note, expected) => {
+  ])("legal: %s %j %j %j → %j (%s)", (hasDomain, typed, tips, note, expected, _reason) => {
     expect(legalEnrichRequest("l", hasDomain, typed, tips, note)).toEqual(expected);
   });
 });

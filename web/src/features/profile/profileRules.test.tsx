@@ -36,7 +36,7 @@ describe("tagColors", () => {
     ["", null, "no colour"],
     [null, null, "none at all"],
     ["blue);x:y", null, "anything but a plain name never reaches the style"],
-  ])("%s: %s (%s)", (color, expected) => {
+  ])("%s: %s (%s)", (color, expected, _reason) => {
     root.setProperty("--chip-blue-bg", "#eaf2ff");
     root.setProperty("--chip-blue-text", "#1d5bd6");
     expect(tagColors(color)).toEqual(
