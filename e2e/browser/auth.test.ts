@@ -120,7 +120,7 @@ describe("sign-in", () => {
 
     await signInThroughForm(page, user);
     await page.waitForURL((url) => pathAndSearch(url.href) === "/legal-companies?search=nord");
-    await expect.poll(() => page.locator("main").textContent()).toBe("/legal-companies kommt bald.");
+    await page.getByRole("heading", { name: "Juristische Organisationen" }).waitFor();
     expect(await storedToken(page)).toBeTruthy();
     expect(errors).toEqual([]);
   });

@@ -201,3 +201,64 @@ describe("company profile", SLOW, () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe("legal entities", SLOW, () => {
+  it("filters by record status and opens an organisation with its facts, identifiers and brands", async () => {
+    const { page, errors } = await open("anna", "/legal-companies");
+    const legalHeader = page.getByText(/^[\d.]+ juristische Organisation(en)?$/);
+    await legalHeader.waitFor();
+    await page.getByRole("button", { name: "Provisorisch" }).click();
+    await page.waitForURL((url) => url.searchParams.get("recordStatus") === "provisional");
+    const { count } = await rpc<{ count: number }>("anna", "legalOrganisations/total", { recordStatus: "provisional" });
+    await expect.poll(() => legalHeader.textContent()).toMatch(new RegExp(`^${count} `));
+    await page.getByRole("button", { name: "Alle" }).click();
+    await page.waitForURL((url) => !url.searchParams.has("recordStatus"));
+
+    await page.getByRole("combobox").fill("Nordwind");
+    await page.keyboard.press("Enter");
+    await page.getByRole("cell", { name: "Nordwind Mobility", exact: true }).click();
+    await page.getByRole("heading", { name: "Nordwind Mobility", level: 1 }).waitFor();
+    expect(await page.getByText("Nordwind Mobility GmbH", { exact: true }).count()).toBeGreaterThan(0);
+    await page.getByText("25.000,00 €").waitFor();
+    await page.getByText("DE 318 422 907").waitFor();
+    await page.getByText("8.000.000 €").first().waitFor();
+
+    await page
+      .getByRole("button", { name: /Nordwind Cargo/ })
+      .first()
+      .click();
+    await page.getByRole("heading", { name: "Nordwind Cargo", level: 1 }).waitFor();
+    expect(errors).toEqual([]);
+  });
+
+  it("enriches from a description and merges a provisional organisation into the verified one", async () => {
+    const provisional = (
+      await rpc<{ id: string; name: string }[]>("anna", "legalOrganisations/list", { search: "Brightwave" })
+    ).find((o) => o.name === "Brightwave")!;
+    const { page, errors } = await open("anna", `/legal-companies/${provisional.id}`);
+    await page.getByRole("heading", { name: "Brightwave", level: 1 }).waitFor();
+
+    await page.getByRole("button", { name: "Anreichern / Aktualisieren" }).click();
+    const enrich = page.getByRole("dialog", { name: "Juristische Organisation anreichern" });
+    await enrich.getByRole("button", { name: "Anreichern" }).click();
+    await enrich.getByText("Name und Domain sind Pflicht.").waitFor();
+    await enrich.getByLabel("Beschreibung / Tipp").fill("Offiziell: Brightwave Analytics GmbH, HRB 177204");
+    await enrich.getByRole("button", { name: "Anreichern" }).click();
+    await page.getByText("Anreicherung läuft — die Registerdaten füllen sich im Hintergrund.").waitFor();
+
+    await page.getByRole("button", { name: "Zusammenführen" }).click();
+    const merge = page.getByRole("dialog", { name: "Juristische Organisationen zusammenführen" });
+    await merge.getByLabel("Zusammenführen mit…").fill("Brightwave Ana");
+    await merge.getByRole("button", { name: "Brightwave Analytics" }).click();
+    await merge.getByText("Welche Organisation behalten?").waitFor();
+    await merge.getByRole("button", { name: "Brightwave", exact: true }).click();
+    const confirmDialog = page.getByRole("alertdialog").or(page.getByRole("dialog").last());
+    await confirmDialog.getByText("Mit Brightwave Analytics zusammenführen?", { exact: false }).waitFor();
+    await confirmDialog.getByRole("button", { name: "Zusammenführen" }).click();
+    await page.getByText("Juristische Organisationen zusammengeführt.").waitFor();
+    // A provisional organisation always goes into the verified one, so the page moves there.
+    await page.getByRole("heading", { name: "Brightwave Analytics", level: 1 }).waitFor();
+    expect(new URL(page.url()).pathname).not.toContain(provisional.id);
+    expect(errors).toEqual([]);
+  });
+});

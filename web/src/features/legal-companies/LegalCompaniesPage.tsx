@@ -1,5 +1,151 @@
-import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+import { keepPreviousData, useQuery } from "@tanstack/react-query";
+import { getRouteApi, useLocation, useNavigate } from "@tanstack/react-router";
+import { useRef, useState } from "react";
+import { apiClient, apiQueryUtils } from "../../api";
+import { m } from "../../messages";
+import { Button } from "../../ui";
+import { TeamNotice } from "../companies/TeamNotice";
+import { EntitySearch } from "../filters/EntitySearch";
+import { SearchStatusBar } from "../filters/FilterDeck";
+import { useTypeToFocusSearch } from "../filters/useTypeToFocusSearch";
+import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredTeam } from "../shell/scope";
+import { Pagination } from "../tables/Pagination";
+import { PAGE_SIZE } from "../tables/pagination";
+import { LegalCompanyTable } from "./LegalCompanyTable";
+import styles from "./LegalCompanies.module.css";
 
+const route = getRouteApi("/_app/legal-companies");
+const NO_SUGGESTIONS = { lists: [], companies: [], tags: [] };
+type Status = "all" | "provisional" | "verified";
+type Search = {
+  search?: string;
+  recordStatus?: Status;
+  scope?: "mein" | "team";
+  teamAccountId?: string;
+  offset?: number;
+};
+
+const STATUSES: { value: Status; label: () => string }[] = [
+  { value: "all", label: () => m.legal_status_all() },
+  { value: "verified", label: () => m.legal_company_badge_verified() },
+  { value: "provisional", label: () => m.legal_company_badge_provisional() },
+];
+
+/** The register-level organisations behind the brands, by record status. */
 export function LegalCompaniesPage() {
-  return <ScreenPlaceholder route="/legal-companies" />;
+  const search = route.useSearch() as Search;
+  const raw = useLocation({ select: (l) => l.search }) as Record<string, unknown>;
+  const navigate = useNavigate();
+  const [selected, setSelected] = useState<ReadonlySet<string>>(() => new Set());
+  const inputRef = useRef<HTMLInputElement>(null);
+  useTypeToFocusSearch(inputRef);
+
+  const accounts = useQuery(apiQueryUtils.team.myAccounts.queryOptions({ input: {} }));
+  const teams = (accounts.data ?? []).filter((a) => a.kind === "team");
+  const choice = resolveScopeChoice({
+    searchScope: raw.scope,
+    searchTeamAccountId: raw.teamAccountId,
+    storedScope: getStoredScope(),
+    storedTeam: getStoredTeam(),
+    accounts: accounts.data,
+  });
+  const status = search.recordStatus ?? "all";
+  const filter = { ...(search.search ? { search: search.search } : {}), recordStatus: status, ...choice.input };
+  const input = { ...filter, limit: PAGE_SIZE, offset: search.offset ?? 0 };
+  const list = useQuery({
+    queryKey: [
+      "legalOrganisations.list",
+      input.search ?? null,
+      status,
+      choice.input.scope === "team" ? choice.input.teamAccountId : null,
+      input.offset,
+    ],
+    queryFn: ({ signal }) => apiClient.legalOrganisations.list(input, { signal }),
+    placeholderData: keepPreviousData,
+  });
+  const total = useQuery({
+    ...apiQueryUtils.legalOrganisations.total.queryOptions({ input: filter }),
+    placeholderData: keepPreviousData,
+  });
+  const rows = list.data ?? [];
+  const count = total.data?.count ?? rows.length;
+
+  const update = (next: Search, push = false) =>
+    void navigate({ to: "/legal-companies", search: next as never, replace: !push });
+  const firstPage = (patch: Search): Search => {
+    const next = { ...search, ...patch };
+    delete next.offset;
+    for (const key of Object.keys(next) as (keyof Search)[]) if (next[key] === undefined) delete next[key];
+    return next;
+  };
+
+  return (
+    <div className={styles.page}>
+      <header>
+        <h1 className={styles.title}>{m.nav_all_legal_companies()}</h1>
+        <p className={styles.muted}>{m.legal_subtitle()}</p>
+      </header>
+      <EntitySearch
+        placeholder={m.legal_search_placeholder()}
+        suggestions={NO_SUGGESTIONS}
+        onSearch={(text) => update(firstPage({ search: text.trim() || undefined }))}
+        showChips={false}
+        inputRef={inputRef}
+      />
+      <SearchStatusBar
+        query={search.search ?? ""}
+        count={total.data?.count}
+        onReset={() => update(firstPage({ search: undefined }))}
+      />
+      <div className={styles.statusRow}>
+        <span className={styles.muted}>{m.legal_status_label()}</span>
+        {STATUSES.map((s) => (
+          <Button
+            key={s.value}
+            size="sm"
+            variant={s.value === status ? "primary" : "secondary"}
+            aria-pressed={s.value === status}
+            onClick={() => update(firstPage({ recordStatus: s.value === "all" ? undefined : s.value }))}
+          >
+            {s.label()}
+          </Button>
+        ))}
+      </div>
+      {choice.requested === "team" && (
+        <TeamNotice
+          noTeam={choice.noTeam}
+          teams={teams}
+          team={teams.find((t) => t.accountId === choice.teamAccountId)}
+          single="text"
+          onChoose={(accountId) => {
+            setStoredTeam(accountId);
+            update(firstPage({ teamAccountId: accountId }), true);
+          }}
+          onStartTeam={() => void navigate({ to: "/team-start" })}
+        />
+      )}
+      {list.isError ? (
+        <p className={styles.error}>{m.legal_load_error()}</p>
+      ) : (
+        <LegalCompanyTable
+          rows={rows}
+          totalCount={count}
+          selected={selected}
+          onSelectedChange={setSelected}
+          onOpen={(legalOrgId) => void navigate({ to: "/legal-companies/$legalOrgId", params: { legalOrgId } })}
+          footer={
+            <Pagination
+              total={count}
+              offset={search.offset ?? 0}
+              limit={PAGE_SIZE}
+              currentCount={rows.length}
+              busy={list.isFetching}
+              onOffsetChange={(offset) => update({ ...search, offset: offset || undefined }, true)}
+              unitLabel={m.nav_all_legal_companies()}
+            />
+          }
+        />
+      )}
+    </div>
+  );
 }

@@ -1,0 +1,69 @@
+import { useState } from "react";
+import { m } from "../../messages";
+import { TextField } from "../../ui";
+import { EnrichDialog, TextAreaField } from "../companies/EnrichDialog";
+
+interface Props {
+  open: boolean;
+  domain: string | null;
+  busy: boolean;
+  /** Gets domain, tips and note as typed; answers false when there is nothing to start from. */
+  onSubmit: (typedDomain: string, tips: string, note: string) => boolean;
+  onClose: () => void;
+}
+
+/** Asks the server to enrich a legal entity from its domain, tip addresses or a description. */
+export function EnrichLegalDialog({ open, domain, busy, onSubmit, onClose }: Props) {
+  const [typed, setTyped] = useState("");
+  const [tips, setTips] = useState("");
+  const [note, setNote] = useState("");
+  const [error, setError] = useState(false);
+  const [wasOpen, setWasOpen] = useState(open);
+  if (open !== wasOpen) {
+    setWasOpen(open);
+    if (open) {
+      setTyped("");
+      setTips("");
+      setNote("");
+      setError(false);
+    }
+  }
+  return (
+    <EnrichDialog
+      open={open}
+      title={m.legal_enrich_title()}
+      description={domain ? `${m.funding_domain_label()}: ${domain}` : m.legal_enrich_no_domain()}
+      busy={busy}
+      onSubmit={() => setError(!onSubmit(typed, tips, note))}
+      onClose={onClose}
+    >
+      {!domain && (
+        <TextField
+          label={m.funding_domain_hint()}
+          placeholder={m.enrich_domain_placeholder()}
+          value={typed}
+          error={error ? m.profile_name_domain_required() : undefined}
+          onChange={(event) => {
+            setTyped(event.target.value);
+            setError(false);
+          }}
+        />
+      )}
+      <TextAreaField
+        label={m.legal_enrich_note()}
+        rows={3}
+        value={note}
+        placeholder={m.legal_enrich_note_placeholder()}
+        onChange={setNote}
+      />
+      <TextAreaField
+        label={m.funding_tip_urls()}
+        hint={m.legal_enrich_tip_hint()}
+        rows={4}
+        value={tips}
+        placeholder={m.legal_enrich_tip_placeholder()}
+        onChange={setTips}
+      />
+    </EnrichDialog>
+  );
+}
