@@ -262,3 +262,30 @@ describe("legal entities", SLOW, () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe("company duplicates", SLOW, () => {
+  it("merges a pair after confirmation, keeping the chosen name", async () => {
+    const { page, errors } = await open("anna", "/companies/dubletten");
+    await page.getByRole("heading", { name: "Firmen-Dubletten" }).waitFor();
+    const card = page.locator("section").filter({ hasText: "Kontor 1 Handelshaus" });
+    await card.getByText("97% Match").waitFor();
+    expect(await card.getByText("Gleiche Domain").isVisible()).toBe(true);
+    const keptSide = card.locator("div", { has: page.getByText("Name behalten", { exact: true }) }).last();
+    const keptName = async () =>
+      ((await keptSide.textContent()) ?? "").includes("Kontor 1") ? "Kontor 1 Handelshaus" : "Kontor Eins";
+    const first = await keptName();
+    const chosen = first === "Kontor Eins" ? "Kontor 1 Handelshaus" : "Kontor Eins";
+    await card.getByRole("button", { name: "Tauschen" }).click();
+    await expect.poll(keptName).toBe(chosen);
+
+    await card.getByRole("button", { name: "Zusammenführen" }).click();
+    const dialog = page.getByRole("alertdialog").or(page.getByRole("dialog"));
+    await dialog.getByText(`„${chosen}“ bleibt`, { exact: false }).waitFor();
+    await dialog.getByRole("button", { name: "Zusammenführen" }).click();
+    await page.getByText("Firmen zusammengeführt.").waitFor();
+    await expect.poll(() => card.count()).toBe(0);
+    const left = await rpc<{ name: string }[]>("anna", "companies/list", { search: "Kontor", sort: "name" });
+    expect(left.map((c) => c.name)).toEqual([chosen]);
+    expect(errors).toEqual([]);
+  });
+});

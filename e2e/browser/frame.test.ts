@@ -32,6 +32,7 @@ function screenLandmark(page: Page, screen: string): Locator {
   if (screen === "/netzwerk") return page.getByRole("button", { name: /^Sortieren/ });
   if (screen === "/settings/konten") return page.getByRole("heading", { name: "Verbundene Konten" });
   if (screen === "/companies/$companyId") return page.getByText("Firma nicht gefunden.", { exact: true });
+  if (screen === "/companies/dubletten") return page.getByRole("heading", { name: "Firmen-Dubletten" });
   return page.locator("main").getByText(`${screen} kommt bald.`, { exact: true });
 }
 
