@@ -28,7 +28,8 @@ import {
   suggestLegalOrganisations,
 } from "./procedures/legal-organisations";
 import { countPeople, linkPeople, listPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
-import { autocompletePlaces } from "./procedures/places";
+import { inScope } from "./procedures/access";
+import { autocompletePlaces, mapMarkers } from "./procedures/places";
 import { assignTagMany, unassignTagMany } from "./procedures/tags";
 import { heuteOverview } from "./procedures/heute";
 import { searchSuggest } from "./procedures/search";
@@ -111,6 +112,7 @@ function resolveScope(db: Db, who: SignedIn, input: ScopeInput): ResolvedScope |
   ).map((r) => r.user_id);
   return { accountId, kind: "team", userIds };
 }
+
 
 function placeholders(prefix: string, values: string[], params: Record<string, unknown>): string {
   return values
@@ -397,6 +399,10 @@ export const router = base.router({
     autocomplete: signedIn.places.autocomplete.handler(({ input, context }) =>
       autocompletePlaces(context.db, input.q, input.limit),
     ),
+    mapMarkers: signedIn.places.mapMarkers.handler(({ input, context }) => {
+      const scope = resolveScope(context.db, context, input);
+      return scope ? mapMarkers(context.db, scope) : { people: [], companies: [] };
+    }),
   },
   tags: {
     assignMany: signedIn.tags.assignMany.handler(({ input, context }) =>

@@ -9,3 +9,4 @@ export * from "./maintenance";
 export * from "./team";
 export * from "./whatsapp-store";
 export * from "./companies";
+export * from "./places";

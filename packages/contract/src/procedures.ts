@@ -94,6 +94,7 @@ import {
   PlacesAutocompleteInput,
   TagManyInput,
 } from "./network";
+import { MapMarkers, MapMarkersInput } from "./places";
 
 // Procedures that take "{}" also accept a call without input.
 const NoInput = z.object({}).optional();
@@ -228,6 +229,7 @@ export const contract = {
   },
   places: {
     autocomplete: oc.input(PlacesAutocompleteInput).output(z.array(PlaceSuggestion)),
+    mapMarkers: oc.input(MapMarkersInput).output(MapMarkers),
   },
   tags: {
     assignMany: oc.input(TagManyInput).output(z.object({ name: z.string(), assigned: z.number().int().min(0) })),

@@ -27,6 +27,15 @@ export function teamOf(who: Who, accountId: string): Membership {
   return team;
 }
 
+/**
+ * SQL condition for records of `subjectType` visible in a scope's account (bound as @accountId):
+ * at home there or shared into it.
+ */
+export function inScope(alias: string, subjectType: "person" | "company" | "legal_organisation"): string {
+  return `(${alias}.home_account_id = @accountId OR ${alias}.id IN (
+    SELECT subject_id FROM record_share WHERE subject_type = '${subjectType}' AND account_id = @accountId))`;
+}
+
 const accountIds = (who: Who) => JSON.stringify(who.memberships.map((m) => m.accountId));
 
 export interface VisiblePerson {
