@@ -54,6 +54,9 @@ export default defineConfig(({ mode }) => {
       "import.meta.env.PYLO_API_BASE": JSON.stringify(process.env.API_BASE ?? "http://localhost:3000"),
       "import.meta.env.PYLO_PLATFORM": JSON.stringify(platform),
       "import.meta.env.PYLO_WEB_PUBLIC_URL": JSON.stringify(process.env.WEB_PUBLIC_URL ?? ""),
+      // The public tile service by default; tests and local runs point it at dev/tile-server.
+      "import.meta.env.PYLO_TILE_HOST": JSON.stringify(process.env.TILE_HOST ?? "https://{s}.tile.openstreetmap.org"),
+      "import.meta.env.PYLO_OSM_SITE": JSON.stringify(process.env.OSM_SITE ?? "https://www.openstreetmap.org"),
     },
     resolve: {
       alias: { "@pylo/platform-impl": here(`./src/platform/${platform}.ts`) },

@@ -11,6 +11,7 @@ declare module "vitest" {
     webUrl: string;
     apiUrl: string;
     apiDbPath: string;
+    tileUrl: string;
   }
 }
 
@@ -25,6 +26,10 @@ export default async function setup(project: TestProject) {
 
   const web = await serveStatic(webDir, 0);
   const webUrl = `http://localhost:${(web.address() as AddressInfo).port}`;
+  // The map's tiles come from the local stand-in: the public tile service is out of reach here.
+  const tilePort = await freePort();
+  const tileUrl = `http://localhost:${tilePort}`;
+  const tiles = start("node", ["dev/tile-server/server.mjs", "--port", String(tilePort)], {}, "tile-server");
   const api = start(
     "pnpm",
     ["--filter", "api-server", "start"],
@@ -33,22 +38,26 @@ export default async function setup(project: TestProject) {
   );
   const build = run("pnpm", ["--filter", "web", "exec", "vite", "build", "--mode", "browser", "--outDir", webDir], {
     API_BASE: apiUrl,
+    TILE_HOST: tileUrl,
   });
   try {
-    await Promise.all([build, waitFor(`${apiUrl}/api/v1/health`, 120_000)]);
+    await Promise.all([build, waitFor(`${apiUrl}/api/v1/health`, 120_000), waitFor(`${tileUrl}/0/0/0.png`, 30_000)]);
   } catch (error) {
     await stop(api);
+    await stop(tiles);
     web.close();
     throw error;
   }
 
   project.provide("webUrl", webUrl);
   project.provide("apiUrl", apiUrl);
+  project.provide("tileUrl", tileUrl);
   // Tests add what the API offers no procedure for (teams, invitations) through the server's own helpers.
   project.provide("apiDbPath", apiDbPath);
 
   return async () => {
     await new Promise((resolve) => web.close(resolve));
+    await stop(tiles);
     await stop(api);
     await rm(work, { recursive: true, force: true });
   };

@@ -113,7 +113,6 @@ function resolveScope(db: Db, who: SignedIn, input: ScopeInput): ResolvedScope |
   return { accountId, kind: "team", userIds };
 }
 
-
 function placeholders(prefix: string, values: string[], params: Record<string, unknown>): string {
   return values
     .map((v, i) => {

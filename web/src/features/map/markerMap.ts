@@ -1,0 +1,96 @@
+import L from "leaflet";
+import "leaflet.markercluster";
+import "leaflet/dist/leaflet.css";
+import "leaflet.markercluster/dist/MarkerCluster.css";
+import "leaflet.markercluster/dist/MarkerCluster.Default.css";
+import type { MapMarker } from "@pylo/contract";
+import {
+  CLUSTER_RADIUS_PX,
+  escapeHtml,
+  FIT_MAX_ZOOM,
+  FIT_PADDING,
+  MARKER_COLOURS,
+  popupHtml,
+  START_CENTER,
+  START_ZOOM,
+  TILE_MAX_ZOOM,
+  TILE_URL,
+} from "./mapModel";
+import styles from "./MapPage.module.css";
+
+export interface MarkerMap {
+  /** Replaces the markers and fits the view to them (the start view when there are none). */
+  show(markers: readonly MapMarker[]): void;
+  /** Takes the element's new size; a map first laid out at no size fits its markers again. */
+  resize(): void;
+  destroy(): void;
+}
+
+export interface MarkerMapOptions {
+  attributionLink: string;
+  copyrightUrl: string;
+  onOpen(href: string): void;
+  /** Links in the map (the attribution) open outside the client. */
+  onExternalLink(url: string): void;
+}
+
+const markerIcon = (kind: MapMarker["kind"]) =>
+  L.divIcon({
+    className: styles.marker,
+    html: `<span style="background:${MARKER_COLOURS[kind]}"></span>`,
+    iconSize: [14, 14],
+    iconAnchor: [7, 7],
+  });
+
+/** A tile map with one cluster layer on `element`; the markers are replaced as a whole. */
+export function createMarkerMap(element: HTMLElement, options: MarkerMapOptions): MarkerMap {
+  const map = L.map(element, { scrollWheelZoom: true, worldCopyJump: true }).setView(START_CENTER, START_ZOOM);
+  map.attributionControl.setPrefix(false);
+  L.tileLayer(TILE_URL, {
+    maxZoom: TILE_MAX_ZOOM,
+    attribution: `© <a href="${escapeHtml(options.copyrightUrl)}">${escapeHtml(options.attributionLink)}</a>`,
+  }).addTo(map);
+  const clusters = L.markerClusterGroup({ maxClusterRadius: CLUSTER_RADIUS_PX, showCoverageOnHover: false });
+  map.addLayer(clusters);
+  const icons = { person: markerIcon("person"), company: markerIcon("company") };
+
+  const onLinkClick = (event: MouseEvent) => {
+    const link = (event.target as Element | null)?.closest?.("a[href]");
+    if (!(link instanceof HTMLAnchorElement) || !/^https?:/.test(link.href)) return;
+    event.preventDefault();
+    options.onExternalLink(link.href);
+  };
+  map.attributionControl.getContainer()?.addEventListener("click", onLinkClick);
+
+  let bounds: L.LatLngBounds | undefined;
+  let laidOut = element.clientWidth > 0 && element.clientHeight > 0;
+  const fit = () => {
+    if (bounds) map.fitBounds(bounds.pad(FIT_PADDING), { maxZoom: FIT_MAX_ZOOM });
+    else map.setView(START_CENTER, START_ZOOM);
+  };
+
+  return {
+    show(markers) {
+      clusters.clearLayers();
+      bounds = markers.length ? L.latLngBounds(markers.map((m) => [m.lat, m.lng])) : undefined;
+      clusters.addLayers(
+        markers.map((m) =>
+          L.marker([m.lat, m.lng], { icon: icons[m.kind], title: m.label })
+            .bindPopup(popupHtml(m))
+            .on("click", () => options.onOpen(m.href)),
+        ),
+      );
+      fit();
+    },
+    resize() {
+      map.invalidateSize({ pan: false });
+      const wasLaidOut = laidOut;
+      laidOut = element.clientWidth > 0 && element.clientHeight > 0;
+      if (laidOut && !wasLaidOut) fit();
+    },
+    destroy() {
+      map.attributionControl.getContainer()?.removeEventListener("click", onLinkClick);
+      map.remove();
+    },
+  };
+}
