@@ -106,9 +106,16 @@ interface Located {
 }
 
 function markersOf(rows: Located[], places: PlaceResolver, kind: MapMarker["kind"], path: string): MapMarker[] {
+  // Many records share a handful of towns: each distinct text is resolved once.
+  const resolved = new Map<string, PlaceRow | undefined>();
   const markers: MapMarker[] = [];
   for (const row of rows) {
-    const place = places.resolve(row.location, row.country);
+    const key = `${row.country ?? ""}\u0000${row.location}`;
+    let place = resolved.get(key);
+    if (place === undefined && !resolved.has(key)) {
+      place = places.resolve(row.location, row.country);
+      resolved.set(key, place);
+    }
     if (!place) continue;
     markers.push({
       kind,

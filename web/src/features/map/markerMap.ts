@@ -50,8 +50,6 @@ export function createMarkerMap(element: HTMLElement, options: MarkerMapOptions)
     maxZoom: TILE_MAX_ZOOM,
     attribution: `© <a href="${escapeHtml(options.copyrightUrl)}">${escapeHtml(options.attributionLink)}</a>`,
   }).addTo(map);
-  const clusters = L.markerClusterGroup({ maxClusterRadius: CLUSTER_RADIUS_PX, showCoverageOnHover: false });
-  map.addLayer(clusters);
   const icons = { person: markerIcon("person"), company: markerIcon("company") };
 
   const onLinkClick = (event: MouseEvent) => {
@@ -65,22 +63,32 @@ export function createMarkerMap(element: HTMLElement, options: MarkerMapOptions)
   let bounds: L.LatLngBounds | undefined;
   let laidOut = element.clientWidth > 0 && element.clientHeight > 0;
   const fit = () => {
-    if (bounds) map.fitBounds(bounds.pad(FIT_PADDING), { maxZoom: FIT_MAX_ZOOM });
-    else map.setView(START_CENTER, START_ZOOM);
+    if (bounds) map.fitBounds(bounds.pad(FIT_PADDING), { maxZoom: FIT_MAX_ZOOM, animate: false });
+    else map.setView(START_CENTER, START_ZOOM, { animate: false });
   };
+
+  // Each set of markers gets a fresh cluster layer: dropping the old one from the map is quick,
+  // clearing thousands of markers out of it one by one is not. One popup and one click handler
+  // per layer keep the markers light.
+  let shown = new Map<L.Layer, MapMarker>();
+  const clusterLayer = () =>
+    L.markerClusterGroup({ maxClusterRadius: CLUSTER_RADIUS_PX, showCoverageOnHover: false })
+      .bindPopup((layer) => popupHtml(shown.get(layer)!))
+      .on("click", (event) => {
+        const marker = shown.get((event as L.LeafletMouseEvent & { layer: L.Layer }).layer);
+        if (marker) options.onOpen(marker.href);
+      });
+  let clusters = clusterLayer().addTo(map);
 
   return {
     show(markers) {
-      clusters.clearLayers();
+      map.removeLayer(clusters);
+      clusters = clusterLayer();
+      shown = new Map(markers.map((m) => [L.marker([m.lat, m.lng], { icon: icons[m.kind], title: m.label }), m]));
       bounds = markers.length ? L.latLngBounds(markers.map((m) => [m.lat, m.lng])) : undefined;
-      clusters.addLayers(
-        markers.map((m) =>
-          L.marker([m.lat, m.lng], { icon: icons[m.kind], title: m.label })
-            .bindPopup(popupHtml(m))
-            .on("click", () => options.onOpen(m.href)),
-        ),
-      );
+      // The view first, so that the clusters are made once, for the zoom they are seen at.
       fit();
+      clusters.addLayers([...shown.keys()]).addTo(map);
     },
     resize() {
       map.invalidateSize({ pan: false });

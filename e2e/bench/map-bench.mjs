@@ -1,0 +1,228 @@
+// Measures the map screen against the local API server with 5,000 people: places.mapMarkers on the
+// server (the round trip on loopback, an upper bound of the server's time), and in Chromium the time
+// from the answer's arrival to the markers drawn as clusters and painted. Prints medians and the 95th
+// percentile of several runs.
+//
+//   node e2e/bench/map-bench.mjs [--runs 5] [--calls 30] [--web-dir <built browser client>]
+//
+// A given --web-dir must be built with API_BASE and TILE_HOST pointing at the ports printed first.
+
+import { spawn } from "node:child_process";
+import { randomBytes } from "node:crypto";
+import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
+import { createServer } from "node:http";
+import { createServer as createNetServer } from "node:net";
+import { tmpdir } from "node:os";
+import { extname, join, normalize } from "node:path";
+import { chromium } from "playwright-core";
+
+const args = process.argv.slice(2);
+const option = (name, fallback) => {
+  const i = args.indexOf(name);
+  return i >= 0 ? args[i + 1] : fallback;
+};
+const RUNS = Number(option("--runs", "5"));
+const CALLS = Number(option("--calls", "30"));
+const PEOPLE = 5200;
+const repoRoot = new URL("../../", import.meta.url).pathname;
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createNetServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+function run(command, argv, env, { background = false } = {}) {
+  const child = spawn(command, argv, {
+    cwd: repoRoot,
+    env: { ...process.env, ...env },
+    detached: background,
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let log = "";
+  child.stdout.on("data", (c) => (log += c));
+  child.stderr.on("data", (c) => (log += c));
+  if (background) return child;
+  return new Promise((resolve, reject) =>
+    child.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`${command} ${argv.join(" ")}:\n${log}`)))),
+  );
+}
+
+async function waitFor(url, ms) {
+  const end = Date.now() + ms;
+  while (Date.now() < end) {
+    try {
+      if ((await fetch(url)).ok) return;
+    } catch {
+      // not up yet
+    }
+    await new Promise((r) => setTimeout(r, 250));
+  }
+  throw new Error(`${url} did not come up`);
+}
+
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2" };
+function serve(root, port) {
+  const server = createServer(async (req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
+    let file = join(root, path);
+    const isFile = await stat(file).then(
+      (s) => s.isFile(),
+      () => false,
+    );
+    if (!isFile) file = join(root, "index.html");
+    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
+    res.end(await readFile(file));
+  });
+  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
+}
+
+const quantile = (values, q) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+const median = (values) => quantile(values, 0.5);
+
+// In the page: note when each places.mapMarkers answer has fully arrived.
+function recordAnswers() {
+  window.__answers = [];
+  const original = window.fetch.bind(window);
+  window.fetch = async (input, init) => {
+    const response = await original(input, init);
+    const url = input instanceof Request ? input.url : String(input);
+    if (url.includes("/places/mapMarkers")) {
+      response
+        .clone()
+        .text()
+        .then(() => window.__answers.push(performance.now()));
+    }
+    return response;
+  };
+}
+
+// In the page: resolves with the time the first frame showing clusters is painted (animation-frame
+// callbacks run before that frame's style, layout and paint; a task posted from one runs after).
+function clustersPainted() {
+  return new Promise((resolve) => {
+    const done = () => {
+      const clusters = document.querySelectorAll(".leaflet-marker-pane .marker-cluster").length;
+      if (clusters === 0) return;
+      observer.disconnect();
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve({ painted: performance.now(), clusters });
+        channel.port2.postMessage(null);
+      });
+    };
+    const observer = new MutationObserver(done);
+    observer.observe(document.body, { childList: true, subtree: true });
+    done();
+  });
+}
+
+async function main() {
+  const work = await mkdtemp(join(tmpdir(), "pylo-map-bench-"));
+  const password = randomBytes(12).toString("base64url");
+  const [apiPort, webPort, tilePort] = [await freePort(), await freePort(), await freePort()];
+  const apiUrl = `http://localhost:${apiPort}`;
+  const webUrl = `http://localhost:${webPort}`;
+  const tileUrl = `http://localhost:${tilePort}`;
+  console.log(`API ${apiUrl}, web ${webUrl}, tiles ${tileUrl}`);
+  const webDir = option("--web-dir", join(work, "web"));
+  const api = run(
+    "pnpm",
+    ["--filter", "api-server", "start"],
+    {
+      PYLO_API_PORT: String(apiPort),
+      PYLO_API_DB: join(work, "pylo.sqlite"),
+      PYLO_API_QUIET: "1",
+      PYLO_SEED_PEOPLE: String(PEOPLE),
+      PYLO_DEMO_PASSWORD: password,
+      PYLO_API_EXTRA_ORIGINS: webUrl,
+    },
+    { background: true },
+  );
+  const tiles = run("node", ["dev/tile-server/server.mjs", "--port", String(tilePort)], {}, { background: true });
+  let server;
+  let browser;
+  try {
+    if (!option("--web-dir")) {
+      await run("pnpm", ["--filter", "web", "exec", "vite", "build", "--mode", "browser", "--outDir", webDir], {
+        API_BASE: apiUrl,
+        TILE_HOST: tileUrl,
+      });
+    }
+    await waitFor(`${apiUrl}/api/v1/health`, 180_000);
+    await waitFor(`${tileUrl}/0/0/0.png`, 30_000);
+    server = await serve(webDir, webPort);
+    const signIn = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
+      method: "POST",
+      headers: { "content-type": "application/json", origin: webUrl },
+      body: JSON.stringify({ email: "anna.becker@nordlicht.example", password }),
+    });
+    const token = signIn.headers.get("set-auth-token");
+    const call = async () => {
+      const started = performance.now();
+      const response = await fetch(`${apiUrl}/api/v1/rpc/places/mapMarkers`, {
+        method: "POST",
+        headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
+        body: JSON.stringify({ json: { scope: "mein" } }),
+      });
+      const body = await response.json();
+      return { ms: performance.now() - started, answer: body.json };
+    };
+    const { answer } = await call();
+    const markers = answer.people.length + answer.companies.length;
+    for (let i = 0; i < 3; i++) await call();
+    const serverTimes = [];
+    for (let i = 0; i < CALLS; i++) serverTimes.push((await call()).ms);
+
+    browser = await chromium.launch({
+      executablePath: process.env.PYLO_CHROMIUM ?? "/usr/bin/chromium",
+      args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+    });
+    const drawn = [];
+    let clusters = 0;
+    for (let r = 0; r < RUNS; r++) {
+      const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
+      await context.addInitScript((t) => localStorage.setItem("pylo.session-token", t), token);
+      await context.addInitScript(recordAnswers);
+      const page = await context.newPage();
+      await page.goto(`${webUrl}/map?scope=mein`);
+      const result = await page.evaluate(clustersPainted);
+      const answers = await page.evaluate(() => window.__answers);
+      drawn.push(result.painted - answers.filter((t) => t <= result.painted).at(-1));
+      clusters = result.clusters;
+      await context.close();
+    }
+    const ms = (v) => `${v.toFixed(1)} ms`;
+    console.log(
+      `map screen, ${markers} markers (${answer.people.length} people, ${answer.companies.length} companies)`,
+    );
+    console.log(
+      `  places.mapMarkers round trip, ${CALLS} calls:  median ${ms(median(serverTimes))}, p95 ${ms(quantile(serverTimes, 0.95))}  (goal ≤ 100 ms)`,
+    );
+    console.log(
+      `  answer -> ${clusters} clusters painted, ${RUNS} runs: median ${ms(median(drawn))}, max ${ms(Math.max(...drawn))}  (goal ≤ 300 ms)`,
+    );
+  } finally {
+    await browser?.close();
+    server?.close();
+    for (const child of [api, tiles]) {
+      try {
+        process.kill(-child.pid, "SIGTERM");
+      } catch {
+        // already gone
+      }
+    }
+    await new Promise((r) => setTimeout(r, 500));
+    await rm(work, { recursive: true, force: true });
+  }
+}
+
+await main();
