@@ -9,7 +9,10 @@ cd "$(dirname "$0")/.."
 # Its own process group, so that stopping it also stops the node process under pnpm.
 setsid pnpm --filter api-server run start &
 api_pid=$!
-trap 'kill -TERM -- "-$api_pid" 2>/dev/null || true' EXIT
+# The map's tiles, from the local stand-in (the builds of ./scripts/setup.sh point there).
+setsid node dev/tile-server/server.mjs --port 3001 >/dev/null &
+tiles_pid=$!
+trap 'kill -TERM -- "-$api_pid" "-$tiles_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
   curl -fsS http://localhost:3000/api/v1/health >/dev/null 2>&1 && break
   sleep 0.2

@@ -58,6 +58,9 @@ web_build() {  # output-dir script
     pnpm --filter web run "$2"
   fi
 }
+# This checkout's builds draw the map from the local tile stand-in (dev/tile-server), as the tests
+# and ./scripts/run.sh do; a release build leaves TILE_HOST at the public tile service.
+export TILE_HOST=http://localhost:3001
 # e2e_web_build OUTPUT-DIR VARIABLE=VALUE...: a desktop build with the given build variables.
 e2e_web_build() {
   local out=$1
@@ -77,5 +80,5 @@ e2e_web_build build/web-desktop-e2e API_BASE=http://localhost:3191
 # instead of 45 s so that the test sees several tasks and a pause in seconds.
 e2e_web_build build/web-desktop-linkedin-e2e API_BASE=http://localhost:3194 VITE_PYLO_LINKEDIN_TICK_MS=1500
 
-cmake -S apps/desktop -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S apps/desktop -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYLO_TILE_HOST="$TILE_HOST" >/dev/null
 cmake --build build/desktop

@@ -7,24 +7,17 @@
 //
 // A given --web-dir must be built with API_BASE and TILE_HOST pointing at the ports printed first.
 
-import { spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
-import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
-import { createServer } from "node:http";
+import { mkdtemp, rm } from "node:fs/promises";
 import { createServer as createNetServer } from "node:net";
 import { tmpdir } from "node:os";
-import { extname, join, normalize } from "node:path";
+import { join } from "node:path";
 import { chromium } from "playwright-core";
+import { median, option, quantile, run, serve, stopGroup, waitFor } from "./support.mjs";
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? args[i + 1] : fallback;
-};
 const RUNS = Number(option("--runs", "5"));
 const CALLS = Number(option("--calls", "30"));
 const PEOPLE = 5200;
-const repoRoot = new URL("../../", import.meta.url).pathname;
 
 function freePort() {
   return new Promise((resolve, reject) => {
@@ -36,57 +29,6 @@ function freePort() {
     });
   });
 }
-
-function run(command, argv, env, { background = false } = {}) {
-  const child = spawn(command, argv, {
-    cwd: repoRoot,
-    env: { ...process.env, ...env },
-    detached: background,
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let log = "";
-  child.stdout.on("data", (c) => (log += c));
-  child.stderr.on("data", (c) => (log += c));
-  if (background) return child;
-  return new Promise((resolve, reject) =>
-    child.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`${command} ${argv.join(" ")}:\n${log}`)))),
-  );
-}
-
-async function waitFor(url, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    try {
-      if ((await fetch(url)).ok) return;
-    } catch {
-      // not up yet
-    }
-    await new Promise((r) => setTimeout(r, 250));
-  }
-  throw new Error(`${url} did not come up`);
-}
-
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".woff2": "font/woff2" };
-function serve(root, port) {
-  const server = createServer(async (req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
-    let file = join(root, path);
-    const isFile = await stat(file).then(
-      (s) => s.isFile(),
-      () => false,
-    );
-    if (!isFile) file = join(root, "index.html");
-    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
-    res.end(await readFile(file));
-  });
-  return new Promise((resolve) => server.listen(port, "127.0.0.1", () => resolve(server)));
-}
-
-const quantile = (values, q) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-};
-const median = (values) => quantile(values, 0.5);
 
 // In the page: note when each places.mapMarkers answer has fully arrived.
 function recordAnswers() {
@@ -213,13 +155,8 @@ async function main() {
   } finally {
     await browser?.close();
     server?.close();
-    for (const child of [api, tiles]) {
-      try {
-        process.kill(-child.pid, "SIGTERM");
-      } catch {
-        // already gone
-      }
-    }
+    stopGroup(api);
+    stopGroup(tiles);
     await new Promise((r) => setTimeout(r, 500));
     await rm(work, { recursive: true, force: true });
   }

@@ -5,86 +5,19 @@
 //
 //   node e2e/bench/network-bench.mjs [--runs 5] [--web-dir <built browser client>]
 
-import { spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { mkdtemp, rm } from "node:fs/promises";
-import { createServer } from "node:http";
-import { readFile, stat } from "node:fs/promises";
 import { tmpdir } from "node:os";
-import { extname, join, normalize } from "node:path";
+import { join } from "node:path";
 import { chromium } from "playwright-core";
+import { median, option, run, serve, stopGroup, waitFor } from "./support.mjs";
 
-const args = process.argv.slice(2);
-const option = (name, fallback) => {
-  const i = args.indexOf(name);
-  return i >= 0 ? args[i + 1] : fallback;
-};
 const RUNS = Number(option("--runs", "5"));
 const PEOPLE = 5000;
 const API_PORT = 3193;
 const WEB_PORT = 5179;
-const repoRoot = new URL("../../", import.meta.url).pathname;
 const apiUrl = `http://localhost:${API_PORT}`;
 const webUrl = `http://localhost:${WEB_PORT}`;
-
-function run(command, argv, env, { background = false } = {}) {
-  const child = spawn(command, argv, {
-    cwd: repoRoot,
-    env: { ...process.env, ...env },
-    detached: background,
-    stdio: ["ignore", "pipe", "pipe"],
-  });
-  let log = "";
-  child.stdout.on("data", (c) => (log += c));
-  child.stderr.on("data", (c) => (log += c));
-  if (background) return child;
-  return new Promise((resolve, reject) =>
-    child.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`${command} ${argv.join(" ")}:\n${log}`)))),
-  );
-}
-
-async function waitFor(url, ms) {
-  const end = Date.now() + ms;
-  while (Date.now() < end) {
-    try {
-      if ((await fetch(url)).ok) return;
-    } catch {
-      // not up yet
-    }
-    await new Promise((r) => setTimeout(r, 250));
-  }
-  throw new Error(`${url} did not come up`);
-}
-
-const TYPES = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".woff2": "font/woff2",
-  ".svg": "image/svg+xml",
-};
-function serve(root) {
-  const server = createServer(async (req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname));
-    let file = join(root, path);
-    if (
-      !(await stat(file).then(
-        (s) => s.isFile(),
-        () => false,
-      ))
-    )
-      file = join(root, "index.html");
-    res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
-    res.end(await readFile(file));
-  });
-  return new Promise((resolve) => server.listen(WEB_PORT, "localhost", () => resolve(server)));
-}
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 
 // In the page: note when each people.list answer has fully arrived.
 function recordAnswers() {
@@ -178,7 +111,7 @@ async function main() {
       });
     }
     await waitFor(`${apiUrl}/api/v1/health`, 180_000);
-    server = await serve(webDir);
+    server = await serve(webDir, WEB_PORT);
     const signIn = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
       method: "POST",
       headers: { "content-type": "application/json", origin: webUrl },
@@ -260,11 +193,7 @@ async function main() {
   } finally {
     await browser?.close();
     server?.close();
-    try {
-      process.kill(-api.pid, "SIGTERM");
-    } catch {
-      // already gone
-    }
+    stopGroup(api);
     await new Promise((r) => setTimeout(r, 500));
     await rm(work, { recursive: true, force: true });
   }

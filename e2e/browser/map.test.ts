@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
-import { openDatabase, type Db } from "api-server/test-support";
+import { openDatabase, personalAccountOf, type Db } from "api-server/test-support";
 import { launchChromium, openPage } from "./chromium";
 import { callProcedure, signedInContext, signInDemoUser, signUpUser, type TestUser } from "./session";
 
@@ -41,13 +41,7 @@ const loadedTiles = (page: Page) =>
 /** A new user whose own account holds one person and one company in two towns. */
 async function userWithTwoPlaces(personName: string): Promise<TestUser & { personId: string }> {
   const user = await signUpUser(apiUrl, webUrl, "Karten Nutzerin");
-  const home = (
-    db
-      .prepare(
-        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
-      )
-      .get(user.userId) as { id: string }
-  ).id;
+  const home = personalAccountOf(db, user.userId);
   const personId = randomUUID();
   db.prepare(
     "INSERT INTO person (id, home_account_id, display_name, location, created_at, updated_at) VALUES (?, ?, ?, 'Berlin', ?, ?)",

@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { MapMarkers } from "@pylo/contract";
-import { createTeam, rpc, signUp, startTestServer, type TestServer } from "./support";
+import { createTeam, personalAccountOf, rpc, signUp, startTestServer, type TestServer } from "./support";
 
 // places.mapMarkers against the real server: which places people's and companies' locations
 // resolve to, and whose records each scope shows.
@@ -14,14 +14,7 @@ let benHome: string;
 let team: string;
 let secondTeam: string;
 
-const personalAccount = (userId: string) =>
-  (
-    server.db
-      .prepare(
-        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
-      )
-      .get(userId) as { id: string }
-  ).id;
+const personalAccount = (userId: string) => personalAccountOf(server.db, userId);
 
 function addPerson(home: string, name: string, location: string | null, deleted = false): string {
   const id = randomUUID();

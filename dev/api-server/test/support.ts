@@ -150,6 +150,17 @@ export async function startSeededServer(): Promise<SeededServer> {
   return { server, tokens: { anna, jonas }, teamId: team.id };
 }
 
+/** The personal account of a user. */
+export function personalAccountOf(db: Db, userId: string): string {
+  return (
+    db
+      .prepare(
+        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+      )
+      .get(userId) as { id: string }
+  ).id;
+}
+
 export function createTeam(db: Db, name: string, ownerId: string): string {
   const id = randomUUID();
   db.prepare("INSERT INTO account (id, name, kind, created_by, created_at) VALUES (?, ?, 'team', ?, ?)").run(

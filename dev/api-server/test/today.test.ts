@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { berlinDay, nextBirthday } from "../src/procedures/heute";
-import { createTeam, rpc, signUp, startTestServer, type TestServer } from "./support";
+import { createTeam, personalAccountOf, rpc, signUp, startTestServer, type TestServer } from "./support";
 
 const DAY = 86_400_000;
 let server: TestServer;
@@ -11,14 +11,7 @@ beforeAll(async () => {
 });
 afterAll(() => server.stop());
 
-const personalAccount = (userId: string) =>
-  (
-    server.db
-      .prepare(
-        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
-      )
-      .get(userId) as { id: string }
-  ).id;
+const personalAccount = (userId: string) => personalAccountOf(server.db, userId);
 
 function addPerson(home: string, name: string, opts: { birthday?: string; location?: string } = {}): string {
   const id = randomUUID();

@@ -15,23 +15,35 @@ std::string origin_of(const std::string& address) {
   return origin;
 }
 
+constexpr const char* kImageSources = "'self' data: blob: https: http://localhost:3000 http://127.0.0.1:3000";
+
+// The image sources with the tile host's origin added, unless "https:" or the list covers it.
+std::string image_sources(const std::string& tile_host) {
+  std::string sources = kImageSources;
+  if (tile_host.starts_with("https:")) return sources;
+  std::string tiles = origin_of(tile_host);
+  if (tiles.empty() || tiles.find_first_of("{} ;,'") != std::string::npos) return sources;
+  if ((" " + sources + " ").find(" " + tiles + " ") == std::string::npos) sources += " " + tiles;
+  return sources;
+}
+
 }  // namespace
 
-std::string production_policy(const std::string& api_base) {
+std::string production_policy(const std::string& api_base, const std::string& tile_host) {
   std::string api = origin_of(api_base);
   std::string connect = "'self' " + (api == kDevApiServer ? std::string() : api + " ") + kDevApiServer +
                         " ws://127.0.0.1:8787 http://127.0.0.1:8787";
-  return "default-src 'self'; connect-src " + connect +
-         "; img-src 'self' data: blob: https: http://localhost:3000 http://127.0.0.1:3000"
+  return "default-src 'self'; connect-src " + connect + "; img-src " + image_sources(tile_host) +
          "; style-src 'self' 'unsafe-inline'; font-src 'self' data:; object-src 'none'; base-uri 'self'"
          "; frame-ancestors 'none'";
 }
 
-std::string development_policy() {
+std::string development_policy(const std::string& tile_host) {
   return "default-src 'self'"
          "; connect-src 'self' http://localhost:5174 ws://localhost:5174 http://localhost:3000"
          " ws://127.0.0.1:8787 http://127.0.0.1:8787"
-         "; img-src 'self' data: blob: https: http://localhost:3000 http://127.0.0.1:3000"
+         "; img-src " +
+         image_sources(tile_host) +
          "; script-src 'self' 'unsafe-inline' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; font-src 'self' data:";
 }
 
@@ -47,8 +59,8 @@ toolkit::AppConfig app_config(const Settings& settings) {
   main.size = {1280, 800};
   main.min_size = toolkit::Size{960, 600};
   c.windows.push_back(main);
-  c.security.csp = production_policy(settings.api_base);
-  c.security.dev_csp = development_policy();
+  c.security.csp = production_policy(settings.api_base, settings.tile_host);
+  c.security.dev_csp = development_policy(settings.tile_host);
   c.dev_url = settings.dev_url;
   c.bundle_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
                     "icons/icon.ico"};

@@ -12,9 +12,10 @@ namespace pylo::shell {
 inline constexpr const char* kIdentifier = "app.pylo.desktop";
 
 // The production policy for an API base address: its origin joins the sources the web client
-// may connect to (once, when it is the local development API server).
-std::string production_policy(const std::string& api_base);
-std::string development_policy();
+// may connect to (once, when it is the local development API server). The map tile host's origin
+// joins the image sources when "https:" does not already cover it (a local tile stand-in).
+std::string production_policy(const std::string& api_base, const std::string& tile_host = kPublicTileHost);
+std::string development_policy(const std::string& tile_host = kPublicTileHost);
 
 toolkit::AppConfig app_config(const Settings& settings);
 

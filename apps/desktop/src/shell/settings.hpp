@@ -9,11 +9,13 @@
 namespace pylo::shell {
 
 inline constexpr const char* kDevUrl = "http://localhost:5174/";
+inline constexpr const char* kPublicTileHost = "https://{s}.tile.openstreetmap.org";
 
 struct Settings {
-  std::string api_base;           // the API server's base address: the web client's API_BASE
-  bool dev_server = false;        // the main window loads the development server, not the embedded files
-  std::string dev_url = kDevUrl;  // the development server's address
+  std::string api_base;                     // the API server's base address: the web client's API_BASE
+  std::string tile_host = kPublicTileHost;  // the map's tile service: the web client's TILE_HOST
+  bool dev_server = false;                  // the main window loads the development server, not the embedded files
+  std::string dev_url = kDevUrl;            // the development server's address
   LinkedinSite linkedin;
 };
 

@@ -34,6 +34,23 @@ INSTANTIATE_TEST_SUITE_P(
                    "ws://127.0.0.1:8787 http://127.0.0.1:8787; img-src 'self' data: blob: https: "
                    "http://localhost:3000 http://127.0.0.1:3000; style-src 'self' 'unsafe-inline'; font-src "
                    "'self' data:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'"},
+        PolicyCase{"ProductionWithALocalTileStandIn",
+                   shell::production_policy("http://localhost:3000", "http://localhost:3891/"),
+                   "default-src 'self'; connect-src 'self' http://localhost:3000 ws://127.0.0.1:8787 "
+                   "http://127.0.0.1:8787; img-src 'self' data: blob: https: http://localhost:3000 "
+                   "http://127.0.0.1:3000 http://localhost:3891; style-src 'self' 'unsafe-inline'; font-src "
+                   "'self' data:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'"},
+        PolicyCase{"DevelopmentWithALocalTileStandIn", shell::development_policy("http://127.0.0.1:3891"),
+                   "default-src 'self'; connect-src 'self' http://localhost:5174 ws://localhost:5174 "
+                   "http://localhost:3000 ws://127.0.0.1:8787 http://127.0.0.1:8787; img-src 'self' data: blob: "
+                   "https: http://localhost:3000 http://127.0.0.1:3000 http://127.0.0.1:3891; script-src 'self' "
+                   "'unsafe-inline' 'unsafe-eval'; style-src 'self' 'unsafe-inline'; font-src 'self' data:"},
+        PolicyCase{"TileHostOnTheDevelopmentApiServerIsNotRepeated",
+                   shell::production_policy("http://localhost:3000", "http://localhost:3000"),
+                   "default-src 'self'; connect-src 'self' http://localhost:3000 ws://127.0.0.1:8787 "
+                   "http://127.0.0.1:8787; img-src 'self' data: blob: https: http://localhost:3000 "
+                   "http://127.0.0.1:3000; style-src 'self' 'unsafe-inline'; font-src 'self' data:; object-src "
+                   "'none'; base-uri 'self'; frame-ancestors 'none'"},
         PolicyCase{"Development", shell::development_policy(),
                    "default-src 'self'; connect-src 'self' http://localhost:5174 ws://localhost:5174 "
                    "http://localhost:3000 ws://127.0.0.1:8787 http://127.0.0.1:8787; img-src 'self' data: blob: "

@@ -1,11 +1,17 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { m } from "../../messages";
-import { IconBolt, IconMonitor, IconSend, IconSliders, IconSparkles } from "../../ui";
+import { IconBolt, type IconComponent, IconMonitor, IconSend, IconSliders, IconSparkles } from "../../ui";
 import { ChatSettingMenu } from "./ChatSettingMenu";
 import type { ChatSettingKey, ChatSettingValues } from "./chatSettings";
 import styles from "./AskPage.module.css";
 
 const MAX_HEIGHT_PX = 200;
+
+const UNDER_THE_CARD: readonly { setting: ChatSettingKey; Icon: IconComponent }[] = [
+  { setting: "environment", Icon: IconMonitor },
+  { setting: "mode", Icon: IconSparkles },
+  { setting: "effort", Icon: IconSliders },
+];
 
 /** Grows the text area with its content up to the maximum; an empty one is one line again. */
 function fitHeight(area: HTMLTextAreaElement | null) {
@@ -81,27 +87,16 @@ export function AskComposer({
         </div>
       </div>
       <div className={styles.settings}>
-        <ChatSettingMenu
-          setting="environment"
-          look="small"
-          icon={<IconMonitor size={13} />}
-          value={settings.environment}
-          onChange={(value) => onSettingChange("environment", value)}
-        />
-        <ChatSettingMenu
-          setting="mode"
-          look="small"
-          icon={<IconSparkles size={13} />}
-          value={settings.mode}
-          onChange={(value) => onSettingChange("mode", value)}
-        />
-        <ChatSettingMenu
-          setting="effort"
-          look="small"
-          icon={<IconSliders size={13} />}
-          value={settings.effort}
-          onChange={(value) => onSettingChange("effort", value)}
-        />
+        {UNDER_THE_CARD.map(({ setting, Icon }) => (
+          <ChatSettingMenu
+            key={setting}
+            setting={setting}
+            look="small"
+            icon={<Icon size={13} />}
+            value={settings[setting]}
+            onChange={(value) => onSettingChange(setting, value)}
+          />
+        ))}
       </div>
     </div>
   );
