@@ -28,7 +28,6 @@ import {
   suggestLegalOrganisations,
 } from "./procedures/legal-organisations";
 import { countPeople, linkPeople, listPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
-import { inScope } from "./procedures/access";
 import { autocompletePlaces, mapMarkers } from "./procedures/places";
 import { assignTagMany, unassignTagMany } from "./procedures/tags";
 import { heuteOverview } from "./procedures/heute";

@@ -450,11 +450,16 @@ TEST_F(LinkedinProgramTest, QuitsAtOnceWhateverIsInFlight) {
   };
   const Case cases[] = {
       {"a fetch waiting for its answer", true, "linkedin_voyager_fetch", {{"path", slow}}, slow},
-      {"a download waiting for its answer", true, "linkedin_download",
+      {"a download waiting for its answer",
+       true,
+       "linkedin_download",
        {{"url", "https://media.licdn.test/test/answer?delay=60000&type=image%2Fpng"}},
        "/test/answer?delay=60000&type=image%2Fpng"},
-      {"a bridge call waiting for its page", true, "linkedin_voyager_call",
-       {{"op", "fetch"}, {"args", {{"path", slow}}}}, slow},
+      {"a bridge call waiting for its page",
+       true,
+       "linkedin_voyager_call",
+       {{"op", "fetch"}, {"args", {{"path", slow}}}},
+       slow},
       {"a signed-out fetch polling the cookies", false, "linkedin_voyager_fetch", {{"path", "/voyager/api/me"}}, ""},
   };
   for (const auto& c : cases) {
