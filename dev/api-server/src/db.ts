@@ -7,6 +7,7 @@ import { LINKEDIN_SYNC_MIGRATION } from "./linkedin-schema";
 import { SPEED_MIGRATION } from "./speed-schema";
 import { CONTACT_STORE_MIGRATION } from "./contact-store-schema";
 import { COMPANIES_MIGRATION } from "./procedures/companies-schema";
+import { LISTS_MIGRATION } from "./procedures/lists-schema";
 
 export type Db = Database.Database;
 
@@ -267,6 +268,7 @@ const MIGRATIONS: string[] = [
   SPEED_MIGRATION,
   CONTACT_STORE_MIGRATION,
   COMPANIES_MIGRATION,
+  LISTS_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */
