@@ -5,7 +5,6 @@ import type { Auth } from "./auth";
 import type { Db } from "./db";
 import { decideCandidate, listCandidates, mergeDirect } from "./procedures/merges";
 import { listDeleted, restorePeople } from "./procedures/trash";
-import { addListMembers, createList } from "./procedures/lists";
 import {
   companyDuplicates,
   companyPeople,
@@ -27,6 +26,34 @@ import {
   mergeLegalOrganisations,
   suggestLegalOrganisations,
 } from "./procedures/legal-organisations";
+import {
+  addListMembers,
+  createList,
+  duplicateList,
+  listFields,
+  listLists,
+  listShares,
+  pinList,
+  previewListRule,
+  removeLists,
+  setListTeamVisible,
+  sharedInLists,
+  shareList,
+  unpinList,
+  unshareList,
+  updateList,
+} from "./procedures/lists";
+import {
+  boardStats,
+  freezeList,
+  getList,
+  listStages,
+  materializeList,
+  quickAdd,
+  removeMembers,
+} from "./procedures/list-members";
+import { createView, listViews, removeView, updateView } from "./procedures/views";
+import { listCustomFields, setValueMany } from "./procedures/custom-fields";
 import { countPeople, linkPeople, listPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
 import { autocompletePlaces, mapMarkers } from "./procedures/places";
 import { assignTagMany, unassignTagMany } from "./procedures/tags";
@@ -286,64 +313,55 @@ export const router = base.router({
     addMembers: signedIn.lists.addMembers.handler(({ input, context }) =>
       addListMembers(context.db, context, input.listId, input.subjectIds),
     ),
-    list: signedIn.lists.list.handler(({ input, context }) => {
-      const filter = input?.filter ?? "all";
-      const params: Record<string, unknown> = { userId: context.userId };
-      const accounts = placeholders(
-        "acc",
-        context.memberships.map((m) => m.accountId),
-        params,
-      );
-      // Own lists, lists whose home is one of the user's teams, and lists shared into them.
-      const where = [
-        "l.deleted_at IS NULL",
-        `(l.owner_user_id = @userId OR l.home_account_id IN (${accounts}) OR l.id IN (
-          SELECT subject_id FROM record_share WHERE subject_type = 'list' AND account_id IN (${accounts})))`,
-      ];
-      if (filter === "smart") where.push("l.kind = 'dynamic'");
-      if (filter === "mine") where.push("l.owner_user_id = @userId");
-      if (filter === "shared") {
-        where.push(
-          `(l.team_visible = 1 OR EXISTS (SELECT 1 FROM record_share s WHERE s.subject_type = 'list' AND s.subject_id = l.id))`,
-        );
-      }
-      if (input?.search?.trim()) {
-        params.search = likePattern(input.search);
-        where.push("(l.name LIKE @search ESCAPE '\\' OR l.description LIKE @search ESCAPE '\\')");
-      }
-      const rows = context.db
-        .prepare(
-          `SELECT l.id, l.name, l.description, l.kind, l.subject_type, l.team_visible, l.updated_at,
-             (SELECT count(*) FROM list_member m WHERE m.list_id = l.id) AS size,
-             pin.position AS pin_position
-           FROM list l LEFT JOIN list_pin pin ON pin.list_id = l.id AND pin.user_id = @userId
-           WHERE ${where.join(" AND ")}
-           ORDER BY l.updated_at DESC, l.name`,
-        )
-        .all(params) as {
-        id: string;
-        name: string;
-        description: string | null;
-        kind: "static" | "dynamic";
-        subject_type: "person" | "company";
-        team_visible: number;
-        updated_at: number;
-        size: number;
-        pin_position: number | null;
-      }[];
-      return rows.map((r) => ({
-        id: r.id,
-        name: r.name,
-        description: r.description,
-        kind: r.kind,
-        subjectType: r.subject_type,
-        size: r.size,
-        isPinned: r.pin_position !== null,
-        pinPosition: r.pin_position,
-        teamVisible: r.team_visible === 1,
-        updatedAt: new Date(r.updated_at),
-      }));
-    }),
+    list: signedIn.lists.list.handler(({ input, context }) => listLists(context.db, context, input)),
+    get: signedIn.lists.get.handler(({ input, context }) => getList(context.db, context, input)),
+    fields: signedIn.lists.fields.handler(({ input, context }) => listFields(context.db, context, input.subjectType)),
+    previewRule: signedIn.lists.previewRule.handler(({ input, context }) =>
+      previewListRule(context.db, context, input.subjectType, input.rule),
+    ),
+    create: signedIn.lists.create.handler(({ input, context }) => createList(context.db, context, input)),
+    pin: signedIn.lists.pin.handler(({ input, context }) => pinList(context.db, context, input.listId)),
+    unpin: signedIn.lists.unpin.handler(({ input, context }) => unpinList(context.db, context, input.listId)),
+    share: signedIn.lists.share.handler(({ input, context }) =>
+      shareList(context.db, context, input.id, input.targetAccountId),
+    ),
+    unshare: signedIn.lists.unshare.handler(({ input, context }) =>
+      unshareList(context.db, context, input.id, input.targetAccountId),
+    ),
+    sharedIn: signedIn.lists.sharedIn.handler(({ context }) => sharedInLists(context.db, context)),
+    shares: signedIn.lists.shares.handler(({ input, context }) => listShares(context.db, context, input.id)),
+    remove: signedIn.lists.remove.handler(({ input, context }) => removeLists(context.db, context, input.ids)),
+    update: signedIn.lists.update.handler(({ input, context }) => updateList(context.db, context, input)),
+    setTeamVisible: signedIn.lists.setTeamVisible.handler(({ input, context }) =>
+      setListTeamVisible(context.db, context, input.id, input.teamVisible),
+    ),
+    duplicate: signedIn.lists.duplicate.handler(({ input, context }) => duplicateList(context.db, context, input.id)),
+    materialize: signedIn.lists.materialize.handler(({ input, context }) =>
+      materializeList(context.db, context, input.listId),
+    ),
+    freeze: signedIn.lists.freeze.handler(({ input, context }) => freezeList(context.db, context, input.id)),
+    removeMembers: signedIn.lists.removeMembers.handler(({ input, context }) =>
+      removeMembers(context.db, context, input.listId, input.subjectIds),
+    ),
+    quickAdd: signedIn.lists.quickAdd.handler(({ input, context }) => quickAdd(context.db, context, input)),
+    stages: signedIn.lists.stages.handler(({ input, context }) => listStages(context.db, context, input.listId)),
+    boardStats: signedIn.lists.boardStats.handler(({ input, context }) =>
+      boardStats(context.db, context, input.listId, input.sumField),
+    ),
+  },
+  customFields: {
+    list: signedIn.customFields.list.handler(({ input, context }) =>
+      listCustomFields(context.db, context, input.subjectType, input.listId),
+    ),
+    setValueMany: signedIn.customFields.setValueMany.handler(({ input, context }) =>
+      setValueMany(context.db, context, input),
+    ),
+  },
+  views: {
+    list: signedIn.views.list.handler(({ input, context }) => listViews(context.db, context, input.listId)),
+    create: signedIn.views.create.handler(({ input, context }) => createView(context.db, context, input)),
+    update: signedIn.views.update.handler(({ input, context }) => updateView(context.db, context, input)),
+    remove: signedIn.views.remove.handler(({ input, context }) => removeView(context.db, context, input.id)),
   },
   merges: {
     mergeDirect: signedIn.merges.mergeDirect.handler(({ input, context }) =>

@@ -248,10 +248,3 @@ export const LegalOrganisationMergeInput = z
     message: "Eine Organisation kann nicht mit sich selbst zusammengeführt werden.",
     path: ["dropLegalOrganisationId"],
   });
-
-/** The companies page's form; the lists screen adds description, rule and snapshot. */
-export const ListCreateInput = z.object({
-  name: z.string().trim().min(1).max(120),
-  subjectType: z.enum(["person", "company"]),
-});
-export const ListCreateResult = z.object({ id: z.uuid(), name: z.string(), kind: z.enum(["static", "dynamic"]) });

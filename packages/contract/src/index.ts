@@ -10,3 +10,4 @@ export * from "./team";
 export * from "./whatsapp-store";
 export * from "./companies";
 export * from "./places";
+export * from "./lists";

@@ -69,8 +69,6 @@ import {
   LegalOrganisationsListInput,
   LegalOrganisationSuggestInput,
   LegalOrganisationSuggestion,
-  ListCreateInput,
-  ListCreateResult,
 } from "./companies";
 import {
   Done,
@@ -95,9 +93,40 @@ import {
   TagManyInput,
 } from "./network";
 import { MapMarkers, MapMarkersInput } from "./places";
+import {
+  BoardStats,
+  BoardStatsInput,
+  CustomFieldEntry,
+  CustomFieldsListInput,
+  ListCreateInput,
+  ListCreateResult,
+  ListDetail,
+  ListFieldsInput,
+  ListGetInput,
+  ListIdInput,
+  ListRefInput,
+  ListShareInput,
+  ListStages,
+  ListsRemoveInput,
+  ListTeamVisibleInput,
+  ListUpdateInput,
+  ListView,
+  MaterializeResult,
+  PreviewRuleInput,
+  QuickAddInput,
+  RemoveMembersInput,
+  RulePreview,
+  SetValueManyInput,
+  SharedInList,
+  ViewCreateInput,
+  ViewUpdateInput,
+} from "./lists";
+import { FieldDefinition } from "./schemas";
 
 // Procedures that take "{}" also accept a call without input.
 const NoInput = z.object({}).optional();
+
+const Empty = z.object({});
 
 const Count = z.object({ count: z.number().int().min(0) });
 
@@ -125,6 +154,10 @@ export const ListSummary = z.object({
   pinPosition: z.number().int().nullable(),
   teamVisible: z.boolean(),
   updatedAt: z.date(),
+  isMine: z.boolean(),
+  homeAccountId: z.uuid(),
+  sharedTeams: z.array(z.object({ accountId: z.uuid(), name: z.string() })),
+  sharedWith: z.array(z.string()),
 });
 export type ListSummary = z.infer<typeof ListSummary>;
 
@@ -209,7 +242,36 @@ export const contract = {
   lists: {
     list: oc.input(ListsListInput).output(z.array(ListSummary)),
     addMembers: oc.input(ListAddMembersInput).output(z.object({ added: z.number().int().min(0) })),
+    get: oc.input(ListGetInput).output(ListDetail),
+    fields: oc.input(ListFieldsInput).output(z.array(FieldDefinition)),
+    previewRule: oc.input(PreviewRuleInput).output(RulePreview),
     create: oc.input(ListCreateInput).output(ListCreateResult),
+    pin: oc.input(ListRefInput).output(Empty),
+    unpin: oc.input(ListRefInput).output(Empty),
+    share: oc.input(ListShareInput).output(Empty),
+    unshare: oc.input(ListShareInput).output(Empty),
+    sharedIn: oc.input(NoInput).output(z.array(SharedInList)),
+    shares: oc.input(ListIdInput).output(z.array(z.object({ targetAccountId: z.uuid() }))),
+    remove: oc.input(ListsRemoveInput).output(z.object({ removed: z.number().int().min(0) })),
+    update: oc.input(ListUpdateInput).output(Empty),
+    setTeamVisible: oc.input(ListTeamVisibleInput).output(z.object({ teamVisible: z.boolean() })),
+    duplicate: oc.input(ListIdInput).output(z.object({ id: z.uuid(), name: z.string() })),
+    materialize: oc.input(ListRefInput).output(MaterializeResult),
+    freeze: oc.input(ListIdInput).output(z.object({ frozen: z.number().int().min(0) })),
+    removeMembers: oc.input(RemoveMembersInput).output(z.object({ removed: z.number().int().min(0) })),
+    quickAdd: oc.input(QuickAddInput).output(z.object({ name: z.string() })),
+    stages: oc.input(ListRefInput).output(ListStages),
+    boardStats: oc.input(BoardStatsInput).output(BoardStats),
+  },
+  customFields: {
+    list: oc.input(CustomFieldsListInput).output(z.array(CustomFieldEntry)),
+    setValueMany: oc.input(SetValueManyInput).output(z.object({ updated: z.number().int().min(0) })),
+  },
+  views: {
+    list: oc.input(ListRefInput).output(z.array(ListView)),
+    create: oc.input(ViewCreateInput).output(z.object({ id: z.uuid(), name: z.string() })),
+    update: oc.input(ViewUpdateInput).output(Empty),
+    remove: oc.input(ListIdInput).output(Empty),
   },
   merges: {
     total: oc.input(NoInput).output(Count),

@@ -332,6 +332,7 @@ export const FilterGroup: z.ZodType<FilterGroup> = z.object({
 });
 
 export const FieldDataType = z.enum(["text", "number", "date", "select", "multi_select", "status", "tag", "place"]);
+export type FieldDataType = z.infer<typeof FieldDataType>;
 
 export const FieldOption = z.object({
   id: z.string(),

@@ -1,7 +1,5 @@
 import { ORPCError } from "@orpc/server";
-import type { FilterCondition, FilterGroup, FilterOp } from "@pylo/contract";
-
-type FieldDataType = "text" | "number" | "date" | "select" | "multi_select" | "status" | "tag" | "place";
+import type { FieldDataType, FilterCondition, FilterGroup, FilterOp } from "@pylo/contract";
 import { isGroup } from "@pylo/contract";
 import type { Db } from "../db";
 

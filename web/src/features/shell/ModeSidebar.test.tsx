@@ -79,6 +79,10 @@ describe("ModeSidebar", () => {
           pinPosition: 1,
           teamVisible: true,
           updatedAt: new Date(),
+          isMine: true,
+          homeAccountId: "55555555-0000-4000-8000-000000000000",
+          sharedTeams: [],
+          sharedWith: [],
         },
       ],
     });

@@ -17,6 +17,10 @@ const list = (n: number, changes: Partial<ListSummary> = {}): ListSummary => ({
   pinPosition: null,
   teamVisible: false,
   updatedAt: new Date(),
+  isMine: true,
+  homeAccountId: "44444444-0000-4000-8000-000000000000",
+  sharedTeams: [],
+  sharedWith: [],
   ...changes,
 });
 

@@ -1,0 +1,195 @@
+import { z } from "zod";
+import { FieldDefinition, FilterGroup, LayoutConfig, SortSpec } from "./schemas";
+
+// Inputs and answers of the lists overview, the creation wizard, the list workspace and its
+// saved views and custom attributes.
+
+export const SubjectType = z.enum(["person", "company"]);
+export type SubjectType = z.infer<typeof SubjectType>;
+export const ListKind = z.enum(["static", "dynamic"]);
+
+const ListName = z.string().trim().min(1).max(120);
+const Description = z.string().trim().max(2000);
+/** A selection of members; it may span pages, so it is not bound to the page size. */
+const SubjectIds = z.array(z.uuid()).min(1).max(1000);
+
+export const ListIdInput = z.object({ id: z.uuid() });
+export const ListRefInput = z.object({ listId: z.uuid() });
+
+/** The short form {name, subjectType} makes an empty static list; a rule makes a Smart List or, with snapshot, a filled one. */
+export const ListCreateInput = z
+  .object({
+    name: ListName,
+    description: Description.optional(),
+    subjectType: SubjectType,
+    rule: FilterGroup.optional(),
+    snapshot: z.boolean().optional(),
+  })
+  .refine((v) => !v.snapshot || v.rule !== undefined, {
+    message: "Eine Liste aus Filter braucht eine Regel.",
+    path: ["rule"],
+  });
+export const ListCreateResult = z.object({ id: z.uuid(), name: z.string(), kind: ListKind });
+
+export const ListsRemoveInput = z.object({ ids: z.array(z.uuid()).min(1).max(100) });
+export const ListUpdateInput = z.object({ id: z.uuid(), name: ListName, description: Description.nullable() });
+export const ListTeamVisibleInput = z.object({ id: z.uuid(), teamVisible: z.boolean() });
+export const ListShareInput = z.object({ id: z.uuid(), targetAccountId: z.uuid() });
+
+export const SharedInList = z.object({
+  id: z.uuid(),
+  name: z.string(),
+  description: z.string().nullable(),
+  kind: ListKind,
+  subjectType: SubjectType,
+  size: z.number().int().min(0),
+  updatedAt: z.date(),
+  sharedByName: z.string(),
+  teamName: z.string(),
+});
+export type SharedInList = z.infer<typeof SharedInList>;
+
+export const ListFieldsInput = z.object({ subjectType: SubjectType });
+export const PreviewRuleInput = z.object({ subjectType: SubjectType, rule: FilterGroup });
+export const RulePreview = z.object({
+  count: z.number().int().min(0),
+  sample: z.array(z.object({ name: z.string() })),
+});
+export type RulePreview = z.infer<typeof RulePreview>;
+
+export const ListGetInput = z.object({
+  id: z.uuid(),
+  limit: z.number().int().min(1).max(100).default(50),
+  offset: z.number().int().min(0).default(0),
+  columns: z.array(z.string().startsWith("custom.").max(120)).max(12).optional(),
+  filter: FilterGroup.optional(),
+  sort: SortSpec.optional(),
+});
+
+const CustomValue = z.union([z.string(), z.number(), z.array(z.string())]).nullable();
+
+export const PersonMember = z.object({
+  id: z.uuid(),
+  name: z.string(),
+  role: z.string().nullable(),
+  secondary: z.string().nullable(),
+  company: z.string().nullable(),
+  location: z.string().nullable(),
+  score: z.number().int().nullable(),
+  lastInteractionAt: z.date().nullable(),
+  lastInteractionKind: z.string().nullable(),
+  tags: z.array(z.string()),
+  accessLevel: z.enum(["full", "restricted"]),
+  custom: z.record(z.string(), CustomValue),
+});
+export type PersonMember = z.infer<typeof PersonMember>;
+
+export const CompanyMember = z.object({
+  id: z.uuid(),
+  name: z.string(),
+  description: z.string().nullable(),
+  website: z.string().nullable(),
+  logoUrl: z.string().nullable(),
+  hqCity: z.string().nullable(),
+  personCount: z.number().int().min(0),
+});
+export type CompanyMember = z.infer<typeof CompanyMember>;
+
+export const ListDetail = z.object({
+  id: z.uuid(),
+  name: z.string(),
+  description: z.string().nullable(),
+  kind: ListKind,
+  subjectType: SubjectType,
+  size: z.number().int().min(0),
+  updatedAt: z.date(),
+  teamVisible: z.boolean(),
+  isMine: z.boolean(),
+  isPinned: z.boolean(),
+  homeAccountId: z.uuid(),
+  shared: z.object({ fromAccountName: z.string(), sharedByName: z.string() }).nullable(),
+  filteredCount: z.number().int().min(0),
+  fields: z.array(FieldDefinition),
+  members: z.union([z.array(PersonMember), z.array(CompanyMember)]),
+});
+export type ListDetail = z.infer<typeof ListDetail>;
+
+export const MaterializeResult = z.object({ entered: z.number().int().min(0), exited: z.number().int().min(0) });
+export const RemoveMembersInput = z.object({ listId: z.uuid(), subjectIds: SubjectIds });
+export const QuickAddInput = z.object({
+  listId: z.uuid(),
+  name: z.string().trim().min(1).max(200),
+  email: z.email().optional(),
+  stageId: z.uuid().optional(),
+});
+
+export const ListStages = z.object({
+  stages: z.array(z.object({ id: z.uuid(), name: z.string() })),
+  assignments: z.array(z.object({ subjectId: z.uuid(), stageId: z.uuid() })),
+});
+export const BoardStatsInput = z.object({ listId: z.uuid(), sumField: z.string().max(120).optional() });
+export const BoardStats = z.object({
+  newThisWeek: z.number().int().min(0),
+  stats: z.array(z.object({ stageId: z.uuid(), sum: z.number().nullable(), avgDays: z.number().nullable() })),
+});
+
+// ---------------------------------------------------------------- custom attributes
+
+export const CustomFieldsListInput = z.object({
+  subjectType: SubjectType.default("person"),
+  listId: z.uuid().optional(),
+});
+export const CustomFieldEntry = z.object({
+  id: z.uuid(),
+  scope: z.enum(["record", "list"]),
+  key: z.string(),
+  label: z.string(),
+  dataType: z.enum(["text", "number", "date", "select", "multi_select", "status"]),
+  options: z.array(z.object({ id: z.string(), label: z.string(), archivedAt: z.date().nullable() })),
+});
+export type CustomFieldEntry = z.infer<typeof CustomFieldEntry>;
+export const SetValueManyInput = z.object({
+  fieldId: z.uuid(),
+  subjectIds: SubjectIds,
+  listId: z.uuid().optional(),
+  value: CustomValue,
+});
+
+// ---------------------------------------------------------------- views
+
+export const ViewLayout = z.enum(["table", "board"]);
+export type ViewLayout = z.infer<typeof ViewLayout>;
+const ViewName = z.string().trim().min(1).max(80);
+
+export const ListView = z.object({
+  id: z.uuid(),
+  name: z.string(),
+  defaultLayout: ViewLayout,
+  layoutConfig: LayoutConfig.nullable(),
+  extraFilter: FilterGroup.nullable(),
+  sort: SortSpec.nullable(),
+  teamVisible: z.boolean(),
+  isMine: z.boolean(),
+  readOnly: z.boolean(),
+});
+export type ListView = z.infer<typeof ListView>;
+
+export const ViewCreateInput = z.object({
+  listId: z.uuid(),
+  name: ViewName,
+  defaultLayout: ViewLayout,
+  layoutConfig: LayoutConfig,
+  extraFilter: FilterGroup.optional(),
+  sort: SortSpec.optional(),
+});
+/** One change at a time: the screens save a rename, a share, a layout, a filter or a sort on its own. */
+export const ViewUpdateInput = z
+  .object({
+    id: z.uuid(),
+    name: ViewName.optional(),
+    teamVisible: z.boolean().optional(),
+    layoutConfig: LayoutConfig.optional(),
+    extraFilter: FilterGroup.nullable().optional(),
+    sort: SortSpec.nullable().optional(),
+  })
+  .refine((v) => Object.keys(v).length > 1, { message: "Nichts zu ändern." });
