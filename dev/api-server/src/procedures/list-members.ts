@@ -4,7 +4,7 @@ import type { CompanyMember, FilterGroup, ListDetail, PersonMember, SortSpec } f
 import type { Db } from "../db";
 import { listAccess, personalAccount, visiblePeople, type ListRow, type Who } from "./access";
 import { catalogueDefinitions, listRuleContext } from "./lists";
-import { fieldCatalogue, matchingIds, Params, ruleSql, visibleSql, type FieldCatalogue } from "./rules";
+import { fieldCatalogue, foldSql, matchingIds, Params, ruleSql, visibleSql, type FieldCatalogue } from "./rules";
 
 // The members of one list: reading a filtered, sorted page, working out a Smart List's members
 // from its rule, and the changes to membership.
@@ -72,7 +72,7 @@ interface GetInput {
 }
 
 function orderSql(catalogue: FieldCatalogue, subject: "person" | "company", sort: SortSpec | undefined, p: Params) {
-  const name = `pylo_lower(x.${subject === "person" ? "display_name" : "name"}), x.id`;
+  const name = `${foldSql(`x.${subject === "person" ? "display_name" : "name"}`)}, x.id`;
   if (!sort) return name;
   const direction = sort.direction === "desc" ? "DESC" : "ASC";
   if (sort.field === "stage") {
@@ -84,7 +84,7 @@ function orderSql(catalogue: FieldCatalogue, subject: "person" | "company", sort
     throw new ORPCError("BAD_REQUEST", { message: `Nach „${sort.field}“ kann nicht sortiert werden.` });
   }
   const raw = field.scalar ? field.scalar("x", p) : `(SELECT min(v) FROM (${field.values!("x", p)}))`;
-  const value = field.dataType === "text" || field.dataType === "place" ? `pylo_lower(${raw})` : raw;
+  const value = field.dataType === "text" || field.dataType === "place" ? foldSql(raw) : raw;
   return `${value} ${direction} NULLS LAST, ${name}`;
 }
 
@@ -100,18 +100,22 @@ export function getList(db: Db, who: Who, input: GetInput): ListDetail {
   const catalogue = fieldCatalogue(db, subject, ctx, list.id);
   const p = new Params();
   p.values.listId = list.id;
-  const members = `x.id IN (SELECT subject_id FROM list_member WHERE list_id = @listId) AND ${visibleSql(subject, "x", p, ctx)}`;
-  const filtered = `${members} AND (${ruleSql(db, catalogue, input.filter, "x", p)})`;
+  // Driven from the list's members, so the cost follows the list's size, not the network's.
+  const from = `list_member m JOIN ${TABLE[subject]} x ON x.id = m.subject_id`;
+  const members = `m.list_id = @listId AND ${visibleSql(subject, "x", p, ctx)}`;
   const count = (where: string) =>
-    (db.prepare(`SELECT count(*) AS n FROM ${TABLE[subject]} x WHERE ${where}`).get(p.values) as { n: number }).n;
-  const size = count(members);
-  const filteredCount = count(filtered);
+    (db.prepare(`SELECT count(*) AS n FROM ${from} WHERE ${where}`).get(p.values) as { n: number }).n;
+  const filtered = input.filter ? `${members} AND (${ruleSql(db, catalogue, input.filter, "x", p)})` : members;
   const order = orderSql(catalogue, subject, input.sort, p);
-  const ids = (
-    db
-      .prepare(`SELECT x.id FROM ${TABLE[subject]} x WHERE ${filtered} ORDER BY ${order} LIMIT @limit OFFSET @offset`)
-      .all({ ...p.values, limit: input.limit, offset: input.offset }) as { id: string }[]
-  ).map((r) => r.id);
+  // The window count comes with the page in the same pass that sorts every match.
+  const page = db
+    .prepare(
+      `SELECT x.id, count(*) OVER () AS n FROM ${from} WHERE ${filtered} ORDER BY ${order} LIMIT @limit OFFSET @offset`,
+    )
+    .all({ ...p.values, limit: input.limit, offset: input.offset }) as { id: string; n: number }[];
+  const ids = page.map((r) => r.id);
+  const filteredCount = page[0]?.n ?? count(filtered);
+  const size = input.filter ? count(members) : filteredCount;
   const pin = db.prepare("SELECT 1 FROM list_pin WHERE list_id = ? AND user_id = ?").get(list.id, who.userId);
   return {
     id: list.id,

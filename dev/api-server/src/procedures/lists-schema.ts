@@ -3,6 +3,9 @@
 export const LISTS_MIGRATION = `
   ALTER TABLE list ADD COLUMN materialized_at INTEGER;
   CREATE INDEX list_member_list ON list_member(list_id, added_at);
+  -- A list's page checks each member's visibility and sorts by name without reading the rows.
+  CREATE INDEX person_list_cover ON person(id, home_account_id, deleted_at, display_name);
+  CREATE INDEX company_list_cover ON company(id, home_account_id, deleted_at, name);
 
   CREATE TABLE list_view (
     id TEXT PRIMARY KEY,

@@ -192,6 +192,7 @@ export interface FieldCatalogue {
 }
 
 export function fieldCatalogue(db: Db, subject: SubjectType, ctx: RuleContext, listId?: string): FieldCatalogue {
+  registerRuleFunctions(db);
   const builtin = subject === "person" ? personFields(ctx) : companyFields();
   const fields = [...builtin, ...customFieldRows(db, subject, ctx.accountId, listId).map(customField)];
   return { fields, byKey: new Map(fields.map((f) => [f.key, f])) };
@@ -211,6 +212,12 @@ export function registerRuleFunctions(db: Db): void {
 }
 
 const fold = (text: string) => text.trim().toLocaleLowerCase("de");
+
+/**
+ * Lower-cases in SQL: ASCII text by SQLite itself, other text through pylo_lower. Calling into
+ * JavaScript for every row would cost more than the rest of a rule.
+ */
+export const foldSql = (v: string) => `(CASE WHEN ${v} GLOB '*[^ -~]*' THEN pylo_lower(${v}) ELSE lower(${v}) END)`;
 
 // ---------------------------------------------------------------- compiling
 
@@ -286,9 +293,9 @@ function predicate(k: Compiler, field: FieldSql, c: FilterCondition, v: string):
     case "ne":
       if (numeric) return `${v} = ${p.bind(numberValue(c))}`;
       if (isDate) return `date(${v} / 1000, 'unixepoch') = date(${p.bind(dateValue(c))} / 1000, 'unixepoch')`;
-      return `pylo_lower(${v}) = ${p.bind(fold(textValue(c)))}`;
+      return `${foldSql(v)} = ${p.bind(fold(textValue(c)))}`;
     case "contains":
-      return `instr(pylo_lower(${v}), ${p.bind(fold(textValue(c)))}) > 0`;
+      return `instr(${foldSql(v)}, ${p.bind(fold(textValue(c)))}) > 0`;
     case "gte":
       return `${v} >= ${p.bind(isDate ? dateValue(c) : numberValue(c))}`;
     case "lte":
@@ -303,13 +310,13 @@ function predicate(k: Compiler, field: FieldSql, c: FilterCondition, v: string):
       // Option ids are matched as they are; names and texts regardless of case.
       const byId = field.dataType === "select" || field.dataType === "status" || field.dataType === "multi_select";
       const set = `(SELECT value FROM json_each(${p.bind(JSON.stringify(byId ? values : values.map(fold)))}))`;
-      return byId ? `${v} IN ${set}` : `pylo_lower(${v}) IN ${set}`;
+      return byId ? `${v} IN ${set}` : `${foldSql(v)} IN ${set}`;
     }
     case "is_set":
     case "not_set":
       return `${v} IS NOT NULL AND trim(${v}) <> ''`;
     case "within_km":
-      return `pylo_lower(${v}) IN (SELECT value FROM json_each(${p.bind(JSON.stringify(placeNamesWithin(k.db, c)))}))`;
+      return `${foldSql(v)} IN (SELECT value FROM json_each(${p.bind(JSON.stringify(placeNamesWithin(k.db, c)))}))`;
   }
 }
 
@@ -394,11 +401,12 @@ export function previewRule(db: Db, subject: SubjectType, rule: FilterGroup, ctx
   const p = new Params();
   const name = subject === "person" ? "display_name" : "name";
   const where = `${visibleSql(subject, "x", p, ctx)} AND (${ruleSql(db, fieldCatalogue(db, subject, ctx), rule, "x", p)})`;
-  const count = (
-    db.prepare(`SELECT count(*) AS n FROM ${TABLE[subject]} x WHERE ${where}`).get(p.values) as { n: number }
-  ).n;
-  const sample = db
-    .prepare(`SELECT x.${name} AS name FROM ${TABLE[subject]} x WHERE ${where} ORDER BY x.${name} LIMIT ${sampleSize}`)
-    .all(p.values) as { name: string }[];
-  return { count, sample };
+  // One pass: the window count sees every match before the sample is cut.
+  const rows = db
+    .prepare(
+      `SELECT x.${name} AS name, count(*) OVER () AS n FROM ${TABLE[subject]} x WHERE ${where}
+       ORDER BY ${foldSql(`x.${name}`)}, x.id LIMIT ${sampleSize}`,
+    )
+    .all(p.values) as { name: string; n: number }[];
+  return { count: rows[0]?.n ?? 0, sample: rows.map((r) => ({ name: r.name })) };
 }

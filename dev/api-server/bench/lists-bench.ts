@@ -1,0 +1,113 @@
+// Measures the list procedures on the server side with 20,000 people: a Smart List whose rule
+// matches about half of them, read a page at a time (plain, filtered and sorted), and the rule
+// preview of the creation wizard. Prints the median and the slowest of several runs in ms.
+//
+//   pnpm --filter api-server exec tsx bench/lists-bench.ts [--runs 20]
+
+import { randomUUID } from "node:crypto";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { migrate, openDatabase } from "../src/db";
+import type { Who } from "../src/procedures/access";
+import { getList } from "../src/procedures/list-members";
+import { createList, previewListRule } from "../src/procedures/lists";
+
+const runs = Number(process.argv[process.argv.indexOf("--runs") + 1] || 20) || 20;
+const PEOPLE = 20_000;
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-lists-bench-"));
+const db = openDatabase(path.join(dir, "bench.sqlite"));
+migrate(db);
+
+const userId = "bench-user";
+const account = randomUUID();
+const now = Date.now();
+db.prepare("INSERT INTO account (id, name, kind, created_by, created_at) VALUES (?, 'Bench', 'personal', ?, ?)").run(
+  account,
+  userId,
+  now,
+);
+const who: Who = {
+  userId,
+  memberships: [{ accountId: account, name: "Bench", kind: "personal", role: "owner", joinedAt: now }],
+};
+const cities = ["Hamburg", "Berlin", "München", "Köln", "Kiel", "Bremen", "Leipzig", "Dresden"];
+const tags = ["Investor", "Kunde", "Presse", "Team"].map((name) => {
+  const id = randomUUID();
+  db.prepare("INSERT INTO tag (id, account_id, name, color) VALUES (?, ?, ?, '#888')").run(id, account, name);
+  return id;
+});
+db.transaction(() => {
+  const person = db.prepare(
+    "INSERT INTO person (id, home_account_id, display_name, location, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
+  );
+  const tag = db.prepare("INSERT INTO person_tag (person_id, tag_id) VALUES (?, ?)");
+  const score = db.prepare("INSERT INTO relationship (person_id, user_id, score) VALUES (?, ?, ?)");
+  const talk = db.prepare(
+    "INSERT INTO interaction (id, person_id, user_id, kind, occurred_at) VALUES (?, ?, ?, 'email', ?)",
+  );
+  for (let i = 0; i < PEOPLE; i++) {
+    const id = randomUUID();
+    person.run(id, account, `Person ${String(i).padStart(5, "0")}`, cities[i % cities.length], now, now);
+    tag.run(id, tags[i % 2]!);
+    if (i % 3 === 0) tag.run(id, tags[2 + (i % 2)]!);
+    score.run(id, userId, i % 101);
+    talk.run(randomUUID(), id, userId, now - (i % 400) * 86_400_000);
+  }
+})();
+
+const rule = { op: "and" as const, children: [{ field: "tag", op: "in" as const, value: ["Investor"] }] };
+const list = createList(db, who, { name: "Investoren", subjectType: "person", rule });
+
+function measure(name: string, fn: () => unknown) {
+  fn();
+  const times: number[] = [];
+  for (let i = 0; i < runs; i++) {
+    const start = performance.now();
+    fn();
+    times.push(performance.now() - start);
+  }
+  times.sort((a, b) => a - b);
+  const median = times[Math.floor(times.length / 2)]!;
+  console.log(
+    `${name.padEnd(44)} median ${median.toFixed(1).padStart(6)} ms   max ${times.at(-1)!.toFixed(1).padStart(6)} ms`,
+  );
+}
+
+const size = getList(db, who, { id: list.id, limit: 50, offset: 0 }).size;
+console.log(`${PEOPLE} people, Smart List of ${size} members, ${runs} runs each`);
+measure("lists.get, first page", () => getList(db, who, { id: list.id, limit: 50, offset: 0 }));
+measure("lists.get, page 100", () => getList(db, who, { id: list.id, limit: 50, offset: 4950 }));
+measure("lists.get, filtered by place and score", () =>
+  getList(db, who, {
+    id: list.id,
+    limit: 50,
+    offset: 0,
+    filter: {
+      op: "and",
+      children: [
+        { field: "location", op: "in", value: ["Hamburg", "Kiel"] },
+        { field: "score", op: "gte", value: 50 },
+      ],
+    },
+  }),
+);
+measure("lists.get, sorted by last contact", () =>
+  getList(db, who, { id: list.id, limit: 50, offset: 0, sort: { field: "last_contact", direction: "desc" } }),
+);
+measure("lists.previewRule, tag", () => previewListRule(db, who, "person", rule));
+measure("lists.previewRule, within 100 km of Hamburg", () =>
+  previewListRule(db, who, "person", {
+    op: "and",
+    children: [
+      {
+        field: "location",
+        op: "within_km",
+        value: { center_place_id: "124c4db7-8dc2-507e-a255-de28e6581353", radius_km: 100 },
+      },
+      { field: "last_contact", op: "older_than_days", value: 90 },
+    ],
+  }),
+);
+db.close();
+fs.rmSync(dir, { recursive: true, force: true });
