@@ -290,6 +290,8 @@ const companies: Case[] = [
     () => and(cond("hq_city", "within_km", { center_place_id: HAMBURG, radius_km: 30 })),
     ["Nordlicht GmbH"],
   ],
+  ["the company facet is the company's name", () => and(cond("company", "eq", "alpenblick")), ["Alpenblick"]],
+  ["a company has the tags of its current people", () => and(cond("tag", "in", ["VIP"])), ["Nordlicht GmbH"]],
   ["counts current people only", () => and(cond("people_count", "gte", 1)), ["Nordlicht GmbH", "Südwind AG"]],
 ];
 

@@ -190,6 +190,8 @@ export function ownRecords(who: Who, records: readonly VisibleRecord[]): Visible
 export function homeRecords(who: Who, records: readonly VisibleRecord[]): VisibleRecord[] {
   const accounts = new Set(who.memberships.map((m) => m.accountId));
   return records.filter((r) => accounts.has(r.home_account_id));
+}
+
 // ---------------------------------------------------------------- lists
 
 export interface ListRow {

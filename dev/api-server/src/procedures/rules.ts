@@ -123,6 +123,17 @@ function personFields(ctx: RuleContext): FieldSql[] {
 function companyFields(): FieldSql[] {
   return [
     { key: "name", label: "Name", dataType: "text", operators: ["contains", "eq", "ne"], scalar: (a) => `${a}.name` },
+    // The facets of the list screens filter companies by name and tag as they do people.
+    { key: "company", label: "Firma", dataType: "text", operators: TEXT_OPS, scalar: (a) => `${a}.name` },
+    {
+      key: "tag",
+      label: "Tag",
+      dataType: "tag",
+      operators: OPTION_OPS,
+      // Companies carry no tags of their own: they have those of the people working there now.
+      values: (a) => `SELECT t.name AS v FROM employment em JOIN person_tag pt ON pt.person_id = em.person_id
+        JOIN tag t ON t.id = pt.tag_id WHERE em.company_id = ${a}.id AND em.is_current = 1`,
+    },
     { key: "website", label: "Website", dataType: "text", operators: TEXT_OPS, scalar: (a) => `${a}.website` },
     {
       key: "description",

@@ -1,0 +1,93 @@
+import { useQuery } from "@tanstack/react-query";
+import type { FieldDefinition, SubjectType } from "@pylo/contract";
+import { useMemo } from "react";
+import { apiQueryUtils } from "../../api";
+import { formatCount } from "../../messages";
+import { FilterBar, FilterChips } from "../filters/FilterBar";
+import { FilterDeck, SearchStatusBar, type DeckValue } from "../filters/FilterDeck";
+import {
+  facetsOf,
+  nameQueryOf,
+  otherConditions,
+  rolesOf,
+  toFilterGroup,
+  topConditions,
+  withFacets,
+  withNameQuery,
+  withRoles,
+  type FilterTree,
+} from "../filters/filterTree";
+import { chipColours, tagTone } from "../network/networkModel";
+
+interface Props {
+  subject: SubjectType;
+  fields: readonly FieldDefinition[];
+  value: FilterTree;
+  onChange: (tree: FilterTree) => void;
+  placeholder: string;
+  /** The count the status line shows beside the search text. */
+  count?: number;
+  onSaveAsList?: () => void;
+  saving?: boolean;
+}
+
+/**
+ * One filter tree edited through the facet deck (tags, companies, roles, name search) and, for
+ * people, the condition builder for everything else, as the wizard and the workspace show it.
+ */
+export function RuleEditor({ subject, fields, value, onChange, placeholder, count, onSaveAsList, saving }: Props) {
+  const suggest = useQuery(apiQueryUtils.search.suggest.queryOptions({ input: {} }));
+  const suggestions = useMemo(
+    () => ({
+      tags: (suggest.data?.tags ?? []).map((t) => ({ label: t.name, ...chipColours(tagTone(t.color)) })),
+      companies: (suggest.data?.companies ?? []).map((c) => ({ label: c.name })),
+      lists: [],
+    }),
+    [suggest.data],
+  );
+  const facets = facetsOf(value);
+  const deck: DeckValue = { ...facets, roles: rolesOf(value), lists: [] };
+  const people = subject === "person";
+  const onDeck = (next: DeckValue) =>
+    onChange(
+      withRoles(withFacets(value, { tags: next.tags, companies: next.companies }, ["tag", "company"]), next.roles),
+    );
+  const others = otherConditions(value);
+  // Removing a chip keeps the facet and name conditions and the remaining chips.
+  const onChips = (tree: FilterTree) => {
+    const kept = topConditions(value).filter((c) => !others.includes(c));
+    onChange(toFilterGroup([...kept, ...topConditions(tree)]));
+  };
+  return (
+    <>
+      <FilterDeck
+        placeholder={placeholder}
+        suggestions={suggestions}
+        roleOptions={(suggest.data?.roles ?? []).map((r) => ({ label: r.name, hint: formatCount(r.count) }))}
+        facets={people ? ["tags", "companies", "roles"] : ["tags", "companies"]}
+        value={deck}
+        onChange={onDeck}
+        onSearch={(text) => onChange(withNameQuery(value, text))}
+        extraControls={
+          people && (
+            <FilterBar
+              fields={fields}
+              tags={(suggest.data?.tags ?? []).map((t) => t.name)}
+              value={value}
+              onChange={onChange}
+              onSaveAsList={onSaveAsList}
+              busy={saving}
+              variant="controls"
+            />
+          )
+        }
+        extraChips={
+          people && others.length > 0 ? (
+            <FilterChips fields={fields} value={toFilterGroup(others)} onChange={onChips} />
+          ) : undefined
+        }
+      />
+      <SearchStatusBar query={nameQueryOf(value)} count={count} onReset={() => onChange(withNameQuery(value, ""))} />
+    </>
+  );
+}

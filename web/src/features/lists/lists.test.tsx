@@ -1,0 +1,144 @@
+import { act, renderHook } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { ListSummary, TeamAccount } from "@pylo/contract";
+import { withLocale } from "../../ui/testLocale";
+import { countLabel, isPinned, parseShareAction, relativeAge, rowMenuOptions } from "./listsModel";
+import { createInput } from "./useCreateListWizard";
+import { useDebounced } from "./useDebounced";
+
+withLocale("de");
+
+const HOUR = 3_600_000;
+const now = Date.UTC(2026, 11, 17, 12);
+const TEAM = "11111111-0000-4000-8000-000000000001";
+const OTHER_TEAM = "11111111-0000-4000-8000-000000000002";
+const HOME = "11111111-0000-4000-8000-000000000009";
+const teams: TeamAccount[] = [
+  { accountId: HOME, name: "Anna", kind: "personal", active: false },
+  { accountId: TEAM, name: "Nordlicht", kind: "team", active: true },
+  { accountId: OTHER_TEAM, name: "Beirat", kind: "team", active: false },
+];
+const list = (changes: Partial<ListSummary> = {}): ListSummary => ({
+  id: "22222222-0000-4000-8000-000000000001",
+  name: "Investoren",
+  description: null,
+  kind: "static",
+  subjectType: "person",
+  size: 3,
+  isPinned: false,
+  pinPosition: null,
+  teamVisible: false,
+  updatedAt: new Date(now),
+  isMine: true,
+  homeAccountId: HOME,
+  sharedTeams: [],
+  sharedWith: [],
+  ...changes,
+});
+
+describe("count label", () => {
+  it.each([
+    ["one company is singular", "company", 1, "1 Firma"],
+    ["companies are plural otherwise", "company", 0, "0 Firmen"],
+    ["one person still reads Personen", "person", 1, "1 Personen"],
+    ["German digit grouping", "person", 12398, "12.398 Personen"],
+  ] as const)("%s", (_reason, subject, count, expected) => {
+    expect(countLabel(subject, count)).toBe(expected);
+  });
+});
+
+describe("relative age", () => {
+  it.each([
+    ["under an hour", 59 * 60_000, "gerade eben"],
+    ["whole hours, rounded down", 23.9 * HOUR, "vor 23 Std."],
+    ["a day", 24 * HOUR, "vor 1 Tagen"],
+    ["six days", 6.9 * 24 * HOUR, "vor 6 Tagen"],
+    ["weeks from the seventh day", 20 * 24 * HOUR, "vor 2 Wochen"],
+  ])("%s", (_reason, age, expected) => {
+    expect(relativeAge(new Date(now - age), now)).toBe(expected);
+  });
+});
+
+describe("row menu", () => {
+  const labels = (l: ListSummary) => rowMenuOptions(l, teams).map((o) => `${o.value}=${String(o.label)}`);
+
+  it("offers sharing into every team but the home, ticked where shared", () => {
+    expect(labels(list({ sharedTeams: [{ accountId: OTHER_TEAM, name: "Beirat" }] }))).toEqual([
+      "open=Öffnen",
+      "pin=Anheften",
+      `share:${TEAM}=In Team teilen: Nordlicht`,
+      `unshare:${OTHER_TEAM}=✓ In Team teilen: Beirat`,
+      "delete=Löschen",
+    ]);
+  });
+
+  it("offers no sharing for a list of someone else, and unpinning for a pinned one", () => {
+    expect(labels(list({ isMine: false, isPinned: true }))).toEqual(["open=Öffnen", "pin=Loslösen", "delete=Löschen"]);
+  });
+
+  it.each([
+    [`share:${TEAM}`, { kind: "share", accountId: TEAM }],
+    [`unshare:${TEAM}`, { kind: "unshare", accountId: TEAM }],
+    ["delete", null],
+    ["share:", null],
+  ])("reads %s", (value, expected) => {
+    expect(parseShareAction(value)).toEqual(expected);
+  });
+
+  it("asks the answer of all lists first whether a list is pinned", () => {
+    const shown = [list({ isPinned: false })];
+    expect(isPinned(shown[0]!.id, [list({ isPinned: true })], shown)).toBe(true);
+    expect(isPinned(shown[0]!.id, undefined, shown)).toBe(false);
+  });
+});
+
+describe("creating a list", () => {
+  const rule = { op: "and" as const, children: [{ field: "tag", op: "in" as const, value: ["VIP"] }] };
+  const base = { name: " Investoren ", description: "", subject: "person" as const, rule: undefined };
+
+  it.each([
+    [
+      "a blank name and a missing rule both show",
+      { ...base, name: "  ", mode: "smart" },
+      { errors: { name: "Bitte gib der Liste einen Namen.", filter: "Bitte setze mindestens einen Filter." } },
+    ],
+    [
+      "a smart list without a rule shows only the filter error",
+      { ...base, mode: "smart" },
+      { errors: { filter: "Bitte setze mindestens einen Filter." } },
+    ],
+    [
+      "a manual list needs no rule and sends none",
+      { ...base, mode: "manual", rule },
+      { input: { name: "Investoren", subjectType: "person" } },
+    ],
+    [
+      "a smart list sends its rule",
+      { ...base, mode: "smart", rule },
+      { input: { name: "Investoren", subjectType: "person", rule } },
+    ],
+    [
+      "a snapshot asks for the copy",
+      { ...base, mode: "snapshot", rule, description: " Runde 2 " },
+      { input: { name: "Investoren", subjectType: "person", description: "Runde 2", rule, snapshot: true } },
+    ],
+  ] as const)("%s", (_reason, state, expected) => {
+    expect(createInput(state)).toEqual(expected);
+  });
+});
+
+describe("debounced value", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("hands on only the value that rested, so one request follows a burst of typing", () => {
+    vi.useFakeTimers();
+    const { result, rerender } = renderHook(({ value }) => useDebounced(value, 300), { initialProps: { value: "a" } });
+    rerender({ value: "ab" });
+    act(() => vi.advanceTimersByTime(200));
+    rerender({ value: "abc" });
+    act(() => vi.advanceTimersByTime(299));
+    expect(result.current).toBe("a");
+    act(() => vi.advanceTimersByTime(1));
+    expect(result.current).toBe("abc");
+  });
+});
