@@ -133,3 +133,91 @@ describe("lists overview and creation", () => {
     expect(errors).toEqual([]);
   });
 });
+
+interface View {
+  id: string;
+  name: string;
+  extraFilter: { children: { field: string }[] } | null;
+  sort: { field: string; direction: string } | null;
+}
+
+describe("list workspace", () => {
+  it("works through views: filter and sort saved, members added and removed, views switched, pin and share", async () => {
+    const { id } = await rpc<{ id: string }>("lists/create", { name: "E2E Arbeitsfläche", subjectType: "person" });
+    const people = await rpc<{ id: string }[]>("people/list", { networkChannel: "all", limit: 20 });
+    await rpc("lists/addMembers", { listId: id, subjectIds: people.map((p) => p.id) });
+    const views = () => rpc<View[]>("views/list", { listId: id });
+    const size = async () => (await rpc<{ size: number }>("lists/get", { id })).size;
+    const { page, errors } = await open(`/listen/${id}`);
+
+    // A list without a view shows the first-view card only.
+    await page.getByText("Beginne mit einer Ansicht").waitFor();
+    await page.getByRole("button", { name: /^Tabelle/ }).click();
+    await page.getByLabel("Name der Ansicht").fill("Alle");
+    await page.getByLabel("Name der Ansicht").press("Enter");
+    await page.getByRole("tab", { name: "Alle" }).waitFor();
+    const count = page.getByText(/^[\d.]+ Personen$/).last();
+    await expect.poll(() => count.textContent()).toBe("20 Personen");
+
+    // Filtering by a tag is saved into the view.
+    await page.getByRole("button", { name: /^Tags/ }).first().click();
+    await page.getByRole("dialog", { name: "Tags" }).getByRole("option").first().click();
+    await page.keyboard.press("Escape");
+    await expect.poll(async () => (await views())[0]!.extraFilter?.children[0]?.field).toBe("tag");
+    await expect.poll(async () => Number((await count.textContent())!.split(" ")[0])).toBeLessThan(20);
+
+    // Sorting from the column menu of a custom column is saved into the view too.
+    const [field] = await rpc<{ id: string }[]>("customFields/list", { subjectType: "person", listId: id });
+    const [view] = await views();
+    await rpc("views/update", {
+      id: view!.id,
+      layoutConfig: {
+        table: { columns: ["name", `custom.${field!.id}`], groupBy: null },
+        board: { title: "name", subtitle: null, badges: [], footer: null, groupBy: "stage", sumField: null },
+      },
+    });
+    await page.reload();
+    await page.getByRole("button", { name: "Spalte Ticketgröße: Optionen" }).click();
+    await page.getByRole("menuitemradio", { name: "Absteigend sortieren" }).click();
+    await expect
+      .poll(async () => (await views())[0]!.sort)
+      .toEqual({ field: `custom.${field!.id}`, direction: "desc" });
+
+    // A second view without a filter shows every member; switching back brings the filter back.
+    await rpc("views/create", {
+      listId: id,
+      name: "Ungefiltert",
+      defaultLayout: "table",
+      layoutConfig: { table: { columns: ["name"] }, board: { title: "name" } },
+    });
+    await page.reload();
+    await page.getByRole("tab", { name: "Ungefiltert" }).click();
+    await expect.poll(() => count.textContent()).toBe("20 Personen");
+    await page.getByRole("tab", { name: "Alle" }).click();
+    await expect.poll(async () => Number((await count.textContent())!.split(" ")[0])).toBeLessThan(20);
+    await page.getByRole("tab", { name: "Ungefiltert" }).click();
+
+    // A new person inline, then removing a member after the confirmation.
+    await page.getByRole("button", { name: "Neue Person" }).click();
+    await page.getByLabel("Name", { exact: true }).fill("Erika Eingefügt");
+    await page.getByLabel("Name", { exact: true }).press("Enter");
+    await page.getByText("Erika Eingefügt angelegt.").waitFor();
+    await expect.poll(size).toBe(21);
+    await page.getByRole("checkbox", { name: "Erika Eingefügt auswählen" }).click();
+    await page.getByRole("button", { name: "1 entfernen" }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Löschen" }).click();
+    await page.getByText("1 aus der Liste entfernt.").waitFor();
+    await expect.poll(size).toBe(20);
+
+    // Pin and share from the header.
+    await page.getByRole("button", { name: "Anheften" }).click();
+    await expect.poll(async () => (await listNamed("E2E Arbeitsfläche"))!.isPinned).toBe(true);
+    await page.getByRole("button", { name: "Aktionen", exact: true }).click();
+    await page
+      .getByRole("menuitemradio", { name: /^In Team teilen: / })
+      .first()
+      .click();
+    await expect.poll(async () => (await rpc<unknown[]>("lists/shares", { id })).length).toBe(1);
+    expect(errors).toEqual([]);
+  }, 120_000);
+});

@@ -587,6 +587,23 @@ export async function seed(
     seedCompanyShowcase(db, annaId, homes[0]);
     counts.companies += 7;
 
+    // An attribute on every person of each home, with a value for some of them.
+    const insertField = db.prepare(
+      `INSERT INTO custom_field (id, account_id, subject_type, scope, key, label, data_type, created_by, created_at)
+       VALUES (?, ?, 'person', 'record', 'ticketgroesse', 'Ticketgröße', 'number', ?, ?)`,
+    );
+    const insertValue = db.prepare(
+      `INSERT INTO custom_field_value (field_id, subject_id, list_id, value, updated_by, updated_at)
+       VALUES (?, ?, '', ?, ?, ?)`,
+    );
+    homes.forEach((home, owner) => {
+      const fieldId = randomUUID();
+      insertField.run(fieldId, home, userIds[owner], now);
+      for (const p of people.filter((p) => p.home === home && chance(0.5))) {
+        insertValue.run(fieldId, p.id, 25_000 * (1 + Math.floor(rnd() * 40)), userIds[owner], now);
+      }
+    });
+
     const wanted = wantedPeople();
     if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);
     keepSignIn(password);

@@ -14,3 +14,6 @@ export const whatsappAgentBridge = platform.whatsappAgentBridge;
 export const linkedinBridge = platform.linkedinBridge;
 export const localeCookie = platform.localeCookie;
 export { getCurrentDeepLinks, onDeepLinks } from "./deepLink";
+
+/** The webview's own text prompt (WebKit shows it as a dialog of the window); null when cancelled. */
+export const promptText = (message: string): string | null => window.prompt(message);

@@ -1,5 +1,119 @@
-import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
+import { useQuery } from "@tanstack/react-query";
+import { getRouteApi, Link, useNavigate } from "@tanstack/react-router";
+import { useState } from "react";
+import type { ListDetail } from "@pylo/contract";
+import { apiQueryUtils } from "../../api";
+import { m } from "../../messages";
+import { ListEditCard } from "./ListEditCard";
+import { ListHeader } from "./ListHeader";
+import { ListWorkspaceBody } from "./ListWorkspaceBody";
+import { errorText, parseShareAction, shareOptions } from "./listsModel";
+import { useListActions } from "./useListActions";
+import { useListDetailActions } from "./useListDetailActions";
+import { useListWorkspace } from "./useListWorkspace";
+import styles from "./workspace.module.css";
 
+const route = getRouteApi("/_app/listen_/$listId");
+
+/** Day.month.year without leading zeros, in both languages. */
+const numericDate = (date: Date) => `${date.getDate()}.${date.getMonth() + 1}.${date.getFullYear()}`;
+
+/** One list: its header, its saved views and its members. */
 export function ListDetailPage() {
-  return <ScreenPlaceholder route="/listen/$listId" />;
+  const { listId } = route.useParams();
+  const navigate = useNavigate();
+  const ws = useListWorkspace(listId);
+  const [selected, setSelected] = useState<ReadonlySet<string>>(() => new Set());
+  const [editing, setEditing] = useState(false);
+  const accounts = useQuery(apiQueryUtils.team.myAccounts.queryOptions({ input: {} }));
+  const teams = accounts.data ?? [];
+  const list: ListDetail | undefined = ws.list.data;
+  const shares = useQuery({
+    ...apiQueryUtils.lists.shares.queryOptions({ input: { id: listId } }),
+    enabled: list?.isMine === true,
+  });
+  const listActions = useListActions(teams, () => void navigate({ to: "/listen" }));
+  const actions = useListDetailActions({
+    listId,
+    subject: list?.subjectType ?? "person",
+    clearSelection: () => setSelected(new Set()),
+  });
+
+  if (ws.list.isPending) return <p className={styles.padded}>{m.lists_loading()}</p>;
+  if (!list) {
+    return <p className={`${styles.padded} ${styles.error}`}>{errorText(ws.list.error, m.lists_not_found())}</p>;
+  }
+  const sharedIn = list.shared !== null;
+  const homeIsTeam = teams.some((t) => t.accountId === list.homeAccountId && t.kind === "team");
+  const named = { id: list.id, name: list.name };
+  const onAction = (value: string) => {
+    if (value === "delete") return void listActions.removeFlow(named);
+    if (value === "duplicate") return actions.duplicate.mutate();
+    if (value === "unshare-here") {
+      const active = teams.find((t) => t.active);
+      if (active)
+        listActions.unshare.mutate({
+          list: named,
+          accountId: active.accountId,
+          then: () => void navigate({ to: "/listen" }),
+        });
+      return;
+    }
+    const share = parseShareAction(value);
+    if (share?.kind === "share") listActions.share.mutate({ list: named, accountId: share.accountId });
+    if (share?.kind === "unshare") listActions.unshare.mutate({ list: named, accountId: share.accountId });
+  };
+  const extraOptions = sharedIn
+    ? [{ value: "unshare-here", label: m.lists_remove_here() }]
+    : list.isMine
+      ? shareOptions(teams, list.homeAccountId, new Set((shares.data ?? []).map((s) => s.targetAccountId)))
+      : [];
+
+  return (
+    <div className={styles.page}>
+      <Link to="/listen" className={styles.back}>
+        {`← ${m.lists_back()}`}
+      </Link>
+      {editing ? (
+        <ListEditCard
+          name={list.name}
+          description={list.description}
+          saving={actions.update.isPending}
+          onCancel={() => setEditing(false)}
+          onSave={(form) => actions.update.mutate(form, { onSuccess: () => setEditing(false) })}
+        />
+      ) : (
+        <>
+          {list.shared && (
+            <p className={styles.sharedHint}>
+              {m.lists_shared_from({ account: list.shared.fromAccountName, name: list.shared.sharedByName })}
+            </p>
+          )}
+          <ListHeader
+            name={list.name}
+            description={list.description}
+            kind={list.kind}
+            subjectType={list.subjectType}
+            size={list.size}
+            teamVisible={homeIsTeam && list.teamVisible}
+            updatedLabel={numericDate(list.updatedAt)}
+            isMine={list.isMine}
+            isPinned={list.isPinned}
+            busy={actions.teamVisible.isPending}
+            onEdit={() => setEditing(true)}
+            onShareToggle={homeIsTeam ? (visible) => actions.teamVisible.mutate(visible) : undefined}
+            onPinToggle={sharedIn ? undefined : () => listActions.pin.mutate({ list: named, pinned: list.isPinned })}
+            onAdd={
+              sharedIn
+                ? undefined
+                : () => void navigate({ to: list.subjectType === "company" ? "/companies" : "/netzwerk" })
+            }
+            onAction={onAction}
+            extraOptions={extraOptions}
+          />
+        </>
+      )}
+      <ListWorkspaceBody list={list} ws={ws} selected={selected} onSelected={setSelected} actions={actions} />
+    </div>
+  );
 }

@@ -1,0 +1,61 @@
+import type { CompanyMember, FieldDefinition, PersonMember } from "@pylo/contract";
+import type { CompanyTableRow } from "../tables/CompanyTable";
+import type { ExtraColumn, PeopleTableRow } from "../tables/PeopleTable";
+
+// How members of a list become table rows.
+
+type Raw = PersonMember["custom"][string];
+
+/** Option ids show their label; numbers and texts show as they are; an unknown option shows nothing. */
+export function displayValue(field: FieldDefinition | undefined, raw: Raw): string | null {
+  if (raw === null || raw === undefined) return null;
+  if (field && (field.dataType === "select" || field.dataType === "status")) {
+    return field.options?.find((o) => o.id === raw)?.label ?? null;
+  }
+  return Array.isArray(raw) ? raw.join(", ") : String(raw);
+}
+
+export function extraColumns(keys: readonly string[], fields: readonly FieldDefinition[]): ExtraColumn[] {
+  return keys.flatMap((key) => {
+    const field = fields.find((f) => f.key === key);
+    return field ? [{ key, label: field.label, numeric: field.dataType === "number" }] : [];
+  });
+}
+
+export function personRow(member: PersonMember, fields: readonly FieldDefinition[]): PeopleTableRow {
+  const custom: Record<string, string> = {};
+  for (const [key, raw] of Object.entries(member.custom)) {
+    custom[key] =
+      displayValue(
+        fields.find((f) => f.key === key),
+        raw,
+      ) ?? "–";
+  }
+  return {
+    id: member.id,
+    displayName: member.name,
+    subtitle: member.role ?? member.secondary,
+    company: member.company,
+    location: member.location,
+    score: member.score,
+    lastInteractionAt: member.lastInteractionAt,
+    tags: member.tags.map((label) => ({ label, tone: "neutral" as const })),
+    restricted: member.accessLevel !== "full",
+    custom,
+  };
+}
+
+export const companyRow = (member: CompanyMember): CompanyTableRow => ({
+  id: member.id,
+  name: member.name,
+  description: member.description,
+  website: member.website,
+  logoUrl: member.logoUrl,
+  hqCity: member.hqCity,
+});
+
+/** The selected members the current page does not show: a bulk action would include them unseen. */
+export const hiddenSelected = (selected: ReadonlySet<string>, shown: readonly { id: string }[]) => {
+  const visible = new Set(shown.map((m) => m.id));
+  return [...selected].filter((id) => !visible.has(id)).length;
+};

@@ -1,0 +1,90 @@
+import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
+import { useMemo, useState } from "react";
+import type { SortSpec } from "@pylo/contract";
+import { apiClient, apiQueryUtils } from "../../api";
+import { toast } from "../../app/toast";
+import { m } from "../../messages";
+import type { FilterTree } from "../filters/filterTree";
+import { PAGE_SIZE } from "../tables/pagination";
+import { customColumns, displayedView, latestSaver } from "./viewsModel";
+
+/**
+ * The list page's reading side: its views, the displayed one, the current filter, sort and page,
+ * and the list's page of members. Filter and sort changes are saved into the displayed view
+ * unless it is read-only; saves run one after another and the latest wins.
+ */
+export function useListWorkspace(listId: string) {
+  const views = useQuery(apiQueryUtils.views.list.queryOptions({ input: { listId } }));
+  const [chosenId, setChosenId] = useState<string | null>(null);
+  const view = displayedView(views.data, chosenId);
+  const [filter, setFilterState] = useState<FilterTree>(undefined);
+  const [sort, setSortState] = useState<SortSpec | null>(null);
+  const [offset, setOffset] = useState(0);
+  const [shownViewId, setShownViewId] = useState<string | null>(null);
+
+  // Taking over a newly displayed view's filter and sort happens in the same render, so no page
+  // is ever asked for with the previous view's filter.
+  if ((view?.id ?? null) !== shownViewId) {
+    setShownViewId(view?.id ?? null);
+    setFilterState(view?.extraFilter ?? undefined);
+    setSortState(view?.sort ?? null);
+    setOffset(0);
+  }
+
+  const columns = customColumns(view);
+  const list = useQuery({
+    ...apiQueryUtils.lists.get.queryOptions({
+      input: {
+        id: listId,
+        limit: PAGE_SIZE,
+        offset,
+        ...(columns.length ? { columns } : {}),
+        ...(filter ? { filter } : {}),
+        ...(sort ? { sort } : {}),
+      },
+    }),
+    placeholderData: keepPreviousData,
+  });
+
+  const queryClient = useQueryClient();
+  const viewId = view?.id;
+  // One saver per view, so that a change of view never drops the last change of the previous one.
+  const saver = useMemo(
+    () =>
+      latestSaver(
+        async (change: { extraFilter?: FilterTree | null; sort?: SortSpec | null }) => {
+          if (!viewId) return;
+          await apiClient.views.update({ id: viewId, ...change });
+          await queryClient.invalidateQueries({ queryKey: apiQueryUtils.views.list.key() });
+        },
+        () => toast.error(m.lists_save_error()),
+      ),
+    [viewId, queryClient],
+  );
+  const saveIntoView = (change: { extraFilter?: FilterTree | null; sort?: SortSpec | null }) => {
+    if (view && !view.readOnly) void saver(change);
+  };
+
+  return {
+    views,
+    view,
+    chooseView: setChosenId,
+    filter,
+    sort,
+    offset,
+    setOffset,
+    list,
+    setFilter(next: FilterTree) {
+      setFilterState(next);
+      setOffset(0);
+      saveIntoView({ extraFilter: next ?? null });
+    },
+    setSort(next: SortSpec | null) {
+      setSortState(next);
+      setOffset(0);
+      saveIntoView({ sort: next });
+    },
+  };
+}
+
+export type ListWorkspace = ReturnType<typeof useListWorkspace>;
