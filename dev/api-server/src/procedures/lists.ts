@@ -13,6 +13,7 @@ import {
   type ListRow,
   type Who,
 } from "./access";
+import { likePattern } from "./like";
 import { fieldCatalogue, matchingIds, previewRule, type RuleContext } from "./rules";
 
 /** Adds visible records to a static list the user can reach; answers how many were new. */
@@ -46,8 +47,6 @@ export function addListMembers(db: Db, who: Who, listId: string, subjectIds: str
 }
 
 export const MAX_PINS = 6;
-
-const likePattern = (text: string) => `%${text.trim().replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
 
 /** What a rule of a new list in the user's own account sees. */
 function ownRuleContext(who: Who): RuleContext {
