@@ -70,7 +70,6 @@ import {
 import type { GoogleStandin } from "./google-standin";
 import { createLiveWhatsApp, disconnectWhatsApp, whatsappConnectionStatus } from "./whatsapp";
 import * as linkedinSync from "./linkedin-sync";
-import { likePattern } from "./procedures/like";
 import { connectionObservations, gmailContactCreation, setGmailContactCreation } from "./connection-details";
 import { assignUnmatched, listMessages, listUnmatched } from "./whatsapp-store";
 import { createTeam, inviteToTeam, leaveTeam, revokeInvite, teamInvites, teamMembers } from "./procedures/team";
@@ -309,7 +308,6 @@ export const router = base.router({
     ),
   },
   lists: {
-    create: signedIn.lists.create.handler(({ input, context }) => createList(context.db, context, input)),
     addMembers: signedIn.lists.addMembers.handler(({ input, context }) =>
       addListMembers(context.db, context, input.listId, input.subjectIds),
     ),
