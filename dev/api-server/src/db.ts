@@ -8,6 +8,7 @@ import { SPEED_MIGRATION } from "./speed-schema";
 import { CONTACT_STORE_MIGRATION } from "./contact-store-schema";
 import { COMPANIES_MIGRATION } from "./procedures/companies-schema";
 import { LISTS_MIGRATION } from "./procedures/lists-schema";
+import { PERSON_PROFILE_MIGRATION } from "./procedures/person-schema";
 
 export type Db = Database.Database;
 
@@ -269,6 +270,7 @@ const MIGRATIONS: string[] = [
   CONTACT_STORE_MIGRATION,
   COMPANIES_MIGRATION,
   LISTS_MIGRATION,
+  PERSON_PROFILE_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

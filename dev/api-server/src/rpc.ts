@@ -56,6 +56,7 @@ import { createView, listViews, removeView, updateView } from "./procedures/view
 import { listCustomFields, setValueMany } from "./procedures/custom-fields";
 import { countPeople, linkPeople, listPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
 import { autocompletePlaces, mapMarkers } from "./procedures/places";
+import { getPerson } from "./procedures/person-profile";
 import { assignTagMany, unassignTagMany } from "./procedures/tags";
 import { heuteOverview } from "./procedures/heute";
 import { searchSuggest } from "./procedures/search";
@@ -408,6 +409,7 @@ export const router = base.router({
     restore: signedIn.people.restore.handler(({ input, context }) =>
       restorePeople(context.db, context, input.suppressionIds),
     ),
+    get: signedIn.people.get.handler(({ input, context }) => getPerson(context.db, context, input.id)),
   },
   places: {
     autocomplete: signedIn.places.autocomplete.handler(({ input, context }) =>

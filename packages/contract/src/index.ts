@@ -11,3 +11,4 @@ export * from "./whatsapp-store";
 export * from "./companies";
 export * from "./places";
 export * from "./lists";
+export * from "./person";

@@ -66,7 +66,7 @@ export const ListGetInput = z.object({
   sort: SortSpec.optional(),
 });
 
-const CustomValue = z.union([z.string(), z.number(), z.array(z.string())]).nullable();
+export const CustomValue = z.union([z.string(), z.number(), z.array(z.string())]).nullable();
 
 export const PersonMember = z.object({
   id: z.uuid(),

@@ -122,6 +122,7 @@ import {
   ViewUpdateInput,
 } from "./lists";
 import { FieldDefinition } from "./schemas";
+import { personProfileProcedures as profile } from "./person";
 
 // Procedures that take "{}" also accept a call without input.
 const NoInput = z.object({}).optional();
@@ -288,6 +289,7 @@ export const contract = {
     makeCompany: oc.input(PersonIdInput).output(z.object({ companyLocalId: z.uuid() })),
     deleted: oc.input(NoInput).output(z.array(TrashEntry)),
     restore: oc.input(PeopleRestoreInput).output(PeopleRestoreResult),
+    ...profile.people,
   },
   places: {
     autocomplete: oc.input(PlacesAutocompleteInput).output(z.array(PlaceSuggestion)),

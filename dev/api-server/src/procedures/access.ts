@@ -259,3 +259,36 @@ export function listUsers(db: Db, list: ListRow): string[] {
     .all(list.home_account_id) as { user_id: string }[];
   return members.length ? members.map((m) => m.user_id) : [list.owner_user_id];
 }
+
+// ---------------------------------------------------------------- one person
+
+export interface PersonAccess {
+  person: VisiblePerson;
+  /** "restricted": seen only as a member of a list that reaches the user; master data only. */
+  level: "full" | "restricted";
+}
+
+/**
+ * The person if the user may `need` it: reading also covers people who reach the user only
+ * through a list they can read; changing needs the card itself to be visible. Others are missing.
+ */
+export function personAccess(db: Db, who: Who, personId: string, need: "read" | "change"): PersonAccess {
+  const visible = visiblePeople(db, who, [personId])[0];
+  if (visible) return { person: visible, level: "full" };
+  const throughList =
+    need === "read"
+      ? (db
+          .prepare(
+            `SELECT p.id, p.home_account_id, p.display_name FROM person p
+             WHERE p.id = @id AND p.deleted_at IS NULL AND EXISTS (
+               SELECT 1 FROM list_member lm JOIN list l ON l.id = lm.list_id
+               WHERE lm.subject_id = p.id AND l.deleted_at IS NULL AND l.subject_type = 'person'
+                 AND (l.home_account_id IN (SELECT value FROM json_each(@accounts))
+                   OR l.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'list'
+                                 AND account_id IN (SELECT value FROM json_each(@accounts)))))`,
+          )
+          .get({ id: personId, accounts: accountIds(who) }) as VisiblePerson | undefined)
+      : undefined;
+  if (throughList) return { person: throughList, level: "restricted" };
+  throw new ORPCError("NOT_FOUND", { message: "Diese Person gibt es nicht." });
+}
