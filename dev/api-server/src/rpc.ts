@@ -389,7 +389,7 @@ export const router = base.router({
   people: {
     total: signedIn.people.total.handler(({ input, context }) => {
       const scope = resolveScope(context.db, context, input);
-      return { count: scope ? countPeople(context.db, scope, input) : 0 };
+      return { count: scope ? countPeople(context.db, context, scope, input) : 0 };
     }),
     list: signedIn.people.list.handler(({ input, context }) => {
       const scope = resolveScope(context.db, context, input);

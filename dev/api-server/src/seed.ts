@@ -6,6 +6,8 @@ import { seededRandom } from "./seed-random";
 import { growNetwork, wantedPeople } from "./seed-network";
 import { seedTrash, seedWhatsApp } from "./seed-contact-store";
 import { seedCompanyShowcase } from "./seed-companies";
+import { listRow } from "./procedures/access";
+import { materialize } from "./procedures/list-members";
 
 // Demo data of a small German team: two colleagues, their own networks, a shared team account.
 // Generated from a fixed seed, so every fresh database looks the same.
@@ -505,8 +507,8 @@ export async function seed(
       [0, "Konferenz Berlin", "Kontakte von der Konferenz im Frühjahr", "person", "static", false, 0],
       [0, "Warme Intros", null, "person", "static", false, 0],
       [1, "Recruiting Pipeline", "Kandidatinnen und Kandidaten für Engineering", "person", "static", false, 1],
-      [1, "Hamburg Netzwerk", "Alle in Hamburg", "person", "dynamic", true, 0],
-      [1, "Logistik-Partner", null, "company", "static", false, 0],
+      [0, "Hamburg Netzwerk", "Alle in Hamburg", "person", "dynamic", true, 0],
+      [1, "Logistik-Partner", null, "company", "static", true, 0],
     ];
     for (const [owner, name, description, subject, kind, teamVisible, pinPos] of lists) {
       const id = randomUUID();
@@ -532,9 +534,11 @@ export async function seed(
         updated - 90 * day,
         updated,
       );
-      const pool: { id: string }[] = subject === "person" ? people.filter((p) => p.home === homes[owner]) : companies;
-      const size = subject === "person" ? 6 + Math.floor(rnd() * 30) : 5 + Math.floor(rnd() * 15);
-      for (let k = 0; k < size; k++) addListMember.run(id, pick(pool).id, updated);
+      if (kind === "static") {
+        const pool: { id: string }[] = subject === "person" ? people.filter((p) => p.home === homes[owner]) : companies;
+        const size = subject === "person" ? 6 + Math.floor(rnd() * 30) : 5 + Math.floor(rnd() * 15);
+        for (let k = 0; k < size; k++) addListMember.run(id, pick(pool).id, updated);
+      }
       if (pinPos > 0) pin.run(id, userIds[owner], pinPos);
       if (teamVisible) share.run("list", id, teamId, userIds[owner], updated);
     }
@@ -606,6 +610,10 @@ export async function seed(
 
     const wanted = wantedPeople();
     if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);
+    // Smart Lists hold what their rule selects, once every record is in.
+    for (const { id } of db.prepare("SELECT id FROM list WHERE kind = 'dynamic'").all() as { id: string }[]) {
+      materialize(db, listRow(db, id)!, now);
+    }
     keepSignIn(password);
   })();
   return { password, ...counts };

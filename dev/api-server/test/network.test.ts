@@ -140,6 +140,96 @@ describe("people.list", () => {
   });
 });
 
+describe("facets and lists through the rule engine", () => {
+  const base = { networkChannel: "all" as const };
+  const cond = (field: string, op: string, value?: unknown) => ({ field, op, value });
+  const and = (...children: unknown[]) => ({ op: "and", children });
+  // The screen counts a person nobody has scored as 0, which a rule spells out.
+  const noScoreOr = (c: unknown) => ({ op: "or", children: [c, cond("score", "not_set")] });
+
+  it("a facet finds exactly the people the same rule of a list selects", async () => {
+    const row = ((await ok("anna", "people/list", { ...base, sort: "strength", limit: 100 })) as any[]).find(
+      (p) => p.company && p.role && p.tags.length && p.location,
+    )!;
+    const tag = row.tags[0].name as string;
+    const cases: [string, object, object][] = [
+      ["a tag, regardless of case", { tags: [tag.toUpperCase()] }, and(cond("tag", "in", [tag]))],
+      ["a current employer", { companies: [row.company] }, and(cond("company", "in", [row.company]))],
+      ["a role", { roles: [row.role] }, and(cond("role", "in", [row.role]))],
+      [
+        "two towns are either",
+        { locations: [row.location, "Bremen"] },
+        and(cond("location", "in", [row.location, "Bremen"])),
+      ],
+      ["a lower score bound", { scoreMin: 60 }, and(cond("score", "gte", 60))],
+      ["an upper bound keeps the unscored", { scoreMax: 20 }, and(noScoreOr(cond("score", "lte", 20)))],
+      ["0 as lower bound is no bound", { scoreMin: 0 }, and(cond("created_at", "is_set"))],
+      [
+        "facets together narrow",
+        { tags: [tag], scoreMin: 10, scoreMax: 90 },
+        and(cond("tag", "in", [tag]), cond("score", "gte", 10), noScoreOr(cond("score", "lte", 90))),
+      ],
+    ];
+    for (const [reason, facets, rule] of cases) {
+      const total = (await ok("anna", "people/total", { ...base, ...facets })).count;
+      const preview = await ok("anna", "lists/previewRule", { subjectType: "person", rule });
+      expect(total, reason).toBe(preview.count);
+      expect(total, reason).toBeGreaterThan(0);
+    }
+  });
+
+  it("in the team view a linked card's score counts for its row", async () => {
+    const [primary, linked] = [sharedPeopleOf(annaHome, 3)[2]!, sharedPeopleOf(jonasHome, 3)[2]!];
+    const jonasId = (
+      server.db.prepare("SELECT id FROM auth_user WHERE email = ?").get(DEMO_USERS[1]!.email) as {
+        id: string;
+      }
+    ).id;
+    server.db.prepare("DELETE FROM relationship WHERE person_id IN (?, ?)").run(primary, linked);
+    server.db.prepare("INSERT INTO relationship (person_id, user_id, score) VALUES (?, ?, 97)").run(linked, jonasId);
+    await ok("anna", "people/link", { personIds: [primary, linked], teamAccountId: teamId });
+    const rows = (await ok("anna", "people/list", {
+      ...base,
+      scope: "team",
+      teamAccountId: teamId,
+      scoreMin: 97,
+      limit: 100,
+    })) as any[];
+    expect(rows.some((r) => r.id === primary)).toBe(true);
+  });
+
+  it("a Smart List's members are what its rule selects, in the overview and on the network screen", async () => {
+    const smart = ((await ok("anna", "lists/list", { filter: "smart" })) as any[]).filter((l) => l.isMine);
+    expect(smart.map((l) => l.name).sort()).toEqual(["Hamburg Netzwerk", "Kunden DACH"]);
+    for (const list of smart) {
+      const { rule } = server.db.prepare("SELECT rule_json AS rule FROM list WHERE id = ?").get(list.id) as {
+        rule: string;
+      };
+      const preview = await ok("anna", "lists/previewRule", { subjectType: list.subjectType, rule: JSON.parse(rule) });
+      expect(list.size, list.name).toBe(preview.count);
+      expect(list.size, list.name).toBeGreaterThan(0);
+    }
+    const hamburg = smart.find((l) => l.name === "Hamburg Netzwerk")!;
+    const inList = async () => (await ok("anna", "people/total", { ...base, lists: [hamburg.name] })).count;
+    expect(await inList()).toBe(hamburg.size);
+    // Someone moving to Hamburg belongs to the list at once, before it is worked out again.
+    const mover = server.db
+      .prepare("SELECT id FROM person WHERE home_account_id = ? AND location <> 'Hamburg' AND deleted_at IS NULL")
+      .get(annaHome) as { id: string };
+    server.db.prepare("UPDATE person SET location = 'Hamburg' WHERE id = ?").run(mover.id);
+    expect(await inList()).toBe(hamburg.size + 1);
+  });
+
+  it("filters only by lists the user can reach", async () => {
+    const name = "Recruiting Pipeline"; // Jonas's private list
+    expect((await ok("jonas", "people/total", { ...base, lists: [name] })).count).toBeGreaterThan(0);
+    server.db
+      .prepare("INSERT INTO list_member (list_id, subject_id, added_at) SELECT id, ?, 0 FROM list WHERE name = ?")
+      .run(peopleOf(annaHome, 1)[0], name);
+    expect((await ok("anna", "people/total", { ...base, lists: [name] })).count).toBe(0);
+  });
+});
+
 describe("bulk changes", () => {
   it("tags and untags the people the user can see, and the filter finds them", async () => {
     const mine = peopleOf(annaHome, 3);

@@ -107,9 +107,9 @@ describe("the shell's reads", () => {
     expect(lists.every((l) => l.size > 0)).toBe(true);
     // Jonas's private lists are not Anna's business; his team-visible one is.
     expect(lists.some((l) => l.name === "Recruiting Pipeline")).toBe(false);
-    expect(lists.some((l) => l.name === "Hamburg Netzwerk")).toBe(true);
+    expect(lists.some((l) => l.name === "Logistik-Partner")).toBe(true);
     const mine = await rpc(server, "lists/list", { json: { filter: "mine" } }, { token: tokens.anna });
-    expect(mine.body.json.some((l: { name: string }) => l.name === "Hamburg Netzwerk")).toBe(false);
+    expect(mine.body.json.some((l: { name: string }) => l.name === "Logistik-Partner")).toBe(false);
   });
 
   it("shows each user only their own sync progress", async () => {

@@ -40,6 +40,20 @@ export function materialize(db: Db, list: ListRow, now = Date.now()) {
   })();
 }
 
+/**
+ * SQL true for the records of `alias` that are members of the list: a Smart List's are what its
+ * rule selects now, whatever was stored at its last materialisation.
+ */
+export function memberSql(db: Db, list: ListRow, alias: string, p: Params): string {
+  if (list.kind !== "dynamic" || !list.rule_json) {
+    return `${alias}.id IN (SELECT subject_id FROM list_member WHERE list_id = ${p.bind(list.id)})`;
+  }
+  const ctx = listRuleContext(db, list);
+  const rule = JSON.parse(list.rule_json) as FilterGroup;
+  const catalogue = fieldCatalogue(db, list.subject_type, ctx, list.id);
+  return `(${visibleSql(list.subject_type, alias, p, ctx)} AND (${ruleSql(db, catalogue, rule, alias, p)}))`;
+}
+
 export function materializeList(db: Db, who: Who, listId: string) {
   const { list } = listAccess(db, who, listId, "read");
   if (list.kind !== "dynamic") {

@@ -1,10 +1,12 @@
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
-import type { PeopleListEntry, PeopleListInput } from "@pylo/contract";
+import type { FilterCondition, FilterGroup, PeopleListEntry, PeopleListInput } from "@pylo/contract";
 import type { Db } from "../db";
-import { personalAccount, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
+import { personalAccount, reachableListsNamed, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
 import { linkInTeam } from "./links";
 import { likePattern } from "./like";
+import { memberSql } from "./list-members";
+import { fieldCatalogue, Params, ruleSql, type RuleContext } from "./rules";
 import { suppressPeople } from "./trash";
 
 export type PeopleFilter = Omit<PeopleListInput, "sort" | "limit" | "offset">;
@@ -22,7 +24,37 @@ function groupOf(scope: ReadScope, alias: string): string {
     : `(${alias}.id)`;
 }
 
-function filterSql(scope: ReadScope, f: PeopleFilter, params: Record<string, unknown>): string {
+/** The facets the rule engine knows, as one rule over people. */
+export function facetRule(f: PeopleFilter): FilterGroup {
+  const children: (FilterCondition | FilterGroup)[] = [];
+  const anyOf = (field: string, values: string[] | undefined) => {
+    if (values?.length) children.push({ field, op: "in", value: values });
+  };
+  anyOf("tag", f.tags);
+  anyOf("company", f.companies);
+  anyOf("role", f.roles);
+  anyOf("location", f.locations);
+  // The screen shows a person nobody has scored as 0.
+  if (f.scoreMin !== undefined && f.scoreMin > 0) children.push({ field: "score", op: "gte", value: f.scoreMin });
+  if (f.scoreMax !== undefined) {
+    children.push({
+      op: "or",
+      children: [
+        { field: "score", op: "lte", value: f.scoreMax },
+        { field: "score", op: "not_set" },
+      ],
+    });
+  }
+  return { op: "and", children };
+}
+
+/** People in any of the named lists the user can reach. */
+function inListsSql(db: Db, who: Who, names: string[], p: Params): string {
+  const lists = reachableListsNamed(db, who, "person", names);
+  return lists.length ? `(${lists.map((l) => memberSql(db, l, "p", p)).join(" OR ")})` : "0";
+}
+
+function filterSql(db: Db, who: Who, scope: ReadScope, f: PeopleFilter, params: Record<string, unknown>): string {
   params.accountId = scope.accountId;
   params.users = JSON.stringify(scope.userIds);
   const where = [
@@ -35,11 +67,6 @@ function filterSql(scope: ReadScope, f: PeopleFilter, params: Record<string, unk
     where.push(`NOT EXISTS (SELECT 1 FROM person_link pl WHERE pl.account_id = @accountId
       AND pl.person_id = p.id AND pl.primary_person_id <> p.id)`);
   }
-  const list = (name: string, values: string[] | undefined) => {
-    if (!values?.length) return undefined;
-    params[name] = JSON.stringify(values);
-    return `(SELECT value FROM json_each(@${name}))`;
-  };
   if (f.search?.trim()) {
     params.search = likePattern(f.search);
     where.push(`(p.display_name LIKE @search ESCAPE '\\'
@@ -47,48 +74,24 @@ function filterSql(scope: ReadScope, f: PeopleFilter, params: Record<string, unk
       OR EXISTS (SELECT 1 FROM employment em JOIN company c ON c.id = em.company_id
                  WHERE em.person_id = p.id AND em.is_current = 1 AND c.name LIKE @search ESCAPE '\\'))`);
   }
-  const tags = list("tags", f.tags);
-  if (tags) {
-    where.push(`EXISTS (SELECT 1 FROM person_tag pt JOIN tag t ON t.id = pt.tag_id
-      WHERE pt.person_id = p.id AND t.name IN ${tags})`);
-  }
-  const lists = list("lists", f.lists);
-  if (lists) {
-    where.push(`EXISTS (SELECT 1 FROM list_member lm JOIN list l ON l.id = lm.list_id
-      WHERE lm.subject_id = p.id AND l.deleted_at IS NULL AND l.name IN ${lists})`);
-  }
-  const companies = list("companies", f.companies);
-  if (companies) {
-    where.push(`EXISTS (SELECT 1 FROM employment em JOIN company c ON c.id = em.company_id
-      WHERE em.person_id = p.id AND em.is_current = 1 AND c.name IN ${companies})`);
-  }
-  const roles = list("roles", f.roles);
-  if (roles) {
-    where.push(`EXISTS (SELECT 1 FROM employment em WHERE em.person_id = p.id AND em.is_current = 1
-      AND em.title IN ${roles})`);
-  }
-  const locations = list("locations", f.locations);
-  if (locations) where.push(`p.location IN ${locations}`);
-  if (f.scoreMin !== undefined || f.scoreMax !== undefined) {
-    const score = `coalesce((SELECT max(r.score) FROM relationship r WHERE r.person_id IN ${groupOf(scope, "p")}
-      AND r.user_id IN (SELECT value FROM json_each(@users))), 0)`;
-    if (f.scoreMin !== undefined) {
-      params.scoreMin = f.scoreMin;
-      where.push(`${score} >= @scoreMin`);
-    }
-    if (f.scoreMax !== undefined) {
-      params.scoreMax = f.scoreMax;
-      where.push(`${score} <= @scoreMax`);
-    }
-  }
+  // The facets mean what they mean in a list's rule: one engine answers both.
+  const ctx: RuleContext = {
+    accountId: scope.accountId,
+    userIds: scope.userIds,
+    linkedIn: scope.kind === "team" ? scope.accountId : undefined,
+  };
+  const p = new Params();
+  where.push(ruleSql(db, fieldCatalogue(db, "person", ctx), facetRule(f), "p", p));
+  if (f.lists?.length) where.push(inListsSql(db, who, f.lists, p));
+  Object.assign(params, p.values);
   if (f.networkChannel === "crm") where.push("p.origin <> 'linkedin'");
   else if (f.networkChannel === "linkedin") where.push("p.origin = 'linkedin'");
   return where.join(" AND ");
 }
 
-export function countPeople(db: Db, scope: ReadScope, filter: PeopleFilter): number {
+export function countPeople(db: Db, who: Who, scope: ReadScope, filter: PeopleFilter): number {
   const params: Record<string, unknown> = {};
-  const where = filterSql(scope, filter, params);
+  const where = filterSql(db, who, scope, filter, params);
   return (db.prepare(`SELECT count(*) AS n FROM person p WHERE ${where}`).get(params) as { n: number }).n;
 }
 
@@ -120,7 +123,7 @@ interface PageRow {
 
 export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleListInput): PeopleListEntry[] {
   const params: Record<string, unknown> = {};
-  const where = filterSql(scope, input, params);
+  const where = filterSql(db, who, scope, input, params);
   // First the page's ids in order, then the details of those few rows only.
   const page = db
     .prepare(

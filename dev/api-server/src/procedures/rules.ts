@@ -12,6 +12,8 @@ export type SubjectType = "person" | "company";
 export interface RuleContext {
   accountId: string;
   userIds: string[];
+  /** A team whose linked cards stand for one person: their scores and contacts count together. */
+  linkedIn?: string;
 }
 
 /** Collects bound parameters under generated names; values never enter the SQL text. */
@@ -60,6 +62,13 @@ const PLACE_OPS: FilterOp[] = ["eq", "ne", "contains", "in", "not_in", "within_k
 
 const users = (p: Params, ctx: RuleContext) => `(SELECT value FROM json_each(${p.bind(JSON.stringify(ctx.userIds))}))`;
 
+/** The cards whose relationships count for the record `a`. */
+const cardsOf = (a: string, p: Params, ctx: RuleContext) =>
+  ctx.linkedIn === undefined
+    ? `(${a}.id)`
+    : `(SELECT pl.person_id FROM person_link pl WHERE pl.account_id = ${p.bind(ctx.linkedIn)}
+        AND pl.primary_person_id = ${a}.id UNION SELECT ${a}.id)`;
+
 function personFields(ctx: RuleContext): FieldSql[] {
   return [
     {
@@ -105,7 +114,7 @@ function personFields(ctx: RuleContext): FieldSql[] {
       label: "Beziehung",
       dataType: "number",
       operators: NUMBER_OPS,
-      scalar: (a, p) => `(SELECT max(r.score) FROM relationship r WHERE r.person_id = ${a}.id
+      scalar: (a, p) => `(SELECT max(r.score) FROM relationship r WHERE r.person_id IN ${cardsOf(a, p, ctx)}
         AND r.user_id IN ${users(p, ctx)})`,
     },
     {
@@ -113,7 +122,7 @@ function personFields(ctx: RuleContext): FieldSql[] {
       label: "Letzter Kontakt",
       dataType: "date",
       operators: DATE_OPS,
-      scalar: (a, p) => `(SELECT max(i.occurred_at) FROM interaction i WHERE i.person_id = ${a}.id
+      scalar: (a, p) => `(SELECT max(i.occurred_at) FROM interaction i WHERE i.person_id IN ${cardsOf(a, p, ctx)}
         AND i.user_id IN ${users(p, ctx)})`,
     },
     { key: "created_at", label: "Angelegt", dataType: "date", operators: DATE_OPS, scalar: (a) => `${a}.created_at` },
