@@ -9,6 +9,7 @@ import { CONTACT_STORE_MIGRATION } from "./contact-store-schema";
 import { COMPANIES_MIGRATION } from "./procedures/companies-schema";
 import { LISTS_MIGRATION } from "./procedures/lists-schema";
 import { PERSON_PROFILE_MIGRATION } from "./procedures/person-schema";
+import { NETWORK_ROWS_MIGRATION } from "./network-rows";
 
 export type Db = Database.Database;
 
@@ -271,6 +272,7 @@ const MIGRATIONS: string[] = [
   COMPANIES_MIGRATION,
   LISTS_MIGRATION,
   PERSON_PROFILE_MIGRATION,
+  NETWORK_ROWS_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

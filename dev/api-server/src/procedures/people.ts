@@ -13,17 +13,6 @@ export type PeopleFilter = Omit<PeopleListInput, "sort" | "limit" | "offset">;
 
 const DAY = 86_400_000;
 
-/**
- * The ids whose relationships and interactions count for a row: in a team's view a row stands
- * for every card linked to it there.
- */
-function groupOf(scope: ReadScope, alias: string): string {
-  return scope.kind === "team"
-    ? `(SELECT pl.person_id FROM person_link pl WHERE pl.account_id = @accountId AND pl.primary_person_id = ${alias}.id
-        UNION SELECT ${alias}.id)`
-    : `(${alias}.id)`;
-}
-
 /** The facets the rule engine knows, as one rule over people. */
 export function facetRule(f: PeopleFilter): FilterGroup {
   const children: (FilterCondition | FilterGroup)[] = [];
@@ -54,20 +43,16 @@ function inListsSql(db: Db, who: Who, names: string[], p: Params): string {
   return lists.length ? `(${lists.map((l) => memberSql(db, l, "p", p)).join(" OR ")})` : "0";
 }
 
-function filterSql(db: Db, who: Who, scope: ReadScope, f: PeopleFilter, params: Record<string, unknown>): string {
+/**
+ * Conditions on the rows of the scope's account (network_row n: the cards shown there) beyond
+ * being there; those on the card itself need person p joined, which `from` then does.
+ */
+function filterSql(db: Db, who: Who, scope: ReadScope, f: PeopleFilter, params: Record<string, unknown>) {
   params.accountId = scope.accountId;
-  params.users = JSON.stringify(scope.userIds);
-  const where = [
-    "p.deleted_at IS NULL",
-    `(p.home_account_id = @accountId OR p.id IN (
-      SELECT subject_id FROM record_share WHERE subject_type = 'person' AND account_id = @accountId))`,
-  ];
-  if (scope.kind === "team") {
-    // A card linked into another row is shown through that row only.
-    where.push(`NOT EXISTS (SELECT 1 FROM person_link pl WHERE pl.account_id = @accountId
-      AND pl.person_id = p.id AND pl.primary_person_id <> p.id)`);
-  }
+  const where = ["n.account_id = @accountId"];
+  let needsPerson = false;
   if (f.search?.trim()) {
+    needsPerson = true;
     params.search = likePattern(f.search);
     where.push(`(p.display_name LIKE @search ESCAPE '\\'
       OR EXISTS (SELECT 1 FROM person_email e WHERE e.person_id = p.id AND e.email LIKE @search ESCAPE '\\')
@@ -75,43 +60,38 @@ function filterSql(db: Db, who: Who, scope: ReadScope, f: PeopleFilter, params: 
                  WHERE em.person_id = p.id AND em.is_current = 1 AND c.name LIKE @search ESCAPE '\\'))`);
   }
   // The facets mean what they mean in a list's rule: one engine answers both.
-  const ctx: RuleContext = {
-    accountId: scope.accountId,
-    userIds: scope.userIds,
-    linkedIn: scope.kind === "team" ? scope.accountId : undefined,
-  };
-  const p = new Params();
-  where.push(ruleSql(db, fieldCatalogue(db, "person", ctx), facetRule(f), "p", p));
-  if (f.lists?.length) where.push(inListsSql(db, who, f.lists, p));
-  Object.assign(params, p.values);
-  if (f.networkChannel === "crm") where.push("p.origin <> 'linkedin'");
-  else if (f.networkChannel === "linkedin") where.push("p.origin = 'linkedin'");
-  return where.join(" AND ");
+  const facets = facetRule(f);
+  if (facets.children.length || f.lists?.length) {
+    needsPerson = true;
+    const ctx: RuleContext = {
+      accountId: scope.accountId,
+      userIds: scope.userIds,
+      linkedIn: scope.kind === "team" ? scope.accountId : undefined,
+    };
+    const p = new Params();
+    where.push(ruleSql(db, fieldCatalogue(db, "person", ctx), facets, "p", p));
+    if (f.lists?.length) where.push(inListsSql(db, who, f.lists, p));
+    Object.assign(params, p.values);
+  }
+  if (f.networkChannel === "crm") where.push("n.from_linkedin = 0");
+  else if (f.networkChannel === "linkedin") where.push("n.from_linkedin = 1");
+  const from = needsPerson ? "network_row n JOIN person p ON p.id = n.person_id" : "network_row n";
+  return { from, where: where.join(" AND ") };
 }
 
 export function countPeople(db: Db, who: Who, scope: ReadScope, filter: PeopleFilter): number {
   const params: Record<string, unknown> = {};
-  const where = filterSql(db, who, scope, filter, params);
-  return (db.prepare(`SELECT count(*) AS n FROM person p WHERE ${where}`).get(params) as { n: number }).n;
+  const { from, where } = filterSql(db, who, scope, filter, params);
+  return (db.prepare(`SELECT count(*) AS n FROM ${from} WHERE ${where}`).get(params) as { n: number }).n;
 }
 
-function orderSql(scope: ReadScope, sort: PeopleListInput["sort"]): string {
-  const group = groupOf(scope, "p");
-  const users = "(SELECT value FROM json_each(@users))";
-  switch (sort) {
-    case "name":
-      return "p.name_key, p.id";
-    case "strength":
-      return `(SELECT max(r.score) FROM relationship r WHERE r.person_id IN ${group} AND r.user_id IN ${users})
-        DESC NULLS LAST, p.name_key, p.id`;
-    case "interactions":
-      return `(SELECT count(*) FROM interaction i WHERE i.person_id IN ${group} AND i.user_id IN ${users})
-        DESC, p.name_key, p.id`;
-    case "interaction":
-      return `(SELECT max(i.occurred_at) FROM interaction i WHERE i.person_id IN ${group} AND i.user_id IN ${users})
-        DESC NULLS LAST, p.name_key, p.id`;
-  }
-}
+// Each sort follows one index of network_row.
+const ORDER: Record<PeopleListInput["sort"], string> = {
+  name: "n.name_key, n.person_id",
+  strength: "n.score DESC NULLS LAST, n.name_key, n.person_id",
+  interactions: "n.meetings DESC, n.name_key, n.person_id",
+  interaction: "n.last_at DESC NULLS LAST, n.name_key, n.person_id",
+};
 
 interface PageRow {
   id: string;
@@ -123,16 +103,28 @@ interface PageRow {
 
 export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleListInput): PeopleListEntry[] {
   const params: Record<string, unknown> = {};
-  const where = filterSql(db, who, scope, input, params);
-  // First the page's ids in order, then the details of those few rows only.
-  const page = db
-    .prepare(
-      `SELECT p.id, p.display_name, p.image_url, p.location, p.home_account_id FROM person p
-       WHERE ${where} ORDER BY ${orderSql(scope, input.sort)} LIMIT @limit OFFSET @offset`,
-    )
-    .all({ ...params, limit: input.limit, offset: input.offset }) as PageRow[];
-  if (page.length === 0) return [];
-  const ids = JSON.stringify(page.map((r) => r.id));
+  const { from, where } = filterSql(db, who, scope, input, params);
+  // First the page's ids in order (an index walk), then the details of those few rows only.
+  const pageIds = (
+    db
+      .prepare(
+        `SELECT n.person_id FROM ${from} WHERE ${where} ORDER BY ${ORDER[input.sort]} LIMIT @limit OFFSET @offset`,
+      )
+      .all({ ...params, limit: input.limit, offset: input.offset }) as { person_id: string }[]
+  ).map((r) => r.person_id);
+  if (pageIds.length === 0) return [];
+  const ids = JSON.stringify(pageIds);
+  const rowsById = new Map(
+    (
+      db
+        .prepare(
+          `SELECT id, display_name, image_url, location, home_account_id FROM person
+           WHERE id IN (SELECT value FROM json_each(?))`,
+        )
+        .all(ids) as PageRow[]
+    ).map((r) => [r.id, r]),
+  );
+  const page = pageIds.map((id) => rowsById.get(id)!);
   const mine = personalAccount(who);
 
   // Group members per row (team view only), and the reverse map.
