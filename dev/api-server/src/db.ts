@@ -293,6 +293,7 @@ export function openDatabase(dbPath: string): Db {
   db.pragma("journal_mode = WAL");
   db.pragma("foreign_keys = ON");
   db.pragma("busy_timeout = 5000");
+  db.pragma("temp_store = MEMORY");
   // Kept sort keys are computed by triggers, which need the function on every connection.
   db.function("pylo_name_key", { deterministic: true }, nameKey);
   return db;

@@ -21,7 +21,8 @@ const cardsAndUsers = `(SELECT x.person_id AS card UNION SELECT pl.person_id FRO
 /** Statements that bring the rows named by `touched` (account_id, person_id) up to date. */
 function refresh(touched: string): string {
   return `
-    DELETE FROM network_row WHERE (account_id, person_id) IN (${touched});
+    DELETE FROM network_row WHERE person_id IN (SELECT person_id FROM (${touched}))
+      AND (account_id, person_id) IN (${touched});
     INSERT INTO network_row (account_id, person_id, name_key, score, meetings, last_at)
     SELECT x.account_id, p.id, p.name_key,
       (SELECT max(r.score) FROM ${cardsAndUsers} JOIN relationship r ON r.person_id = g.card AND r.user_id = m.user_id),
@@ -55,8 +56,9 @@ const shareRows = (row: "NEW" | "OLD") =>
   `${pair(`${row}.account_id`, `${row}.subject_id`)} UNION ${rowsOfCard(`${row}.subject_id`)}`;
 const linkRows = (row: "NEW" | "OLD") =>
   `${pair(`${row}.account_id`, `${row}.person_id`)} UNION ${pair(`${row}.account_id`, `${row}.primary_person_id`)}`;
-const accountRows = (row: "NEW" | "OLD") =>
-  `SELECT account_id, person_id FROM network_row WHERE account_id = ${row}.account_id`;
+const accountRows = (row: "NEW" | "OLD") => `
+  SELECT home_account_id AS account_id, id AS person_id FROM person WHERE home_account_id = ${row}.account_id
+  UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person' AND account_id = ${row}.account_id`;
 
 export const NETWORK_ROWS_MIGRATION = [
   `CREATE TABLE network_row (
@@ -77,6 +79,7 @@ export const NETWORK_ROWS_MIGRATION = [
   "CREATE INDEX network_row_meetings ON network_row(account_id, meetings DESC, name_key, person_id);",
   "CREATE INDEX network_row_last ON network_row(account_id, last_at DESC, name_key, person_id);",
   "CREATE INDEX network_row_person ON network_row(person_id);",
+  "CREATE INDEX person_link_person ON person_link(person_id);",
   ...activityTriggers("interaction", "person_id, user_id, occurred_at"),
   ...activityTriggers("relationship", "person_id, user_id, score"),
   trigger("person_rows_insert", "INSERT ON person", rowsOfCard("NEW.id")),
