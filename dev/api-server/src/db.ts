@@ -4,7 +4,7 @@ import { randomBytes } from "node:crypto";
 import Database from "better-sqlite3";
 import { NETWORK_MIGRATION } from "./procedures/network-schema";
 import { LINKEDIN_SYNC_MIGRATION } from "./linkedin-schema";
-import { SPEED_MIGRATION } from "./speed-schema";
+import { BIRTHDAY_INDEX_MIGRATION, SPEED_MIGRATION } from "./speed-schema";
 import { CONTACT_STORE_MIGRATION } from "./contact-store-schema";
 import { COMPANIES_MIGRATION } from "./procedures/companies-schema";
 import { LISTS_MIGRATION } from "./procedures/lists-schema";
@@ -273,6 +273,7 @@ const MIGRATIONS: string[] = [
   LISTS_MIGRATION,
   PERSON_PROFILE_MIGRATION,
   NETWORK_ROWS_MIGRATION,
+  BIRTHDAY_INDEX_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

@@ -75,7 +75,8 @@ export const NETWORK_ROWS_MIGRATION = [
     UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person'`),
   // One index per sort the list offers; the ties break by name, then id.
   "CREATE INDEX network_row_name ON network_row(account_id, name_key, person_id);",
-  "CREATE INDEX network_row_score ON network_row(account_id, score DESC, name_key, person_id);",
+  // The last interaction rides along for the today screen's cooling relationships.
+  "CREATE INDEX network_row_score ON network_row(account_id, score DESC, name_key, person_id, last_at);",
   "CREATE INDEX network_row_meetings ON network_row(account_id, meetings DESC, name_key, person_id);",
   "CREATE INDEX network_row_last ON network_row(account_id, last_at DESC, name_key, person_id);",
   "CREATE INDEX network_row_person ON network_row(person_id);",

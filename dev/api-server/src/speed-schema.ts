@@ -18,3 +18,8 @@ export const SPEED_MIGRATION = `
   CREATE INDEX record_share_subject ON record_share(subject_id, subject_type, account_id);
   ANALYZE;
 `;
+
+// The today screen's birthdays: only the few cards that have one.
+export const BIRTHDAY_INDEX_MIGRATION = `
+  CREATE INDEX person_birthday ON person(home_account_id) WHERE birthday IS NOT NULL AND deleted_at IS NULL;
+`;

@@ -93,28 +93,29 @@ export function heuteOverview(db: Db, who: OverviewUser, locale: "de" | "en", no
     count: perDay.get(firstChartDay + i) ?? 0,
   }));
 
-  // Warm relationships of the user's own people without contact for the cooling period: counted
-  // in the same pass, and only the few shown are handed over.
+  // Warm relationships of the user's own people without contact for the cooling period. The rows
+  // of the user's own account carry the user's score and last interaction per card; cards shared
+  // into it from elsewhere are not the user's own.
+  const cold = `n.account_id = @home AND n.score >= @warm AND coalesce(n.last_at, 0) < @since
+    AND n.person_id NOT IN (SELECT s.subject_id FROM record_share s JOIN person o ON o.id = s.subject_id
+      WHERE s.subject_type = 'person' AND s.account_id = @home AND o.home_account_id <> @home)`;
+  const coldParams = { home, warm: WARM_SCORE, since: now - COOLING_AFTER_DAYS * DAY_MS };
+  const coolingCount = (
+    db.prepare(`SELECT count(*) AS n FROM network_row n WHERE ${cold}`).get(coldParams) as { n: number }
+  ).n;
   const coolingRows = db
     .prepare(
-      `WITH last AS (SELECT person_id, max(occurred_at) AS last_at FROM interaction
-                     WHERE user_id = @userId GROUP BY person_id)
-       SELECT p.id, p.display_name, p.image_url, r.score, last.last_at, count(*) OVER () AS total
-       FROM person p JOIN relationship r ON r.person_id = p.id AND r.user_id = @userId
-         LEFT JOIN last ON last.person_id = p.id
-       WHERE p.home_account_id = @home AND p.deleted_at IS NULL AND r.score >= @warm
-         AND coalesce(last.last_at, 0) < @since
-       ORDER BY r.score DESC, last_at, p.display_name LIMIT ${COOLING_SHOWN}`,
+      `SELECT p.id, p.display_name, p.image_url, n.score, n.last_at
+       FROM network_row n CROSS JOIN person p ON p.id = n.person_id WHERE ${cold}
+       ORDER BY n.score DESC, n.last_at, p.display_name LIMIT ${COOLING_SHOWN}`,
     )
-    .all({ userId: who.userId, home, warm: WARM_SCORE, since: now - COOLING_AFTER_DAYS * DAY_MS }) as {
+    .all(coldParams) as {
     id: string;
     display_name: string;
     image_url: string | null;
     score: number | null;
     last_at: number | null;
-    total: number;
   }[];
-  const coolingCount = coolingRows[0]?.total ?? 0;
   const cooling = coolingRows.map((r) => ({
     id: r.id,
     displayName: r.display_name,
