@@ -1,5 +1,7 @@
 import { randomUUID } from "node:crypto";
+import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { openDatabase } from "../src/db";
 import { berlinDay, nextBirthday } from "../src/procedures/heute";
 import { createTeam, personalAccountOf, rpc, signUp, startTestServer, type TestServer } from "./support";
 
@@ -229,5 +231,37 @@ describe("search.suggest", () => {
       ],
     });
     expect((await rpc(server, "search/suggest", {})).status).toBe(401);
+  });
+
+  it("shows a change at once, whoever made it", async () => {
+    const user = await signUp(server, "Frische Suche");
+    const home = personalAccount(user.userId);
+    const locations = async () =>
+      ((await rpc(server, "search/suggest", {}, { token: user.token })).body.json.locations as { name: string }[]).map(
+        (l) => l.name,
+      );
+    const other = openDatabase(path.join(server.dir, "pylo.sqlite"));
+    try {
+      const cases: [string, (name: string) => void][] = [
+        ["a change through the server's own connection", (name) => addPerson(home, "Eigene", { location: name })],
+        [
+          "a change by another process on the same file",
+          (name) =>
+            other
+              .prepare(
+                "INSERT INTO person (id, home_account_id, display_name, location, created_at, updated_at) VALUES (?, ?, 'Fremde', ?, 0, 0)",
+              )
+              .run(randomUUID(), home, name),
+        ],
+      ];
+      for (const [reason, change] of cases) {
+        const before = await locations();
+        const name = `Ort ${randomUUID()}`;
+        change(name);
+        expect(await locations(), reason).toEqual([...before, name].sort());
+      }
+    } finally {
+      other.close();
+    }
   });
 });

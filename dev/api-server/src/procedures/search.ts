@@ -1,5 +1,6 @@
 import type { SearchSuggestions } from "@pylo/contract";
 import type { Membership } from "../accounts";
+import { untilChanged } from "../change-cache";
 import type { Db } from "../db";
 
 // Suggestions for the search and filter controls, drawn from every record the user may see:
@@ -14,7 +15,13 @@ interface SuggestUser {
   memberships: Membership[];
 }
 
+/** Worked out over the whole network, so kept until the data changes. */
 export function searchSuggest(db: Db, who: SuggestUser): SearchSuggestions {
+  const accounts = who.memberships.map((m) => m.accountId).join(",");
+  return untilChanged(db, `suggest:${who.userId}:${accounts}`, () => suggestions(db, who));
+}
+
+function suggestions(db: Db, who: SuggestUser): SearchSuggestions {
   const params = { accounts: JSON.stringify(who.memberships.map((m) => m.accountId)), userId: who.userId };
   const accounts = "(SELECT value FROM json_each(@accounts))";
   const visible = (alias: string, subjectType: string) => `(${alias}.home_account_id IN ${accounts}
