@@ -23,8 +23,8 @@ function refresh(touched: string): string {
   return `
     DELETE FROM network_row WHERE person_id IN (SELECT person_id FROM (${touched}))
       AND (account_id, person_id) IN (${touched});
-    INSERT INTO network_row (account_id, person_id, name_key, score, meetings, last_at)
-    SELECT x.account_id, p.id, p.name_key,
+    INSERT INTO network_row (account_id, person_id, from_linkedin, name_key, score, meetings, last_at)
+    SELECT x.account_id, p.id, p.origin = 'linkedin', p.name_key,
       (SELECT max(r.score) FROM ${cardsAndUsers} JOIN relationship r ON r.person_id = g.card AND r.user_id = m.user_id),
       (SELECT count(*) FROM ${cardsAndUsers} JOIN interaction i ON i.person_id = g.card AND i.user_id = m.user_id),
       (SELECT max(i.occurred_at) FROM ${cardsAndUsers} JOIN interaction i ON i.person_id = g.card AND i.user_id = m.user_id)
@@ -64,6 +64,7 @@ export const NETWORK_ROWS_MIGRATION = [
   `CREATE TABLE network_row (
     account_id TEXT NOT NULL REFERENCES account(id) ON DELETE CASCADE,
     person_id TEXT NOT NULL REFERENCES person(id) ON DELETE CASCADE,
+    from_linkedin INTEGER NOT NULL,
     name_key TEXT,
     score INTEGER,
     meetings INTEGER NOT NULL,
@@ -73,12 +74,13 @@ export const NETWORK_ROWS_MIGRATION = [
   // Existing data: every card in every account it shows in; the indexes are built after.
   refresh(`SELECT home_account_id AS account_id, id AS person_id FROM person
     UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person'`),
-  // One index per sort the list offers; the ties break by name, then id.
-  "CREATE INDEX network_row_name ON network_row(account_id, name_key, person_id);",
-  // The last interaction rides along for the today screen's cooling relationships.
-  "CREATE INDEX network_row_score ON network_row(account_id, score DESC, name_key, person_id, last_at);",
-  "CREATE INDEX network_row_meetings ON network_row(account_id, meetings DESC, name_key, person_id);",
-  "CREATE INDEX network_row_last ON network_row(account_id, last_at DESC, name_key, person_id);",
+  // One index per sort the list offers; the ties break by name, then id. The channel rides along,
+  // so that a page of one channel is read from the index alone; so does the last interaction for
+  // the today screen's cooling relationships.
+  "CREATE INDEX network_row_name ON network_row(account_id, name_key, person_id, from_linkedin);",
+  "CREATE INDEX network_row_score ON network_row(account_id, score DESC, name_key, person_id, from_linkedin, last_at);",
+  "CREATE INDEX network_row_meetings ON network_row(account_id, meetings DESC, name_key, person_id, from_linkedin);",
+  "CREATE INDEX network_row_last ON network_row(account_id, last_at DESC, name_key, person_id, from_linkedin);",
   "CREATE INDEX network_row_person ON network_row(person_id);",
   "CREATE INDEX person_link_person ON person_link(person_id);",
   ...activityTriggers("interaction", "person_id, user_id, occurred_at"),
@@ -86,7 +88,7 @@ export const NETWORK_ROWS_MIGRATION = [
   trigger("person_rows_insert", "INSERT ON person", rowsOfCard("NEW.id")),
   trigger(
     "person_rows_update",
-    "UPDATE OF deleted_at, home_account_id, name_key ON person",
+    "UPDATE OF deleted_at, home_account_id, name_key, origin ON person",
     `${pair("OLD.home_account_id", "OLD.id")} UNION ${rowsOfCard("NEW.id")}`,
   ),
   trigger("record_share_rows_insert", "INSERT ON record_share", shareRows("NEW"), "NEW.subject_type = 'person'"),

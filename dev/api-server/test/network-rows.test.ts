@@ -16,7 +16,7 @@ let jonas: { id: string; home: string };
 const FROM_SCRATCH = `
   WITH members AS (SELECT account_id, user_id FROM account_member),
   rows AS (
-    SELECT a.id AS account_id, a.kind, p.id AS person_id, p.name_key FROM account a JOIN person p
+    SELECT a.id AS account_id, a.kind, p.id AS person_id, p.origin = 'linkedin' AS from_linkedin, p.name_key FROM account a JOIN person p
       ON p.deleted_at IS NULL AND (p.home_account_id = a.id OR p.id IN (
         SELECT subject_id FROM record_share WHERE subject_type = 'person' AND account_id = a.id))
     WHERE a.kind <> 'team' OR NOT EXISTS (SELECT 1 FROM person_link pl
@@ -25,7 +25,7 @@ const FROM_SCRATCH = `
     SELECT account_id, person_id, person_id AS card FROM rows
     UNION SELECT r.account_id, r.person_id, pl.person_id FROM rows r JOIN person_link pl
       ON r.kind = 'team' AND pl.account_id = r.account_id AND pl.primary_person_id = r.person_id)
-  SELECT r.account_id, r.person_id, r.name_key,
+  SELECT r.account_id, r.person_id, r.from_linkedin, r.name_key,
     (SELECT max(x.score) FROM cards c JOIN members m ON m.account_id = c.account_id
        JOIN relationship x ON x.person_id = c.card AND x.user_id = m.user_id
      WHERE c.account_id = r.account_id AND c.person_id = r.person_id) AS score,
@@ -37,7 +37,7 @@ const FROM_SCRATCH = `
      WHERE c.account_id = r.account_id AND c.person_id = r.person_id) AS last_at
   FROM rows r ORDER BY 1, 2`;
 
-const KEPT = `SELECT account_id, person_id, name_key, score, meetings, last_at FROM network_row ORDER BY 1, 2`;
+const KEPT = `SELECT account_id, person_id, from_linkedin, name_key, score, meetings, last_at FROM network_row ORDER BY 1, 2`;
 
 async function ok(who: "anna" | "jonas", procedure: string, input: unknown) {
   const res = await rpc(server, procedure, { json: input }, { token: tokens[who] });
@@ -126,6 +126,10 @@ describe("the people list's kept rows", () => {
       [
         "a renamed card sorts by its new name",
         () => run("UPDATE person SET display_name = 'Ärger Zuletzt' WHERE id = ?", card(anna.home, false)),
+      ],
+      [
+        "a card that came from LinkedIn moves to that channel",
+        () => run("UPDATE person SET origin = 'linkedin' WHERE id = ?", card(anna.home, true)),
       ],
       [
         "a new card shows at home only",
