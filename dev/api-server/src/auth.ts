@@ -10,6 +10,7 @@ import type { ServerConfig } from "./config";
 import type { Db } from "./db";
 import { GOOGLE_STANDIN_PATHS, type GoogleStandin } from "./google-standin";
 import { ensurePersonalAccount } from "./accounts";
+import { dataVersion, keepAnswer, keptAnswer } from "./change-cache";
 
 export const AUTH_BASE_PATH = "/api/auth";
 
@@ -201,4 +202,25 @@ export async function createAuth(
   const { runMigrations } = await getMigrations(options);
   await runMigrations();
   return createAuthFor(db, config, secret, standin);
+}
+
+/** A session in use is looked up afresh at least this often, so that the auth server can renew it. */
+const SESSION_REUSE_MS = 60_000;
+
+type Session = NonNullable<Awaited<ReturnType<Auth["api"]["getSession"]>>>;
+
+/**
+ * The session behind a request's token or cookie. The auth server's lookup costs more than a
+ * page of the people list, so a found session is reused while the database is unchanged (a
+ * sign-out or revocation is a change), until it expires and for at most a minute.
+ */
+export async function requestSession(auth: Auth, db: Db, headers: Headers): Promise<Session | null> {
+  const window = Math.floor(Date.now() / SESSION_REUSE_MS);
+  const key = `session:${window}:${headers.get("authorization") ?? ""}:${headers.get("cookie") ?? ""}`;
+  const found = keptAnswer<Session>(db, key);
+  if (found && new Date(found.session.expiresAt).getTime() > Date.now()) return found;
+  const version = dataVersion(db);
+  const session = await auth.api.getSession({ headers });
+  if (session) keepAnswer(db, version, key, session);
+  return session;
 }

@@ -1,7 +1,7 @@
 import { implement, ORPCError } from "@orpc/server";
 import { contract } from "@pylo/contract";
 import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
-import type { Auth } from "./auth";
+import { requestSession, type Auth } from "./auth";
 import type { Db } from "./db";
 import { decideCandidate, listCandidates, mergeDirect } from "./procedures/merges";
 import { listDeleted, restorePeople } from "./procedures/trash";
@@ -93,7 +93,7 @@ interface SignedIn {
 const base = implement(contract).$context<RequestContext>();
 
 const signedIn = base.use(async ({ context, next }) => {
-  const session = await context.auth.api.getSession({ headers: context.headers });
+  const session = await requestSession(context.auth, context.db, context.headers);
   if (!session) throw new ORPCError("UNAUTHORIZED", { message: "Bitte melde dich an." });
   const list = memberships(context.db, session.user.id);
   const header = context.headers.get("x-pylo-account")?.trim() || undefined;

@@ -96,6 +96,7 @@ describe("e-mail sign-up and sign-in", () => {
       headers: { authorization: `Bearer ${token}` },
     });
     expect((await session.json()).user.email).toBe(user.email);
+    expect((await rpc(server, "people/total", { json: {} }, { token })).status).toBe(200);
 
     const signOut = await fetch(`${server.url}/api/auth/sign-out`, {
       method: "POST",
