@@ -18,6 +18,8 @@ export interface ServerConfig {
   logRequests: boolean;
   /** Sign-in and sign-up attempts per client address, and failed sign-ins per account, per window. */
   signInLimit: { windowSeconds: number; perAddress: number; perAccount: number };
+  /** Threads serving the heavy reads, each with its own connection; 0 serves them on the main thread. */
+  readers?: number;
 }
 
 export const DEFAULT_SIGN_IN_LIMIT: ServerConfig["signInLimit"] = {
@@ -27,6 +29,15 @@ export const DEFAULT_SIGN_IN_LIMIT: ServerConfig["signInLimit"] = {
 };
 
 export const DEFAULT_ORIGINS = ["pylo-app://localhost", "http://localhost:5174", "http://localhost:5175"];
+
+function parseReaders(value: string | undefined): number | undefined {
+  if (value === undefined || value === "") return undefined;
+  const n = Number(value);
+  if (!Number.isInteger(n) || n < 0 || n > 32) {
+    throw new Error(`PYLO_API_READERS must be a whole number up to 32, got "${value}"`);
+  }
+  return n;
+}
 
 function parsePort(value: string | undefined): number {
   if (value === undefined || value === "") return 3000;
@@ -56,5 +67,6 @@ export function configFromEnv(env: NodeJS.ProcessEnv = process.env): ServerConfi
     google,
     logRequests: env.PYLO_API_QUIET !== "1",
     signInLimit: DEFAULT_SIGN_IN_LIMIT,
+    readers: parseReaders(env.PYLO_API_READERS),
   };
 }

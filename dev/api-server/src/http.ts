@@ -11,6 +11,7 @@ import { DESKTOP_AUTH_PATHS, handleDesktopAuth, toHeaders } from "./desktop-auth
 import type { GoogleStandin } from "./google-standin";
 import { escapeControl, HttpError, loggedPath, readCookie, sendJson, sendRedirect } from "./http-util";
 import { handleLinkedInPhoto, PHOTO_PREFIX } from "./linkedin-photos";
+import type { Reads } from "./read-pool";
 import { router } from "./rpc";
 import { handleMessageBatch } from "./whatsapp-store";
 
@@ -21,6 +22,7 @@ export interface AppParts {
   config: ServerConfig;
   db: Db;
   auth: Auth;
+  reads: Reads;
   googleStandin?: GoogleStandin;
   log: (line: string) => void;
 }
@@ -77,7 +79,7 @@ function checkCookieCall(req: IncomingMessage, allowed: string[]): void {
 }
 
 export function createRequestHandler(parts: AppParts) {
-  const { config, db, auth, googleStandin, log } = parts;
+  const { config, db, auth, reads, googleStandin, log } = parts;
   const rpc = new RPCHandler(router, {
     plugins: [new BodyLimitPlugin({ maxBodySize: 16 * 1024 * 1024 })],
     interceptors: [
@@ -105,7 +107,7 @@ export function createRequestHandler(parts: AppParts) {
       checkCookieCall(req, config.allowedOrigins);
       const { matched } = await rpc.handle(req, res, {
         prefix: RPC_PREFIX,
-        context: { db, auth, headers: toHeaders(req), googleStandin },
+        context: { db, auth, reads, headers: toHeaders(req), googleStandin },
       });
       if (!matched) {
         sendJson(res, 404, {

@@ -3,6 +3,7 @@ import { contract } from "@pylo/contract";
 import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
 import { requestSession, type Auth } from "./auth";
 import type { Db } from "./db";
+import type { Reads } from "./read-pool";
 import { decideCandidate, listCandidates, mergeDirect } from "./procedures/merges";
 import { listDeleted, restorePeople } from "./procedures/trash";
 import {
@@ -54,12 +55,10 @@ import {
 } from "./procedures/list-members";
 import { createView, listViews, removeView, updateView } from "./procedures/views";
 import { listCustomFields, setValueMany } from "./procedures/custom-fields";
-import { countPeople, linkPeople, listPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
+import { linkPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
 import { autocompletePlaces, mapMarkers } from "./procedures/places";
 import { getPerson } from "./procedures/person-profile";
 import { assignTagMany, unassignTagMany } from "./procedures/tags";
-import { heuteOverview } from "./procedures/heute";
-import { searchSuggest } from "./procedures/search";
 import {
   disconnectConnection,
   listConnections,
@@ -78,6 +77,8 @@ import { createTeam, inviteToTeam, leaveTeam, revokeInvite, teamInvites, teamMem
 export interface RequestContext {
   db: Db;
   auth: Auth;
+  /** The heavy reads, served off the main thread. */
+  reads: Reads;
   headers: Headers;
   /** The local Google consent stand-in; none when real Google credentials are configured. */
   googleStandin?: GoogleStandin;
@@ -102,6 +103,9 @@ const signedIn = base.use(async ({ context, next }) => {
   }
   return next({ context: { userId: session.user.id, memberships: list, workspaceId: header } satisfies SignedIn });
 });
+
+/** The signed-in user as plain data, to hand to a reader thread. */
+const who = (context: SignedIn) => ({ userId: context.userId, memberships: context.memberships });
 
 // ---------------------------------------------------------------- scope
 
@@ -268,7 +272,9 @@ export const router = base.router({
     }),
   },
   heute: {
-    overview: signedIn.heute.overview.handler(({ input, context }) => heuteOverview(context.db, context, input.locale)),
+    overview: signedIn.heute.overview.handler(({ input, context }) =>
+      context.reads.run("heuteOverview", who(context), input.locale),
+    ),
   },
   legalOrganisations: {
     total: signedIn.legalOrganisations.total.handler(({ input, context }) => {
@@ -387,13 +393,13 @@ export const router = base.router({
     }),
   },
   people: {
-    total: signedIn.people.total.handler(({ input, context }) => {
+    total: signedIn.people.total.handler(async ({ input, context }) => {
       const scope = resolveScope(context.db, context, input);
-      return { count: scope ? countPeople(context.db, context, scope, input) : 0 };
+      return { count: scope ? await context.reads.run("countPeople", who(context), scope, input) : 0 };
     }),
-    list: signedIn.people.list.handler(({ input, context }) => {
+    list: signedIn.people.list.handler(async ({ input, context }) => {
       const scope = resolveScope(context.db, context, input);
-      return scope ? listPeople(context.db, context, scope, input) : [];
+      return scope ? context.reads.run("listPeople", who(context), scope, input) : [];
     }),
     link: signedIn.people.link.handler(({ input, context }) =>
       linkPeople(context.db, context, input.personIds, input.teamAccountId),
@@ -429,7 +435,7 @@ export const router = base.router({
     ),
   },
   search: {
-    suggest: signedIn.search.suggest.handler(({ context }) => searchSuggest(context.db, context)),
+    suggest: signedIn.search.suggest.handler(({ context }) => context.reads.run("searchSuggest", who(context))),
   },
   sync: {
     lease: signedIn.sync.lease.handler(({ input, context }) => linkedinSync.lease(context.db, context.userId, input)),

@@ -1,10 +1,12 @@
 import http from "node:http";
+import os from "node:os";
 import type { AddressInfo } from "node:net";
 import { createAuth, type Auth } from "./auth";
 import type { ServerConfig } from "./config";
 import { migrate, openDatabase, serverSecret, type Db } from "./db";
 import { createGoogleStandin } from "./google-standin";
 import { createRequestHandler } from "./http";
+import { createReads, type Reads } from "./read-pool";
 
 export interface RunningServer {
   url: string;
@@ -12,8 +14,12 @@ export interface RunningServer {
   config: ServerConfig;
   db: Db;
   auth: Auth;
+  reads: Reads;
   close(): Promise<void>;
 }
+
+/** Reader threads by default: a few, leaving a core to the main thread. */
+const DEFAULT_READERS = Math.min(4, Math.max(1, os.availableParallelism() - 1));
 
 type Handler = (req: http.IncomingMessage, res: http.ServerResponse) => void;
 
@@ -63,13 +69,15 @@ export async function startServer(
   const secret = effective.authSecret ?? serverSecret(db, "auth");
   const googleStandin = effective.google ? undefined : createGoogleStandin(effective.baseUrl);
   const auth = await createAuth(db, effective, secret, googleStandin);
-  handler = createRequestHandler({ config: effective, db, auth, googleStandin, log });
+  const reads = createReads(db, config.dbPath, config.readers ?? DEFAULT_READERS);
+  handler = createRequestHandler({ config: effective, db, auth, reads, googleStandin, log });
   return {
     url: effective.baseUrl,
     port,
     config: effective,
     db,
     auth,
+    reads,
     close: async () => {
       await Promise.all(
         servers.map(
@@ -80,6 +88,7 @@ export async function startServer(
             }),
         ),
       );
+      await reads.close();
       db.close();
     },
   };

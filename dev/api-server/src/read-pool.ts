@@ -1,0 +1,80 @@
+import { Worker } from "node:worker_threads";
+import { ORPCError } from "@orpc/server";
+import type { Db } from "./db";
+import type { ReadReply, ReadRequest } from "./read-worker";
+import { READS, type ReadArgs, type ReadName, type ReadResult } from "./reads";
+
+/** Serves the heavy reads, off the main thread where there are reader threads. */
+export interface Reads {
+  run<N extends ReadName>(name: N, ...args: ReadArgs<N>): Promise<Awaited<ReadResult<N>>>;
+  close(): Promise<void>;
+}
+
+interface Reader {
+  worker: Worker;
+  pending: Map<number, { resolve: (value: unknown) => void; reject: (error: unknown) => void }>;
+}
+
+function failure(error: { message: string; code?: string; status?: number }): Error {
+  return error.code
+    ? new ORPCError(error.code, { message: error.message, status: error.status })
+    : new Error(error.message);
+}
+
+/**
+ * `threads` reader threads, each with its own connection to the file at `dbPath`, started on
+ * first use; a read goes to the thread with the fewest waiting. With no threads (or an in-memory
+ * database, which other connections cannot open) the reads run on `db` itself.
+ */
+export function createReads(db: Db, dbPath: string, threads: number): Reads {
+  if (threads <= 0 || dbPath === ":memory:") {
+    return {
+      run: async (name, ...args) => (READS[name] as (db: Db, ...a: unknown[]) => never)(db, ...args),
+      close: async () => {},
+    };
+  }
+  const readers: Reader[] = [];
+  let nextId = 0;
+  const start = (): Reader => {
+    const reader: Reader = {
+      worker: new Worker(new URL("./read-worker-boot.mjs", import.meta.url), { workerData: { dbPath } }),
+      pending: new Map(),
+    };
+    reader.worker.on("message", (reply: ReadReply) => {
+      const waiting = reader.pending.get(reply.id);
+      reader.pending.delete(reply.id);
+      if ("error" in reply) waiting?.reject(failure(reply.error));
+      else waiting?.resolve(reply.value);
+    });
+    // A thread that dies takes its reads with it; the next read starts a fresh one.
+    const fail = (error: unknown) => {
+      const at = readers.indexOf(reader);
+      if (at >= 0) readers.splice(at, 1);
+      for (const { reject } of reader.pending.values()) reject(error);
+      reader.pending.clear();
+    };
+    reader.worker.on("error", fail);
+    reader.worker.on("exit", (code) => fail(new Error(`reader thread stopped (${code})`)));
+    readers.push(reader);
+    return reader;
+  };
+  const pick = (): Reader => {
+    const idle = readers.find((r) => r.pending.size === 0);
+    if (idle) return idle;
+    if (readers.length < threads) return start();
+    return readers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
+  };
+  return {
+    run: (name, ...args) => {
+      const reader = pick();
+      const id = nextId++;
+      return new Promise((resolve, reject) => {
+        reader.pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
+        reader.worker.postMessage({ id, name, args } satisfies ReadRequest);
+      });
+    },
+    close: async () => {
+      await Promise.all(readers.splice(0).map((r) => r.worker.terminate()));
+    },
+  };
+}
