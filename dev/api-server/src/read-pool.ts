@@ -22,8 +22,8 @@ function failure(error: { message: string; code?: string; status?: number }): Er
 }
 
 /**
- * `threads` reader threads, each with its own connection to the file at `dbPath`, started on
- * first use; a read goes to the thread with the fewest waiting. With no threads (or an in-memory
+ * `threads` reader threads, each with its own connection to the file at `dbPath`, started at
+ * once (a thread takes a moment to load); a read goes to the thread with the fewest waiting. With no threads (or an in-memory
  * database, which other connections cannot open) the reads run on `db` itself.
  */
 export function createReads(db: Db, dbPath: string, threads: number): Reads {
@@ -46,7 +46,7 @@ export function createReads(db: Db, dbPath: string, threads: number): Reads {
       if ("error" in reply) waiting?.reject(failure(reply.error));
       else waiting?.resolve(reply.value);
     });
-    // A thread that dies takes its reads with it; the next read starts a fresh one.
+    // A thread that dies takes its reads with it; the next read starts a fresh one in its place.
     const fail = (error: unknown) => {
       const at = readers.indexOf(reader);
       if (at >= 0) readers.splice(at, 1);
@@ -58,12 +58,9 @@ export function createReads(db: Db, dbPath: string, threads: number): Reads {
     readers.push(reader);
     return reader;
   };
-  const pick = (): Reader => {
-    const idle = readers.find((r) => r.pending.size === 0);
-    if (idle) return idle;
-    if (readers.length < threads) return start();
-    return readers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
-  };
+  const pick = (): Reader =>
+    readers.length < threads ? start() : readers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
+  while (readers.length < threads) start();
   return {
     run: (name, ...args) => {
       const reader = pick();

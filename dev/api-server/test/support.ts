@@ -27,6 +27,8 @@ export async function startTestServer(
       logRequests: opts.logTo !== undefined,
       // Files sign many users up from one address; the limits have a test of their own.
       signInLimit: opts.signInLimit ?? { windowSeconds: 300, perAddress: 10_000, perAccount: 10_000 },
+      // Every file starts servers of its own; one reader thread each keeps the machine calm.
+      readers: 1,
     },
     (line) => opts.logTo?.push(line),
   );
