@@ -10,12 +10,14 @@ import { personalAccountOf, signUp, startTestServer, type TestServer } from "./s
 let server: TestServer;
 let reads: Reads;
 let scope: { accountId: string; kind: "mein"; userIds: string[] };
+let owner: { userId: string; memberships: [] };
 
 beforeAll(async () => {
   server = await startTestServer();
   reads = createReads(server.db, path.join(server.dir, "pylo.sqlite"), 1);
   const user = await signUp(server);
   scope = { accountId: personalAccountOf(server.db, user.userId), kind: "mein", userIds: [user.userId] };
+  owner = { userId: user.userId, memberships: [] };
 });
 afterAll(async () => {
   await reads.close();
@@ -32,9 +34,9 @@ const addPerson = (name: string) =>
 describe("reader threads", () => {
   it("see what the server wrote a moment ago", async () => {
     for (const name of ["Erste", "Zweite"]) {
-      const before = await reads.run("countPeople", scope, ALL);
+      const before = await reads.run("countPeople", owner, scope, ALL);
       addPerson(name);
-      expect(await reads.run("countPeople", scope, ALL)).toBe(before + 1);
+      expect(await reads.run("countPeople", owner, scope, ALL)).toBe(before + 1);
     }
   });
 
@@ -51,6 +53,6 @@ describe("reader threads", () => {
     expect(fault).toBeInstanceOf(Error);
     expect(fault).not.toBeInstanceOf(ORPCError);
     // The thread lives on for the next read.
-    expect(await reads.run("countPeople", scope, ALL)).toBe(2);
+    expect(await reads.run("countPeople", owner, scope, ALL)).toBe(2);
   });
 });
