@@ -8,6 +8,8 @@
 //
 //   pnpm --filter api-server run bench                       # 20,000 people, 50 clients
 //   PYLO_BENCH_PEOPLE=100000 PYLO_BENCH_CLIENTS=0 pnpm --filter api-server run bench
+//   PYLO_BENCH_DB=/path/pylo.sqlite PYLO_BENCH_PEOPLE=n pnpm --filter api-server run bench  # a copy of a file
+//     seeded before with n people and the demo password "bench-passwort-1", upgraded on start
 
 import { spawn } from "node:child_process";
 import fs from "node:fs";
@@ -19,10 +21,12 @@ const env = (name: string, fallback: number) => Number(process.env[name] ?? fall
 const PEOPLE = env("PYLO_BENCH_PEOPLE", 20_000);
 const CLIENTS = env("PYLO_BENCH_CLIENTS", 50);
 const SECONDS = env("PYLO_BENCH_SECONDS", 20);
+const SEEDED = process.env.PYLO_BENCH_DB;
 const PASSWORD = "bench-passwort-1";
 const packageDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
 
 async function startServer(dir: string): Promise<{ url: string; stop: () => void }> {
+  if (SEEDED) fs.copyFileSync(SEEDED, path.join(dir, "pylo.sqlite"));
   const child = spawn(process.execPath, ["--import", "tsx", "src/main.ts"], {
     cwd: packageDir,
     env: {
@@ -170,7 +174,8 @@ const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-bench-"));
 const seedStarted = performance.now();
 const server = await startServer(dir);
 try {
-  console.log(`server with ${PEOPLE} people ready after ${((performance.now() - seedStarted) / 1000).toFixed(1)} s`);
+  const people = SEEDED ? `the people of ${SEEDED}` : `${PEOPLE} people`;
+  console.log(`server with ${people} ready after ${((performance.now() - seedStarted) / 1000).toFixed(1)} s`);
   const token = await signIn(server.url);
   if (CLIENTS > 0) await loadPhase(server.url, token);
   await singlePhase(server.url, token);

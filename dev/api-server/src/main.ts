@@ -12,6 +12,7 @@ if (config.dbPath !== ":memory:" && isEmpty(server.db)) {
   const file = demoLoginPath(config.dbPath);
   console.log(`seeded ${result.people} people and ${result.companies} companies; demo sign-in in ${file}`);
 }
+await server.reads.ready();
 console.log(`Pylo API server listening on ${server.url}`);
 
 let closing = false;

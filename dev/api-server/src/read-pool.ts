@@ -7,11 +7,14 @@ import { READS, type ReadArgs, type ReadName, type ReadResult } from "./reads";
 /** Serves the heavy reads, off the main thread where there are reader threads. */
 export interface Reads {
   run<N extends ReadName>(name: N, ...args: ReadArgs<N>): Promise<Awaited<ReadResult<N>>>;
+  /** Settles once every reader thread has loaded and opened its connection. */
+  ready(): Promise<void>;
   close(): Promise<void>;
 }
 
 interface Reader {
   worker: Worker;
+  ready: Promise<void>;
   pending: Map<number, { resolve: (value: unknown) => void; reject: (error: unknown) => void }>;
 }
 
@@ -23,24 +26,34 @@ function failure(error: { message: string; code?: string; status?: number }): Er
 
 /**
  * `threads` reader threads, each with its own connection to the file at `dbPath`, started at
- * once (a thread takes a moment to load); a read goes to the thread with the fewest waiting. With no threads (or an in-memory
- * database, which other connections cannot open) the reads run on `db` itself.
+ * once (a thread takes a moment to load); a read goes to the thread with the fewest waiting.
+ * With no threads (or an in-memory database, which other connections cannot open) the reads run
+ * on `db` itself.
  */
 export function createReads(db: Db, dbPath: string, threads: number): Reads {
   if (threads <= 0 || dbPath === ":memory:") {
     return {
       run: async (name, ...args) => (READS[name] as (db: Db, ...a: unknown[]) => never)(db, ...args),
+      ready: async () => {},
       close: async () => {},
     };
   }
   const readers: Reader[] = [];
   let nextId = 0;
   const start = (): Reader => {
+    const worker = new Worker(new URL("./read-worker-boot.mjs", import.meta.url), { workerData: { dbPath } });
     const reader: Reader = {
-      worker: new Worker(new URL("./read-worker-boot.mjs", import.meta.url), { workerData: { dbPath } }),
+      worker,
+      ready: new Promise((resolve, reject) => {
+        worker.once("error", reject);
+        worker.on("message", (reply: ReadReply) => "ready" in reply && resolve());
+      }),
       pending: new Map(),
     };
-    reader.worker.on("message", (reply: ReadReply) => {
+    // A thread that fails to load fails its reads too; nobody need wait for it to be ready.
+    reader.ready.catch(() => {});
+    worker.on("message", (reply: ReadReply) => {
+      if ("ready" in reply) return;
       const waiting = reader.pending.get(reply.id);
       reader.pending.delete(reply.id);
       if ("error" in reply) waiting?.reject(failure(reply.error));
@@ -69,6 +82,9 @@ export function createReads(db: Db, dbPath: string, threads: number): Reads {
         reader.pending.set(id, { resolve: resolve as (value: unknown) => void, reject });
         reader.worker.postMessage({ id, name, args } satisfies ReadRequest);
       });
+    },
+    ready: async () => {
+      await Promise.all(readers.map((r) => r.ready));
     },
     close: async () => {
       await Promise.all(readers.splice(0).map((r) => r.worker.terminate()));

@@ -13,7 +13,9 @@ export interface ReadRequest {
 }
 
 export type ReadReply =
-  { id: number; value: unknown } | { id: number; error: { message: string; code?: string; status?: number } };
+  | { ready: true }
+  | { id: number; value: unknown }
+  | { id: number; error: { message: string; code?: string; status?: number } };
 
 const db = openDatabase((workerData as { dbPath: string }).dbPath);
 // Reads only: a slip that would write fails instead of racing the main thread.
@@ -32,3 +34,4 @@ parentPort!.on("message", ({ id, name, args }: ReadRequest) => {
   }
   parentPort!.postMessage(reply);
 });
+parentPort!.postMessage({ ready: true } satisfies ReadReply);
