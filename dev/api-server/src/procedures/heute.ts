@@ -26,6 +26,23 @@ export function berlinDay(at: number): string {
   return berlinDayFormat.format(new Date(at));
 }
 
+/**
+ * berlinDay for many instants at once. Berlin is a whole number of hours off UTC and changes
+ * over on the hour, so all instants of one UTC hour fall on the same Berlin day.
+ */
+function berlinDays(): (at: number) => string {
+  const byHour = new Map<number, string>();
+  return (at) => {
+    const hour = Math.floor(at / 3_600_000);
+    let day = byHour.get(hour);
+    if (day === undefined) {
+      day = berlinDay(at);
+      byHour.set(hour, day);
+    }
+    return day;
+  };
+}
+
 /** Day arithmetic on calendar days, free of time zones and summer time. */
 function dayNumber(day: string): number {
   const [y, m, d] = day.split("-").map(Number) as [number, number, number];
@@ -82,8 +99,9 @@ export function heuteOverview(db: Db, who: OverviewUser, locale: "de" | "en", no
   const firstChartDay = todayNumber - (CHART_DAYS - 1);
   const perDay = new Map<number, number>();
   const contacted = new Set<string>();
+  const dayOf = berlinDays();
   for (const r of recent) {
-    const n = dayNumber(berlinDay(r.occurred_at));
+    const n = dayNumber(dayOf(r.occurred_at));
     if (n < firstChartDay || n > todayNumber) continue;
     perDay.set(n, (perDay.get(n) ?? 0) + 1);
     contacted.add(r.person_id);
