@@ -44,17 +44,18 @@ import {
   unshareList,
   updateList,
 } from "./procedures/lists";
-import {
-  boardStats,
-  freezeList,
-  getList,
-  listStages,
-  materializeList,
-  quickAdd,
-  removeMembers,
-} from "./procedures/list-members";
+import { freezeList, getList, listStages, materializeList, quickAdd, removeMembers } from "./procedures/list-members";
 import { createView, listViews, removeView, updateView } from "./procedures/views";
-import { listCustomFields, setValueMany } from "./procedures/custom-fields";
+import {
+  archiveCustomField,
+  archiveImpact,
+  createCustomField,
+  listCustomFields,
+  setValue,
+  setValueMany,
+} from "./procedures/custom-fields";
+import { boardStats, createStage, moveToStage } from "./procedures/boards";
+import { exportCsv, importRows } from "./procedures/list-csv";
 import { linkPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
 import { autocompletePlaces, mapMarkers } from "./procedures/places";
 import { getPerson } from "./procedures/person-profile";
@@ -350,9 +351,13 @@ export const router = base.router({
     ),
     quickAdd: signedIn.lists.quickAdd.handler(({ input, context }) => quickAdd(context.db, context, input)),
     stages: signedIn.lists.stages.handler(({ input, context }) => listStages(context.db, context, input.listId)),
-    boardStats: signedIn.lists.boardStats.handler(({ input, context }) =>
-      boardStats(context.db, context, input.listId, input.sumField),
+    boardStats: signedIn.lists.boardStats.handler(({ input, context }) => boardStats(context.db, context, input)),
+    createStage: signedIn.lists.createStage.handler(({ input, context }) =>
+      createStage(context.db, context, input.listId, input.name),
     ),
+    moveToStage: signedIn.lists.moveToStage.handler(({ input, context }) => moveToStage(context.db, context, input)),
+    exportCsv: signedIn.lists.exportCsv.handler(({ input, context }) => exportCsv(context.db, context, input.id)),
+    importRows: signedIn.lists.importRows.handler(({ input, context }) => importRows(context.db, context, input)),
   },
   customFields: {
     list: signedIn.customFields.list.handler(({ input, context }) =>
@@ -360,6 +365,14 @@ export const router = base.router({
     ),
     setValueMany: signedIn.customFields.setValueMany.handler(({ input, context }) =>
       setValueMany(context.db, context, input),
+    ),
+    create: signedIn.customFields.create.handler(({ input, context }) => createCustomField(context.db, context, input)),
+    setValue: signedIn.customFields.setValue.handler(({ input, context }) => setValue(context.db, context, input)),
+    archive: signedIn.customFields.archive.handler(({ input, context }) =>
+      archiveCustomField(context.db, context, input.id),
+    ),
+    archiveImpact: signedIn.customFields.archiveImpact.handler(({ input, context }) =>
+      archiveImpact(context.db, context, input.id),
     ),
   },
   views: {

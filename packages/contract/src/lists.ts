@@ -57,9 +57,11 @@ export const RulePreview = z.object({
 });
 export type RulePreview = z.infer<typeof RulePreview>;
 
+/** Boards and grouped tables show every member they count, up to this many at once. */
+export const WHOLE_LIST_LIMIT = 2000;
 export const ListGetInput = z.object({
   id: z.uuid(),
-  limit: z.number().int().min(1).max(100).default(50),
+  limit: z.number().int().min(1).max(WHOLE_LIST_LIMIT).default(50),
   offset: z.number().int().min(0).default(0),
   columns: z.array(z.string().startsWith("custom.").max(120)).max(12).optional(),
   filter: FilterGroup.optional(),
@@ -127,7 +129,12 @@ export const ListStages = z.object({
   stages: z.array(z.object({ id: z.uuid(), name: z.string() })),
   assignments: z.array(z.object({ subjectId: z.uuid(), stageId: z.uuid() })),
 });
-export const BoardStatsInput = z.object({ listId: z.uuid(), sumField: z.string().max(120).optional() });
+/** With the page's filter, the sums cover exactly the members the board shows. */
+export const BoardStatsInput = z.object({
+  listId: z.uuid(),
+  sumField: z.string().max(120).optional(),
+  filter: FilterGroup.optional(),
+});
 export const BoardStats = z.object({
   newThisWeek: z.number().int().min(0),
   stats: z.array(z.object({ stageId: z.uuid(), sum: z.number().nullable(), avgDays: z.number().nullable() })),
@@ -193,3 +200,53 @@ export const ViewUpdateInput = z
     sort: SortSpec.nullable().optional(),
   })
   .refine((v) => Object.keys(v).length > 1, { message: "Nichts zu ändern." });
+
+// ---------------------------------------------------------------- boards, attributes, CSV
+
+export const CreateStageInput = z.object({ listId: z.uuid(), name: z.string().trim().min(1).max(80) });
+export const MoveToStageInput = z.object({ listId: z.uuid(), subjectId: z.uuid(), stageId: z.uuid().nullable() });
+
+export const CreatableFieldType = z.enum(["text", "number", "date", "select", "status"]);
+/** The list page names its list for both scopes: a record attribute lives in that list's account. */
+export const CustomFieldCreateInput = z
+  .object({
+    subjectType: SubjectType.default("person"),
+    scope: z.enum(["record", "list"]),
+    listId: z.uuid().optional(),
+    key: z.string().trim().min(1).max(40),
+    label: z.string().trim().min(1).max(80),
+    dataType: CreatableFieldType,
+    options: z.array(z.string().trim().min(1).max(80)).max(50).default([]),
+  })
+  .refine((v) => v.scope === "record" || v.listId !== undefined, {
+    message: "Ein Attribut der Liste braucht seine Liste.",
+    path: ["listId"],
+  });
+export const CustomFieldIdInput = z.object({ id: z.uuid() });
+export const ArchiveImpact = z.object({
+  lists: z.array(z.object({ id: z.uuid(), name: z.string() })),
+  views: z.array(z.object({ id: z.uuid(), name: z.string() })),
+  valueCount: z.number().int().min(0),
+});
+export const SetValueInput = z.object({
+  fieldId: z.uuid(),
+  subjectId: z.uuid(),
+  listId: z.uuid().optional(),
+  value: CustomValue,
+});
+
+/** What one import may carry: the screen sends the first rows and says so when it leaves some out. */
+export const IMPORT_MAX_ROWS = 2000;
+export const ImportRow = z.object({
+  name: z.string().trim().min(1).max(200),
+  email: z.string().trim().max(320).optional(),
+  values: z.record(z.uuid(), z.string().max(2000)).optional(),
+});
+export type ImportRow = z.infer<typeof ImportRow>;
+export const ImportRowsInput = z.object({ listId: z.uuid(), rows: z.array(ImportRow).min(1).max(IMPORT_MAX_ROWS) });
+export const ImportResult = z.object({
+  imported: z.number().int().min(0),
+  created: z.number().int().min(0),
+  matched: z.number().int().min(0),
+});
+export const ExportCsvResult = z.object({ csv: z.string(), filename: z.string(), rows: z.number().int().min(0) });

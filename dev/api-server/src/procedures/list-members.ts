@@ -9,11 +9,10 @@ import { fieldCatalogue, foldSql, matchingIds, Params, ruleSql, visibleSql, type
 // The members of one list: reading a filtered, sorted page, working out a Smart List's members
 // from its rule, and the changes to membership.
 
-const DAY = 86_400_000;
 /** A Smart List read after this long is worked out again from its rule first. */
 export const MATERIALIZE_AFTER_MS = 60_000;
 
-const TABLE = { person: "person", company: "company" } as const;
+export const TABLE = { person: "person", company: "company" } as const;
 
 /** Brings a Smart List's stored members in line with its rule. */
 export function materialize(db: Db, list: ListRow, now = Date.now()) {
@@ -282,7 +281,7 @@ function companyMembers(db: Db, ids: string[]): CompanyMember[] {
 
 // ---------------------------------------------------------------- changing membership
 
-function staticList(db: Db, who: Who, listId: string): ListRow {
+export function staticList(db: Db, who: Who, listId: string): ListRow {
   const { list } = listAccess(db, who, listId, "change");
   if (list.kind === "dynamic") {
     throw new ORPCError("BAD_REQUEST", { message: "Eine Smart List füllt sich über ihre Regel, nicht von Hand." });
@@ -305,6 +304,23 @@ export function removeMembers(db: Db, who: Who, listId: string, subjectIds: stri
   })();
 }
 
+/** A person made by hand in the user's own account; the caller runs it inside its transaction. */
+export function createPerson(db: Db, who: Who, name: string, email: string | undefined, now: number): string {
+  const id = randomUUID();
+  db.prepare(
+    `INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at)
+     VALUES (?, ?, ?, 'manual', ?, ?)`,
+  ).run(id, personalAccount(who), name, now, now);
+  if (email) {
+    db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)").run(
+      randomUUID(),
+      id,
+      email.toLowerCase(),
+    );
+  }
+  return id;
+}
+
 /** A new person in the user's own account, straight into a static person list (and a stage). */
 export function quickAdd(db: Db, who: Who, input: { listId: string; name: string; email?: string; stageId?: string }) {
   const list = staticList(db, who, input.listId);
@@ -317,20 +333,9 @@ export function quickAdd(db: Db, who: Who, input: { listId: string; name: string
   ) {
     throw new ORPCError("BAD_REQUEST", { message: "Diese Stufe gehört nicht zur Liste." });
   }
-  const id = randomUUID();
   const now = Date.now();
   db.transaction(() => {
-    db.prepare(
-      `INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at)
-       VALUES (?, ?, ?, 'manual', ?, ?)`,
-    ).run(id, personalAccount(who), input.name, now, now);
-    if (input.email) {
-      db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)").run(
-        randomUUID(),
-        id,
-        input.email.toLowerCase(),
-      );
-    }
+    const id = createPerson(db, who, input.name, input.email, now);
     db.prepare("INSERT INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)").run(list.id, id, now);
     if (input.stageId) {
       db.prepare(
@@ -356,45 +361,4 @@ export function listStages(db: Db, who: Who, listId: string) {
       .all(listId) as { subject_id: string; stage_id: string }[]
   ).map((r) => ({ subjectId: r.subject_id, stageId: r.stage_id }));
   return { stages, assignments };
-}
-
-/** Members added this week, and per stage the sum of a number attribute and the average days spent there. */
-export function boardStats(db: Db, who: Who, listId: string, sumField?: string) {
-  const { list } = listAccess(db, who, listId, "read");
-  const now = Date.now();
-  let sum: { fieldId: string; listId: string } | undefined;
-  if (sumField) {
-    const field = fieldCatalogue(db, list.subject_type, listRuleContext(db, list), list.id).byKey.get(sumField)?.custom;
-    if (!field || field.data_type !== "number") {
-      throw new ORPCError("BAD_REQUEST", { message: "Summieren geht nur über ein Zahlen-Attribut." });
-    }
-    sum = { fieldId: field.id, listId: field.scope === "list" ? list.id : "" };
-  }
-  const newThisWeek = (
-    db
-      .prepare("SELECT count(*) AS n FROM list_member WHERE list_id = ? AND added_at >= ?")
-      .get(listId, now - 7 * DAY) as {
-      n: number;
-    }
-  ).n;
-  const stats = (
-    db
-      .prepare(
-        `SELECT st.id AS stage_id,
-           (SELECT sum(cv.value) FROM list_stage_assignment sa JOIN custom_field_value cv ON cv.subject_id = sa.subject_id
-              WHERE sa.stage_id = st.id AND cv.field_id = @fieldId AND cv.list_id = @valueList) AS total,
-           (SELECT avg((@now - sa.entered_at) / ${DAY}.0) FROM list_stage_assignment sa WHERE sa.stage_id = st.id) AS avg_days
-         FROM list_stage st WHERE st.list_id = @listId ORDER BY st.position`,
-      )
-      .all({ listId, now, fieldId: sum?.fieldId ?? null, valueList: sum?.listId ?? null }) as {
-      stage_id: string;
-      total: number | null;
-      avg_days: number | null;
-    }[]
-  ).map((r) => ({
-    stageId: r.stage_id,
-    sum: sum ? (r.total ?? 0) : null,
-    avgDays: r.avg_days === null ? null : Math.round(r.avg_days * 10) / 10,
-  }));
-  return { newThisWeek, stats };
 }
