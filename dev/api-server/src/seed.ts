@@ -608,6 +608,26 @@ export async function seed(
       }
     });
 
+    // The seed round as a pipeline: stages with most investors somewhere along it.
+    const seedRound = db.prepare("SELECT id FROM list WHERE name = 'Investoren Seed-Runde'").get() as { id: string };
+    const insertStage = db.prepare(
+      "INSERT INTO list_stage (id, list_id, name, position, created_at) VALUES (?, ?, ?, ?, ?)",
+    );
+    const stageIds = ["Erstkontakt", "Gespräch", "Due Diligence", "Zusage"].map((name, i) => {
+      const id = randomUUID();
+      insertStage.run(id, seedRound.id, name, i + 1, now);
+      return id;
+    });
+    const assign = db.prepare(
+      "INSERT INTO list_stage_assignment (list_id, subject_id, stage_id, entered_at) VALUES (?, ?, ?, ?)",
+    );
+    const investors = db.prepare("SELECT subject_id FROM list_member WHERE list_id = ?").all(seedRound.id) as {
+      subject_id: string;
+    }[];
+    for (const { subject_id } of investors) {
+      if (chance(0.8)) assign.run(seedRound.id, subject_id, pick(stageIds), now - Math.floor(rnd() * 30) * day);
+    }
+
     const wanted = wantedPeople();
     if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);
     // Smart Lists hold what their rule selects, once every record is in.

@@ -364,8 +364,10 @@ export const SegmentKind = z.enum(["tag", "stale", "recent", "company", "active"
 export const GroupBy = z.enum(["stage", "tag", "company", "owner"]).nullable();
 export type GroupBy = z.infer<typeof GroupBy>;
 
+/** A table view shows at most this many columns. */
+export const TABLE_COLUMN_LIMIT = 12;
 export const TableLayout = z.object({
-  columns: z.array(z.string()).min(1).max(12),
+  columns: z.array(z.string()).min(1).max(TABLE_COLUMN_LIMIT),
   groupBy: GroupBy.default(null),
 });
 

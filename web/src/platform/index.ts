@@ -17,3 +17,4 @@ export { getCurrentDeepLinks, onDeepLinks } from "./deepLink";
 
 /** The webview's own text prompt (WebKit shows it as a dialog of the window); null when cancelled. */
 export const promptText = (message: string): string | null => window.prompt(message);
+export { downloadText } from "./download";

@@ -1,19 +1,25 @@
-import { useMutation, useQueryClient } from "@tanstack/react-query";
-import type { ListDetail } from "@pylo/contract";
-import { apiClient, apiQueryUtils } from "../../api";
+import { useQuery } from "@tanstack/react-query";
+import { useState } from "react";
+import { TABLE_COLUMN_LIMIT, type ListDetail } from "@pylo/contract";
+import { apiQueryUtils } from "../../api";
+import { toast } from "../../app/toast";
 import { formatCount, m } from "../../messages";
-import { Button, IconLock, IconRefresh, IconTrash } from "../../ui";
 import type { ColumnAction } from "../tables/PeopleTable";
+import { AttributesCard } from "./AttributesCard";
+import { ContentToolbar } from "./ContentToolbar";
 import { FirstViewCard } from "./FirstViewCard";
-import { hiddenSelected } from "./membersModel";
-import { MembersContent } from "./MembersContent";
+import { ImportCard } from "./ImportCard";
+import { MembersToolbar } from "./MembersToolbar";
 import { RuleEditor } from "./RuleEditor";
+import { useAttributeActions } from "./useAttributeActions";
+import { useCsvActions } from "./useCsvActions";
 import type { ListDetailActions } from "./useListDetailActions";
 import type { ListWorkspace } from "./useListWorkspace";
 import { useViewActions } from "./useViewActions";
 import { ViewBar } from "./ViewBar";
-import { configOf, customColumns } from "./viewsModel";
-import styles from "./workspace.module.css";
+import { layoutOf, withColumn, withGrouping } from "./viewsModel";
+import { WorkspaceContent } from "./WorkspaceContent";
+import boardStyles from "./board.module.css";
 
 interface Props {
   list: ListDetail;
@@ -23,21 +29,32 @@ interface Props {
   actions: ListDetailActions;
 }
 
-/** Everything below the header: the first-view card, or the view bar, query bar, toolbar and members. */
+/** Everything below the header: the first-view card, or the view bar, query bar, toolbars, cards and members. */
 export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: Props) {
-  const queryClient = useQueryClient();
+  const [attributesOpen, setAttributesOpen] = useState(false);
+  const [importOpen, setImportOpen] = useState(false);
   const viewActions = useViewActions({ listId: list.id, filter: ws.filter, sort: ws.sort, display: ws.chooseView });
-  const view = ws.view;
-  // Layout saves go to the displayed view; the server refuses them for a view of someone else.
-  const saveLayout = useMutation({
-    mutationFn: (columns: string[]) =>
-      apiClient.views.update({
-        id: view!.id,
-        layoutConfig: { ...configOf(view), table: { ...configOf(view).table, columns } },
-      }),
-    onSuccess: () => queryClient.invalidateQueries({ queryKey: apiQueryUtils.views.list.key() }),
+  const fields = useQuery(
+    apiQueryUtils.customFields.list.queryOptions({ input: { subjectType: list.subjectType, listId: list.id } }),
+  );
+  const lists = useQuery(apiQueryUtils.lists.list.queryOptions({ input: {} }));
+  const csv = useCsvActions(list.id, () => setImportOpen(false));
+  const config = ws.config;
+  /** Shows or hides a column at once; the column limit is checked before anything is saved. */
+  const setColumn = (key: string, shown: boolean) => {
+    const next = withColumn(config, key, shown);
+    if (next) ws.changeLayout(next);
+    else toast.error(m.board_columns_limit({ max: String(TABLE_COLUMN_LIMIT) }));
+  };
+  const attributes = useAttributeActions({
+    listId: list.id,
+    subject: list.subjectType,
+    fields: fields.data ?? [],
+    clearSelection: () => onSelected(new Set()),
+    showColumn: (key) => setColumn(key, true),
   });
 
+  const view = ws.view;
   if (!ws.views.data) return null;
   if (!view) {
     return (
@@ -47,22 +64,28 @@ export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: P
       />
     );
   }
-  const sharedIn = list.shared !== null;
   const people = list.subjectType === "person";
+  const canImport = people && list.kind === "static" && list.isMine;
   const onColumnAction = (key: string, action: ColumnAction) => {
     if (action === "sort_asc" || action === "sort_desc") {
       ws.setSort({ field: key, direction: action === "sort_asc" ? "asc" : "desc" });
     } else if (action === "sort_none" || ws.sort?.field === key) {
       ws.setSort(null);
     }
-    if (action === "remove") saveLayout.mutate(configOf(view).table.columns.filter((c) => c !== key));
+    if (action === "remove") setColumn(key, false);
   };
-  const chosen = [...selected];
-  const hidden = hiddenSelected(selected, list.members);
 
   return (
     <>
-      <ViewBar views={ws.views.data} displayed={view} onDisplay={ws.chooseView} actions={viewActions} />
+      <ViewBar
+        views={ws.views.data}
+        displayed={view}
+        onDisplay={ws.chooseView}
+        actions={viewActions}
+        exporting={csv.exportCsv.isPending}
+        onExport={() => csv.exportCsv.mutate()}
+        onImport={canImport ? () => setImportOpen((open) => !open) : undefined}
+      />
       <RuleEditor
         subject={list.subjectType}
         fields={list.fields}
@@ -73,49 +96,58 @@ export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: P
         onSaveAsList={people ? () => actions.saveAsListFlow(ws.filter) : undefined}
         saving={actions.saveAsList.isPending}
       />
-      <div className={styles.toolbar}>
-        {list.kind === "dynamic" && (
-          <Button
-            variant="secondary"
-            size="sm"
-            icon={<IconRefresh size={14} />}
-            loading={actions.materialize.isPending}
-            onClick={() => actions.materialize.mutate()}
-          >
-            {m.lists_recalculate()}
-          </Button>
-        )}
-        {list.kind === "dynamic" && list.isMine && (
-          <Button
-            variant="ghost"
-            size="sm"
-            icon={<IconLock size={14} />}
-            title={m.lists_freeze_hint()}
-            loading={actions.freeze.isPending}
-            onClick={() => actions.freeze.mutate()}
-          >
-            {m.lists_freeze()}
-          </Button>
-        )}
-        {chosen.length > 0 && list.kind === "static" && !sharedIn && (
-          <Button
-            variant="secondary"
-            size="sm"
-            icon={<IconTrash size={14} />}
-            loading={actions.removeMembers.isPending}
-            onClick={() => void actions.removeFlow(chosen, hidden)}
-          >
-            {m.lists_remove_count({ count: formatCount(chosen.length) })}
-          </Button>
-        )}
+      <div className={boardStyles.toolbarRow}>
+        <ContentToolbar
+          newThisWeek={ws.boardStats.data?.newThisWeek ?? 0}
+          layout={layoutOf(view)}
+          config={config}
+          grouping={ws.grouping}
+          fields={list.fields}
+          onSumField={(sumField) => ws.changeLayout({ ...config, board: { ...config.board, sumField } })}
+          onGrouping={(groupBy) => ws.changeLayout(withGrouping(view, config, groupBy))}
+        />
+        <MembersToolbar
+          list={list}
+          selected={selected}
+          fields={fields.data ?? []}
+          lists={lists.data ?? []}
+          actions={actions}
+          attributes={attributes}
+          onToggleAttributes={() => setAttributesOpen((open) => !open)}
+        />
       </div>
-      <MembersContent
+      {importOpen && canImport && (
+        <ImportCard
+          fields={fields.data ?? []}
+          busy={csv.importRows.isPending}
+          onImport={(rows) => csv.importRows.mutate(rows)}
+          onClose={() => setImportOpen(false)}
+        />
+      )}
+      {attributesOpen && (
+        <AttributesCard
+          fields={fields.data ?? []}
+          columns={config.table.columns}
+          creating={attributes.create.isPending}
+          archiving={attributes.archiving}
+          onCreate={(definition) => attributes.create.mutate({ definition, asColumn: false })}
+          onColumn={setColumn}
+          onArchive={(id) => void attributes.archiveFlow(id)}
+        />
+      )}
+      {ws.whole && list.filteredCount > list.members.length && (
+        <p className={boardStyles.status} role="status">
+          {m.board_capped({ shown: formatCount(list.members.length), total: formatCount(list.filteredCount) })}
+        </p>
+      )}
+      <WorkspaceContent
         list={list}
         ws={ws}
-        columns={customColumns(view)}
+        fields={fields.data ?? []}
         selected={selected}
         onSelected={onSelected}
         actions={actions}
+        attributes={attributes}
         onColumnAction={onColumnAction}
       />
     </>

@@ -1,12 +1,16 @@
-import type { CompanyMember, ListDetail, PersonMember } from "@pylo/contract";
+import type { CompanyMember, CustomFieldEntry, ListDetail, PersonMember } from "@pylo/contract";
 import { useNavigate } from "@tanstack/react-router";
 import { m } from "../../messages";
+import { AddColumnButton } from "../filters/AddColumnButton";
 import { CompanyTable } from "../tables/CompanyTable";
 import { Pagination } from "../tables/Pagination";
 import { PAGE_SIZE } from "../tables/pagination";
 import { PeopleTable, type ColumnAction } from "../tables/PeopleTable";
-import { companyRow, extraColumns, personRow } from "./membersModel";
+import { TableSkeleton } from "../tables/TableSkeleton";
+import { CellEditor } from "./CellEditor";
+import { companyRow, displayValue, extraColumns, personRow } from "./membersModel";
 import { QuickAddPerson } from "./QuickAddPerson";
+import type { AttributeActions } from "./useAttributeActions";
 import type { ListDetailActions } from "./useListDetailActions";
 import type { ListWorkspace } from "./useListWorkspace";
 import styles from "./workspace.module.css";
@@ -15,18 +19,39 @@ interface Props {
   list: ListDetail;
   ws: ListWorkspace;
   columns: readonly string[];
+  fields: readonly CustomFieldEntry[];
   selected: ReadonlySet<string>;
   onSelected: (next: Set<string>) => void;
   actions: ListDetailActions;
+  attributes: AttributeActions;
   onColumnAction: (key: string, action: ColumnAction) => void;
 }
 
 /** The members of the current page as the company or people table, with pager and inline creation. */
-export function MembersContent({ list, ws, columns, selected, onSelected, actions, onColumnAction }: Props) {
+export function MembersContent(props: Props) {
+  const { list, ws, columns, fields, selected, onSelected, actions, attributes, onColumnAction } = props;
   const navigate = useNavigate();
   const fetching = ws.list.isFetching;
   const sharedIn = list.shared !== null;
   const people = list.subjectType === "person";
+  if (fetching && list.members.length === 0) {
+    return (
+      <TableSkeleton
+        withCheckbox
+        columns={
+          people
+            ? [
+                m.table_col_name(),
+                m.lists_col_company_role(),
+                m.table_col_location(),
+                m.table_col_relationship(),
+                m.table_col_last_interaction(),
+              ]
+            : [m.lists_col_company(), m.lists_col_people(), m.lists_col_location()]
+        }
+      />
+    );
+  }
   const pager = (
     <Pagination
       total={list.filteredCount}
@@ -69,6 +94,9 @@ export function MembersContent({ list, ws, columns, selected, onSelected, action
     );
   }
   const openPerson = (personId: string) => void navigate({ to: "/personen/$personId", params: { personId } });
+  const members = new Map((list.members as PersonMember[]).map((member) => [member.id, member]));
+  const editable = (key: string) =>
+    list.fields.some((f) => f.key === key) ? fields.find((f) => `custom.${f.id}` === key) : undefined;
   return (
     <>
       {empty}
@@ -80,6 +108,7 @@ export function MembersContent({ list, ws, columns, selected, onSelected, action
         onOpenPerson={sharedIn ? undefined : openPerson}
         onRowAction={(id, action) => {
           if (action === "open" && !sharedIn) openPerson(id);
+          if (action === "make_company") void actions.makeCompanyFlow(id);
           if (action === "delete") removeOne(id);
         }}
         showCompany
@@ -87,6 +116,31 @@ export function MembersContent({ list, ws, columns, selected, onSelected, action
         extraColumns={extraColumns(columns, list.fields)}
         sort={ws.sort}
         onColumnAction={onColumnAction}
+        addColumnSlot={
+          list.isMine ? (
+            <AddColumnButton
+              busy={attributes.create.isPending}
+              onCreate={(definition) => attributes.create.mutate({ definition, asColumn: true })}
+            />
+          ) : undefined
+        }
+        renderExtraCell={(row, key) => {
+          const field = sharedIn ? undefined : editable(key);
+          if (!field) return row.custom?.[key] ?? "–";
+          const raw = members.get(row.id)?.custom[key];
+          return (
+            <CellEditor
+              field={field}
+              raw={raw}
+              display={displayValue(
+                list.fields.find((f) => f.key === key),
+                raw ?? null,
+              )}
+              busy={attributes.setValue.isPending}
+              onSave={(value) => attributes.setValue.mutate({ fieldId: field.id, subjectId: row.id, value })}
+            />
+          );
+        }}
         footer={
           <>
             {list.kind === "static" && !sharedIn && (

@@ -4,12 +4,14 @@ import { Button, IconPlus } from "../../ui";
 import styles from "./workspace.module.css";
 
 interface Props {
+  /** The board columns' form: a name only. */
+  compact?: boolean;
   busy: boolean;
   onCreate: (person: { name: string; email?: string }) => void;
 }
 
 /** "New person" that opens a name and e-mail row; a blank name does nothing. */
-export function QuickAddPerson({ busy, onCreate }: Props) {
+export function QuickAddPerson({ compact = false, busy, onCreate }: Props) {
   const [open, setOpen] = useState(false);
   const [name, setName] = useState("");
   const [email, setEmail] = useState("");
@@ -42,15 +44,17 @@ export function QuickAddPerson({ busy, onCreate }: Props) {
         onChange={(e) => setName(e.target.value)}
         onKeyDown={keys}
       />
-      <input
-        className={styles.input}
-        type="email"
-        aria-label={m.lists_email_optional()}
-        placeholder={m.lists_email_optional()}
-        value={email}
-        onChange={(e) => setEmail(e.target.value)}
-        onKeyDown={keys}
-      />
+      {!compact && (
+        <input
+          className={styles.input}
+          type="email"
+          aria-label={m.lists_email_optional()}
+          placeholder={m.lists_email_optional()}
+          value={email}
+          onChange={(e) => setEmail(e.target.value)}
+          onKeyDown={keys}
+        />
+      )}
       <Button size="sm" loading={busy} onClick={submit}>
         {m.lists_quick_create()}
       </Button>

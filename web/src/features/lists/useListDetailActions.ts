@@ -15,20 +15,29 @@ interface Options {
   clearSelection: () => void;
 }
 
-/** The list page's changes to the list and its members, each with its toast and refresh. */
-export function useListDetailActions({ listId, subject, clearSelection }: Options) {
+/** Reads the list page again after a change: its members, stages, figures, views and the overview. */
+export function useListRefresh(listId: string) {
   const queryClient = useQueryClient();
-  const navigate = useNavigate();
-  const refresh = () =>
+  return () =>
     Promise.all(
       [
         apiQueryUtils.lists.get.key(),
         apiQueryUtils.lists.stages.key({ input: { listId } }),
+        apiQueryUtils.lists.boardStats.key(),
         apiQueryUtils.lists.list.key(),
         apiQueryUtils.views.list.key({ input: { listId } }),
       ].map((queryKey) => queryClient.invalidateQueries({ queryKey })),
     );
-  const saveFailed = (error: unknown) => toast.error(errorText(error, m.lists_save_error()));
+}
+
+/** The error's own message, else "Saving failed.", as a toast. */
+export const saveFailed = (error: unknown) => toast.error(errorText(error, m.lists_save_error()));
+
+/** The list page's changes to the list and its members, each with its toast and refresh. */
+export function useListDetailActions({ listId, subject, clearSelection }: Options) {
+  const queryClient = useQueryClient();
+  const navigate = useNavigate();
+  const refresh = useListRefresh(listId);
   const openList = (id: string) => void navigate({ to: "/listen/$listId", params: { listId: id } });
 
   const update = useMutation({
@@ -117,7 +126,8 @@ export function useListDetailActions({ listId, subject, clearSelection }: Option
   };
 
   const quickAdd = useMutation({
-    mutationFn: (person: { name: string; email?: string }) => apiClient.lists.quickAdd({ listId, ...person }),
+    mutationFn: (person: { name: string; email?: string; stageId?: string }) =>
+      apiClient.lists.quickAdd({ listId, ...person }),
     onSuccess: async ({ name }) => {
       toast.success(m.lists_toast_person_created({ name }));
       await refresh();
@@ -125,8 +135,44 @@ export function useListDetailActions({ listId, subject, clearSelection }: Option
     onError: saveFailed,
   });
 
+  const copyTo = useMutation({
+    mutationFn: ({ target, subjectIds }: { target: { id: string; name: string }; subjectIds: string[] }) =>
+      apiClient.lists.addMembers({ listId: target.id, subjectIds }),
+    onSuccess: async ({ added }, { target }) => {
+      toast.success(m.bulk_copied({ count: formatCount(added), name: target.name || m.bulk_list_word() }));
+      clearSelection();
+      await queryClient.invalidateQueries({ queryKey: apiQueryUtils.lists.list.key() });
+    },
+    onError: saveFailed,
+  });
+
+  const makeCompany = useMutation({
+    mutationFn: (personId: string) => apiClient.people.makeCompany({ personId }),
+    onSuccess: async () => {
+      toast.success(m.table_make_company_success());
+      clearSelection();
+      await Promise.all([
+        refresh(),
+        queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.list.key() }),
+        queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.total.key() }),
+      ]);
+    },
+    onError: () => toast.error(m.table_make_company_error()),
+  });
+  const makeCompanyFlow = async (personId: string) => {
+    const yes = await confirm({
+      title: m.table_make_company_title(),
+      description: m.table_make_company_description(),
+      variant: "danger",
+    });
+    if (yes) makeCompany.mutate(personId);
+  };
+
   return {
     update,
+    copyTo,
+    makeCompany,
+    makeCompanyFlow,
     teamVisible,
     duplicate,
     saveAsList,

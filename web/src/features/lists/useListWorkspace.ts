@@ -1,12 +1,20 @@
 import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
-import { useMemo, useState } from "react";
-import type { SortSpec } from "@pylo/contract";
+import { useMemo, useState, useSyncExternalStore } from "react";
+import { WHOLE_LIST_LIMIT, type LayoutConfig, type SortSpec } from "@pylo/contract";
 import { apiClient, apiQueryUtils } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import type { FilterTree } from "../filters/filterTree";
 import { PAGE_SIZE } from "../tables/pagination";
-import { customColumns, displayedView, latestSaver } from "./viewsModel";
+import {
+  activeGrouping,
+  configOf,
+  customColumns,
+  displayedView,
+  latestSaver,
+  layoutDraft,
+  layoutOf,
+} from "./viewsModel";
 
 /**
  * The list page's reading side: its views, the displayed one, the current filter, sort and page,
@@ -31,13 +39,34 @@ export function useListWorkspace(listId: string) {
     setOffset(0);
   }
 
-  const columns = customColumns(view);
+  const queryClient = useQueryClient();
+  const viewId = view?.id;
+  const readOnly = view?.readOnly ?? true;
+  const draft = useMemo(
+    () =>
+      layoutDraft(
+        viewId && !readOnly
+          ? async (layoutConfig: LayoutConfig) => {
+              await apiClient.views.update({ id: viewId, layoutConfig });
+              await queryClient.invalidateQueries({ queryKey: apiQueryUtils.views.list.key() });
+            }
+          : null,
+        () => toast.error(m.lists_save_error()),
+      ),
+    [viewId, readOnly, queryClient],
+  );
+  const config = useSyncExternalStore(draft.subscribe, draft.current) ?? configOf(view);
+  const grouping = activeGrouping(view, config);
+  // A board or grouped table shows every member it counts, not one page of them.
+  const whole = layoutOf(view) === "board" || grouping !== null;
+
+  const columns = customColumns(config);
   const list = useQuery({
     ...apiQueryUtils.lists.get.queryOptions({
       input: {
         id: listId,
-        limit: PAGE_SIZE,
-        offset,
+        limit: whole ? WHOLE_LIST_LIMIT : PAGE_SIZE,
+        offset: whole ? 0 : offset,
         ...(columns.length ? { columns } : {}),
         ...(filter ? { filter } : {}),
         ...(sort ? { sort } : {}),
@@ -46,8 +75,16 @@ export function useListWorkspace(listId: string) {
     placeholderData: keepPreviousData,
   });
 
-  const queryClient = useQueryClient();
-  const viewId = view?.id;
+  const sumField = view ? (config.board.sumField ?? undefined) : undefined;
+  const stages = useQuery(apiQueryUtils.lists.stages.queryOptions({ input: { listId } }));
+  const boardStats = useQuery({
+    ...apiQueryUtils.lists.boardStats.queryOptions({
+      input: { listId, ...(sumField ? { sumField } : {}), ...(filter ? { filter } : {}) },
+    }),
+    enabled: views.data !== undefined,
+    placeholderData: keepPreviousData,
+  });
+
   // One saver per view, so that a change of view never drops the last change of the previous one.
   const saver = useMemo(
     () =>
@@ -69,6 +106,12 @@ export function useListWorkspace(listId: string) {
     views,
     view,
     chooseView: setChosenId,
+    config,
+    grouping,
+    whole,
+    changeLayout: draft.change,
+    stages,
+    boardStats,
     filter,
     sort,
     offset,

@@ -29,6 +29,8 @@ export interface CompanyTableProps {
   onSelectedChange?: (next: Set<string>) => void;
   onOpenCompany?: (id: string) => void;
   onRowAction?: (id: string, action: CompanyRowAction) => void;
+  /** Off where rows offer no actions (grouped sections of a list). */
+  showRowMenu?: boolean;
   expandedId?: string | null;
   onToggle?: (id: string) => void;
   expandedContent?: ReactNode;
@@ -49,6 +51,7 @@ export function CompanyTable({
   onSelectedChange,
   onOpenCompany,
   onRowAction,
+  showRowMenu = true,
   expandedId,
   onToggle,
   expandedContent,
@@ -168,24 +171,26 @@ export function CompanyTable({
                         >
                           <IconChevronDown size={16} />
                         </button>
-                        <Dropdown
-                          align="end"
-                          options={[
-                            { value: "open", label: m.table_action_open() },
-                            { value: "list", label: m.toast_add_to_list() },
-                            { value: "delete", label: m.people_delete() },
-                          ]}
-                          onChange={(value) => onRowAction?.(row.id, value as CompanyRowAction)}
-                          trigger={
-                            <button
-                              type="button"
-                              className={styles.rowMenu}
-                              aria-label={m.people_row_actions_aria({ name: row.name })}
-                            >
-                              ⋯
-                            </button>
-                          }
-                        />
+                        {showRowMenu && (
+                          <Dropdown
+                            align="end"
+                            options={[
+                              { value: "open", label: m.table_action_open() },
+                              { value: "list", label: m.toast_add_to_list() },
+                              { value: "delete", label: m.people_delete() },
+                            ]}
+                            onChange={(value) => onRowAction?.(row.id, value as CompanyRowAction)}
+                            trigger={
+                              <button
+                                type="button"
+                                className={styles.rowMenu}
+                                aria-label={m.people_row_actions_aria({ name: row.name })}
+                              >
+                                ⋯
+                              </button>
+                            }
+                          />
+                        )}
                       </span>
                     </td>
                   </tr>

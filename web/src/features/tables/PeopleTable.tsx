@@ -57,6 +57,8 @@ export interface PeopleTableProps {
   sort?: SortState | null;
   onColumnAction?: (key: string, action: ColumnAction) => void;
   addColumnSlot?: ReactNode;
+  /** Off where rows offer no actions (grouped sections of a list). */
+  showRowMenu?: boolean;
   renderExtraCell?: (row: PeopleTableRow, key: string) => ReactNode;
   /** Rows of another page are on their way: the rows on show are the old ones. */
   busy?: boolean;
@@ -191,6 +193,7 @@ interface PeopleRowProps {
   checked: boolean;
   highlighted: boolean;
   linkable: boolean;
+  withMenu: boolean;
   /** The keys of the columns on show, and `compact:<key>` for those in their compact form. */
   shown: ReadonlySet<string>;
   extraColumns: readonly ExtraColumn[];
@@ -207,6 +210,7 @@ const PeopleRow = memo(function PeopleRow({
   checked,
   highlighted,
   linkable,
+  withMenu,
   shown,
   extraColumns,
   renderExtraCell,
@@ -291,14 +295,16 @@ const PeopleRow = memo(function PeopleRow({
       )}
       {shown.has("add") && <td />}
       <td className={styles.actionsCell}>
-        <RowMenu
-          label={m.people_row_actions_aria({ name: row.displayName })}
-          className={styles.rowMenu}
-          options={() => rowActions(row)}
-          onChange={(value) => onAction(row.id, value as PeopleRowAction)}
-        >
-          ⋯
-        </RowMenu>
+        {withMenu && (
+          <RowMenu
+            label={m.people_row_actions_aria({ name: row.displayName })}
+            className={styles.rowMenu}
+            options={() => rowActions(row)}
+            onChange={(value) => onAction(row.id, value as PeopleRowAction)}
+          >
+            ⋯
+          </RowMenu>
+        )}
       </td>
     </tr>
   );
@@ -321,6 +327,7 @@ export function PeopleTable({
   sort,
   onColumnAction,
   addColumnSlot,
+  showRowMenu = true,
   renderExtraCell,
   busy = false,
   ref,
@@ -404,6 +411,7 @@ export function PeopleTable({
                 checked={current.has(row.id)}
                 highlighted={row.id === highlightedId}
                 linkable={onOpenPerson !== undefined}
+                withMenu={showRowMenu}
                 shown={shown}
                 extraColumns={extraColumns}
                 renderExtraCell={renderExtraCell}

@@ -1,0 +1,65 @@
+import { useMemo } from "react";
+import type { CustomFieldEntry, ListDetail } from "@pylo/contract";
+import { m } from "../../messages";
+import type { ColumnAction } from "../tables/PeopleTable";
+import { groupMembers, memberCards } from "./boardModel";
+import { GroupedTables } from "./GroupedTables";
+import { ListBoard } from "./ListBoard";
+import { MembersContent } from "./MembersContent";
+import type { AttributeActions } from "./useAttributeActions";
+import { useBoardActions } from "./useBoardActions";
+import type { ListDetailActions } from "./useListDetailActions";
+import type { ListWorkspace } from "./useListWorkspace";
+import { customColumns, layoutOf } from "./viewsModel";
+
+interface Props {
+  list: ListDetail;
+  ws: ListWorkspace;
+  fields: readonly CustomFieldEntry[];
+  selected: ReadonlySet<string>;
+  onSelected: (next: Set<string>) => void;
+  actions: ListDetailActions;
+  attributes: AttributeActions;
+  onColumnAction: (key: string, action: ColumnAction) => void;
+}
+
+/** The members as the board, as grouped tables, or as the paged table. */
+export function WorkspaceContent({
+  list,
+  ws,
+  fields,
+  selected,
+  onSelected,
+  actions,
+  attributes,
+  onColumnAction,
+}: Props) {
+  const board = useBoardActions(list.id);
+  const layout = layoutOf(ws.view);
+  const stages = ws.stages.data;
+  const empty = layout === "board" && ws.grouping === "stage" ? m.board_no_stage() : m.board_not_set();
+  const groups = useMemo(() => {
+    if (!ws.whole || !stages) return [];
+    const assignments = [
+      ...stages.assignments.filter((a) => !board.moving.has(a.subjectId)),
+      ...[...board.moving].flatMap(([subjectId, stageId]) => (stageId ? [{ subjectId, stageId }] : [])),
+    ];
+    return groupMembers(memberCards(list, assignments), ws.grouping, stages.stages, empty);
+  }, [ws.whole, ws.grouping, list, stages, board.moving, empty]);
+
+  if (layout === "board") return <ListBoard list={list} ws={ws} groups={groups} board={board} actions={actions} />;
+  if (ws.grouping) return <GroupedTables list={list} groups={groups} selected={selected} onSelected={onSelected} />;
+  return (
+    <MembersContent
+      list={list}
+      ws={ws}
+      columns={customColumns(ws.config)}
+      fields={fields}
+      selected={selected}
+      onSelected={onSelected}
+      actions={actions}
+      attributes={attributes}
+      onColumnAction={onColumnAction}
+    />
+  );
+}

@@ -1,0 +1,39 @@
+import { useMutation } from "@tanstack/react-query";
+import type { ImportRow } from "@pylo/contract";
+import { apiClient } from "../../api";
+import { toast } from "../../app/toast";
+import { formatCount, m } from "../../messages";
+import { downloadText } from "../../platform";
+import { saveFailed, useListRefresh } from "./useListDetailActions";
+
+/** The list as a CSV download, and rows of a CSV file into the list. */
+export function useCsvActions(listId: string, onImported: () => void) {
+  const refresh = useListRefresh(listId);
+
+  const exportCsv = useMutation({
+    mutationFn: () => apiClient.lists.exportCsv({ id: listId }),
+    onSuccess: ({ csv, filename, rows }) => {
+      downloadText(filename, csv, "text/csv;charset=utf-8");
+      toast.success(m.csv_exported({ rows: formatCount(rows) }));
+    },
+    onError: () => toast.error(m.csv_export_failed()),
+  });
+
+  const importRows = useMutation({
+    mutationFn: (rows: ImportRow[]) => apiClient.lists.importRows({ listId, rows }),
+    onSuccess: async ({ imported, created, matched }) => {
+      toast.success(
+        m.csv_imported({
+          imported: formatCount(imported),
+          created: formatCount(created),
+          matched: formatCount(matched),
+        }),
+      );
+      onImported();
+      await refresh();
+    },
+    onError: saveFailed,
+  });
+
+  return { exportCsv, importRows };
+}
