@@ -5,32 +5,13 @@
 //   pnpm --filter api-server exec tsx bench/lists-bench.ts [--runs 20]
 
 import { randomUUID } from "node:crypto";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
-import { migrate, openDatabase } from "../src/db";
-import type { Who } from "../src/procedures/access";
 import { getList } from "../src/procedures/list-members";
 import { createList, previewListRule } from "../src/procedures/lists";
+import { benchDatabase, measure as measureRuns, runsOption } from "./support";
 
-const runs = Number(process.argv[process.argv.indexOf("--runs") + 1] || 20) || 20;
+const runs = runsOption(20);
 const PEOPLE = 20_000;
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-lists-bench-"));
-const db = openDatabase(path.join(dir, "bench.sqlite"));
-migrate(db);
-
-const userId = "bench-user";
-const account = randomUUID();
-const now = Date.now();
-db.prepare("INSERT INTO account (id, name, kind, created_by, created_at) VALUES (?, 'Bench', 'personal', ?, ?)").run(
-  account,
-  userId,
-  now,
-);
-const who: Who = {
-  userId,
-  memberships: [{ accountId: account, name: "Bench", kind: "personal", role: "owner", joinedAt: now }],
-};
+const { db, who, account, userId, now, close } = benchDatabase("lists-bench");
 const cities = ["Hamburg", "Berlin", "München", "Köln", "Kiel", "Bremen", "Leipzig", "Dresden"];
 const tags = ["Investor", "Kunde", "Presse", "Team"].map((name) => {
   const id = randomUUID();
@@ -59,20 +40,7 @@ db.transaction(() => {
 const rule = { op: "and" as const, children: [{ field: "tag", op: "in" as const, value: ["Investor"] }] };
 const list = createList(db, who, { name: "Investoren", subjectType: "person", rule });
 
-function measure(name: string, fn: () => unknown) {
-  fn();
-  const times: number[] = [];
-  for (let i = 0; i < runs; i++) {
-    const start = performance.now();
-    fn();
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  const median = times[Math.floor(times.length / 2)]!;
-  console.log(
-    `${name.padEnd(44)} median ${median.toFixed(1).padStart(6)} ms   max ${times.at(-1)!.toFixed(1).padStart(6)} ms`,
-  );
-}
+const measure = (name: string, fn: () => unknown) => measureRuns(name, runs, fn);
 
 const size = getList(db, who, { id: list.id, limit: 50, offset: 0 }).size;
 console.log(`${PEOPLE} people, Smart List of ${size} members, ${runs} runs each`);
@@ -109,5 +77,4 @@ measure("lists.previewRule, within 100 km of Hamburg", () =>
     ],
   }),
 );
-db.close();
-fs.rmSync(dir, { recursive: true, force: true });
+close();

@@ -16,7 +16,6 @@ export function parseCsv(input: string): string[][] {
   const rows: string[][] = [];
   let row: string[] = [];
   let cell = "";
-  let quoted = false;
   const endCell = () => {
     row.push(cell);
     cell = "";
@@ -26,24 +25,48 @@ export function parseCsv(input: string): string[][] {
     if (row.some((c) => c.trim() !== "")) rows.push(row);
     row = [];
   };
-  for (let i = 0; i < text.length; i++) {
-    const ch = text[i]!;
-    if (quoted) {
-      if (ch !== '"') cell += ch;
-      else if (text[i + 1] === '"') {
+  // Runs of plain characters are taken as one slice: a 2,000-row file parses within a frame.
+  const sep = delimiter.charCodeAt(0);
+  let i = 0;
+  while (i < text.length) {
+    let j = i;
+    while (j < text.length) {
+      const c = text.charCodeAt(j);
+      if (c === QUOTE || c === sep || c === LF || c === CR) break;
+      j++;
+    }
+    cell += text.slice(i, j);
+    if (j === text.length) break;
+    const c = text.charCodeAt(j);
+    i = j + 1;
+    if (c === QUOTE) {
+      // Inside quotes up to the closing quote; a doubled one stands for itself.
+      for (;;) {
+        const close = text.indexOf('"', i);
+        if (close < 0) {
+          cell += text.slice(i);
+          i = text.length;
+          break;
+        }
+        cell += text.slice(i, close);
+        i = close + 1;
+        if (text.charCodeAt(i) !== QUOTE) break;
         cell += '"';
         i++;
-      } else quoted = false;
-    } else if (ch === '"') quoted = true;
-    else if (ch === delimiter) endCell();
-    else if (ch === "\n" || ch === "\r") {
-      if (ch === "\r" && text[i + 1] === "\n") i++;
+      }
+    } else if (c === sep) endCell();
+    else {
+      if (c === CR && text.charCodeAt(i) === LF) i++;
       endRow();
-    } else cell += ch;
+    }
   }
   if (cell !== "" || row.length > 0) endRow();
   return rows;
 }
+
+const QUOTE = 34;
+const LF = 10;
+const CR = 13;
 
 /** "ignore", "name", "email" or "field:" and an attribute's id. */
 export type ColumnMapping = "ignore" | "name" | "email" | `field:${string}`;
