@@ -206,35 +206,12 @@ export const ViewUpdateInput = z
 export const CreateStageInput = z.object({ listId: z.uuid(), name: z.string().trim().min(1).max(80) });
 export const MoveToStageInput = z.object({ listId: z.uuid(), subjectId: z.uuid(), stageId: z.uuid().nullable() });
 
-export const CreatableFieldType = z.enum(["text", "number", "date", "select", "status"]);
-/** The list page names its list for both scopes: a record attribute lives in that list's account. */
-export const CustomFieldCreateInput = z
-  .object({
-    subjectType: SubjectType.default("person"),
-    scope: z.enum(["record", "list"]),
-    listId: z.uuid().optional(),
-    key: z.string().trim().min(1).max(40),
-    label: z.string().trim().min(1).max(80),
-    dataType: CreatableFieldType,
-    options: z.array(z.string().trim().min(1).max(80)).max(50).default([]),
-  })
-  .refine((v) => v.scope === "record" || v.listId !== undefined, {
-    message: "Ein Attribut der Liste braucht seine Liste.",
-    path: ["listId"],
-  });
 export const CustomFieldIdInput = z.object({ id: z.uuid() });
 export const ArchiveImpact = z.object({
   lists: z.array(z.object({ id: z.uuid(), name: z.string() })),
   views: z.array(z.object({ id: z.uuid(), name: z.string() })),
   valueCount: z.number().int().min(0),
 });
-export const SetValueInput = z.object({
-  fieldId: z.uuid(),
-  subjectId: z.uuid(),
-  listId: z.uuid().optional(),
-  value: CustomValue,
-});
-
 /** What one import may carry: the screen sends the first rows and says so when it leaves some out. */
 export const IMPORT_MAX_ROWS = 2000;
 export const ImportRow = z.object({

@@ -204,13 +204,12 @@ export const CustomFieldCreateInput = z
     dataType: z.enum(["text", "number", "date", "select", "status"]),
     options: z.array(z.string().trim().min(1).max(120)).max(100).optional(),
   })
-  .refine((v) => (v.scope === "list") === (v.listId !== undefined), {
-    message: "Ein Listen-Attribut braucht seine Liste, ein Personen-Attribut keine.",
+  // From a list page the list is named for either scope: a record attribute then lives in the
+  // list's account, so that a team list shows it. The list's attributes card may make an option
+  // field without options yet.
+  .refine((v) => v.scope === "record" || v.listId !== undefined, {
+    message: "Ein Listen-Attribut braucht seine Liste.",
     path: ["listId"],
-  })
-  .refine((v) => !(v.dataType === "select" || v.dataType === "status") || (v.options?.length ?? 0) > 0, {
-    message: "Bitte gib mindestens eine Option an.",
-    path: ["options"],
   });
 export const CustomFieldCreateResult = z.object({ id: z.uuid(), label: z.string() });
 

@@ -98,7 +98,6 @@ import {
   BoardStats,
   BoardStatsInput,
   CreateStageInput,
-  CustomFieldCreateInput,
   CustomFieldEntry,
   CustomFieldIdInput,
   CustomFieldsListInput,
@@ -124,14 +123,13 @@ import {
   QuickAddInput,
   RemoveMembersInput,
   RulePreview,
-  SetValueInput,
   SetValueManyInput,
   SharedInList,
   ViewCreateInput,
   ViewUpdateInput,
 } from "./lists";
 import { FieldDefinition } from "./schemas";
-import { personProfileProcedures as profile } from "./person";
+import { CustomFieldCreateInput, CustomFieldSetValueInput, personProfileProcedures as profile } from "./person";
 
 // Procedures that take "{}" also accept a call without input.
 const NoInput = z.object({}).optional();
@@ -281,7 +279,7 @@ export const contract = {
     list: oc.input(CustomFieldsListInput).output(z.array(CustomFieldEntry)),
     setValueMany: oc.input(SetValueManyInput).output(z.object({ updated: z.number().int().min(0) })),
     create: oc.input(CustomFieldCreateInput).output(z.object({ id: z.uuid(), label: z.string() })),
-    setValue: oc.input(SetValueInput).output(Empty),
+    setValue: oc.input(CustomFieldSetValueInput).output(Empty),
     archive: oc.input(CustomFieldIdInput).output(Empty),
     archiveImpact: oc.input(CustomFieldIdInput).output(ArchiveImpact),
   },

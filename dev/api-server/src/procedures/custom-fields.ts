@@ -149,7 +149,7 @@ export function createCustomField(
     key: string;
     label: string;
     dataType: CustomFieldRow["data_type"];
-    options: string[];
+    options?: string[];
   },
 ) {
   let account = personalAccount(who);
@@ -162,7 +162,7 @@ export function createCustomField(
     account = list.home_account_id;
     if (input.scope === "list") listId = list.id;
   }
-  const labels = input.dataType === "select" || input.dataType === "status" ? [...new Set(input.options)] : [];
+  const labels = input.dataType === "select" || input.dataType === "status" ? [...new Set(input.options ?? [])] : [];
   const id = randomUUID();
   db.transaction(() => {
     const taken = db
