@@ -1,4 +1,4 @@
-import { memo, useCallback, useLayoutEffect, useRef, useState, type DragEvent, type ReactNode } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type ReactNode } from "react";
 import { m } from "../../messages";
 import { Avatar, type DropdownOption } from "../../ui";
 import { RowMenu } from "../tables/RowMenu";
@@ -18,14 +18,25 @@ interface Props {
 /** Columns of cards side by side; a dragged card's id travels as plain text. */
 export function KanbanBoard({ groups, movable, onMove, onOpen, columnHead, columnFooter }: Props) {
   const [over, setOver] = useState<string | null>(null);
-  // Columns and cards get stable handlers, so a highlight change renders two columns, not every card.
+  // Cards get stable handlers and targets, so a highlight or a move draws the columns again, not every card.
   const handlers = useRef({ onMove, onOpen });
   useLayoutEffect(() => {
     handlers.current = { onMove, onOpen };
   });
   const move = useCallback((cardId: string, key: string) => handlers.current.onMove(cardId, key), []);
   const open = useCallback((cardId: string) => handlers.current.onOpen(cardId), []);
-  const targets = movable ? groups.map((g) => ({ value: g.key, label: g.label })) : null;
+  // The move menu's entries change with the columns, not with every card that moves between them.
+  const columnsKey = groups.map((g) => `${g.key}\u0000${g.label}`).join("\u0001");
+  const targets = useMemo(
+    () =>
+      movable
+        ? columnsKey.split("\u0001").map((entry) => {
+            const [value, label] = entry.split("\u0000");
+            return { value: value!, label: label! };
+          })
+        : null,
+    [movable, columnsKey],
+  );
 
   return (
     <div className={styles.board}>

@@ -38,14 +38,18 @@ export function WorkspaceContent({
   const layout = layoutOf(ws.view);
   const stages = ws.stages.data;
   const empty = layout === "board" && ws.grouping === "stage" ? m.board_no_stage() : m.board_not_set();
+  const cards = useMemo(
+    () => (ws.whole && stages ? memberCards(list, stages.assignments) : []),
+    [ws.whole, list, stages],
+  );
+  // Only the cards on their way to another stage become new objects: the others are not drawn again.
   const groups = useMemo(() => {
-    if (!ws.whole || !stages) return [];
-    const assignments = [
-      ...stages.assignments.filter((a) => !board.moving.has(a.subjectId)),
-      ...[...board.moving].flatMap(([subjectId, stageId]) => (stageId ? [{ subjectId, stageId }] : [])),
-    ];
-    return groupMembers(memberCards(list, assignments), ws.grouping, stages.stages, empty);
-  }, [ws.whole, ws.grouping, list, stages, board.moving, empty]);
+    if (!stages) return [];
+    const placed = cards.map((card) =>
+      board.moving.has(card.id) ? { ...card, stageId: board.moving.get(card.id) ?? null } : card,
+    );
+    return groupMembers(placed, ws.grouping, stages.stages, empty);
+  }, [cards, stages, board.moving, ws.grouping, empty]);
 
   if (layout === "board") return <ListBoard list={list} ws={ws} groups={groups} board={board} actions={actions} />;
   if (ws.grouping) return <GroupedTables list={list} groups={groups} selected={selected} onSelected={onSelected} />;
