@@ -2,6 +2,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { randomBytes } from "node:crypto";
 import Database from "better-sqlite3";
+import { normalizeEmail } from "@pylo/contract";
 import { NETWORK_MIGRATION } from "./procedures/network-schema";
 import { LINKEDIN_SYNC_MIGRATION } from "./linkedin-schema";
 import { BIRTHDAY_INDEX_MIGRATION, SPEED_MIGRATION } from "./speed-schema";
@@ -297,6 +298,8 @@ export function openDatabase(dbPath: string): Db {
   db.pragma("temp_store = MEMORY");
   // Kept sort keys are computed by triggers, which need the function on every connection.
   db.function("pylo_name_key", { deterministic: true }, nameKey);
+  // Two spellings of one mailbox compare equal under this key.
+  db.function("pylo_email_key", { deterministic: true }, (email: unknown) => normalizeEmail(String(email ?? "")));
   return db;
 }
 

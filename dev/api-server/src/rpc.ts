@@ -59,7 +59,10 @@ import { exportCsv, importRows } from "./procedures/list-csv";
 import { linkPeople, makeCompany, removePeople, sharePeople } from "./procedures/people";
 import { autocompletePlaces, mapMarkers } from "./procedures/places";
 import { getPerson } from "./procedures/person-profile";
-import { assignTagMany, unassignTagMany } from "./procedures/tags";
+import * as personContact from "./procedures/person-contact";
+import { claim, claimSuggestions, identity } from "./procedures/me";
+import { listsForSubject } from "./procedures/subject-lists";
+import { assignTag, assignTagMany, listTags, unassignTag, unassignTagMany } from "./procedures/tags";
 import {
   disconnectConnection,
   listConnections,
@@ -358,6 +361,9 @@ export const router = base.router({
     moveToStage: signedIn.lists.moveToStage.handler(({ input, context }) => moveToStage(context.db, context, input)),
     exportCsv: signedIn.lists.exportCsv.handler(({ input, context }) => exportCsv(context.db, context, input.id)),
     importRows: signedIn.lists.importRows.handler(({ input, context }) => importRows(context.db, context, input)),
+    forSubject: signedIn.lists.forSubject.handler(({ input, context }) =>
+      listsForSubject(context.db, context, input.subjectId, input.subjectType),
+    ),
   },
   customFields: {
     list: signedIn.customFields.list.handler(({ input, context }) =>
@@ -380,6 +386,11 @@ export const router = base.router({
     create: signedIn.views.create.handler(({ input, context }) => createView(context.db, context, input)),
     update: signedIn.views.update.handler(({ input, context }) => updateView(context.db, context, input)),
     remove: signedIn.views.remove.handler(({ input, context }) => removeView(context.db, context, input.id)),
+  },
+  me: {
+    identity: signedIn.me.identity.handler(({ context }) => identity(context.db, context)),
+    claimSuggestions: signedIn.me.claimSuggestions.handler(({ context }) => claimSuggestions(context.db, context)),
+    claim: signedIn.me.claim.handler(({ input, context }) => claim(context.db, context, input.personId)),
   },
   merges: {
     mergeDirect: signedIn.merges.mergeDirect.handler(({ input, context }) =>
@@ -429,6 +440,33 @@ export const router = base.router({
       restorePeople(context.db, context, input.suppressionIds),
     ),
     get: signedIn.people.get.handler(({ input, context }) => getPerson(context.db, context, input.id)),
+    updateProfile: signedIn.people.updateProfile.handler(({ input, context }) =>
+      personContact.updateProfile(context.db, context, input),
+    ),
+    addEmail: signedIn.people.addEmail.handler(({ input, context }) =>
+      personContact.addEmail(context.db, context, input.personId, input.email),
+    ),
+    claimCompanyEmail: signedIn.people.claimCompanyEmail.handler(({ input, context }) =>
+      personContact.claimCompanyEmail(context.db, context, input.personId, input.email),
+    ),
+    removeEmail: signedIn.people.removeEmail.handler(({ input, context }) =>
+      personContact.removeEmail(context.db, context, input.id),
+    ),
+    setPrimaryEmail: signedIn.people.setPrimaryEmail.handler(({ input, context }) =>
+      personContact.setPrimaryEmail(context.db, context, input.id),
+    ),
+    suggestEmails: signedIn.people.suggestEmails.handler(({ input, context }) =>
+      personContact.suggestEmails(context.db, context, input),
+    ),
+    addPhone: signedIn.people.addPhone.handler(({ input, context }) =>
+      personContact.addPhone(context.db, context, input.personId, input.phone),
+    ),
+    removePhone: signedIn.people.removePhone.handler(({ input, context }) =>
+      personContact.removePhone(context.db, context, input.id),
+    ),
+    setFact: signedIn.people.setFact.handler(({ input, context }) =>
+      personContact.setFact(context.db, context, input.personId, input.factType, input.value),
+    ),
   },
   places: {
     autocomplete: signedIn.places.autocomplete.handler(({ input, context }) =>
@@ -445,6 +483,13 @@ export const router = base.router({
     ),
     unassignMany: signedIn.tags.unassignMany.handler(({ input, context }) =>
       unassignTagMany(context.db, context, input.personIds, input.name),
+    ),
+    list: signedIn.tags.list.handler(({ context }) => listTags(context.db, context)),
+    assign: signedIn.tags.assign.handler(({ input, context }) =>
+      assignTag(context.db, context, input.personId, input.name),
+    ),
+    unassign: signedIn.tags.unassign.handler(({ input, context }) =>
+      unassignTag(context.db, context, input.personId, input.tagId),
     ),
   },
   search: {

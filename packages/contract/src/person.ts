@@ -7,17 +7,15 @@ import { CustomValue, SubjectType } from "./lists";
 
 const Name = z.string().trim().min(1).max(200);
 const NoteText = z.string().trim().max(5000);
+/** True for "YYYY-MM-DD" naming a day that exists (no 30 February). */
+export function isCalendarDay(text: string): boolean {
+  if (!/^\d{4}-\d{2}-\d{2}$/.test(text)) return false;
+  const time = Date.parse(`${text}T00:00:00Z`);
+  return !Number.isNaN(time) && new Date(time).toISOString().startsWith(text);
+}
+
 /** A calendar day as the date input gives it. */
-export const DayText = z
-  .string()
-  .regex(/^\d{4}-\d{2}-\d{2}$/, { message: "Bitte gib ein Datum wie 1990-05-17 an." })
-  .refine(
-    (day) =>
-      !Number.isNaN(Date.parse(`${day}T00:00:00Z`)) && new Date(`${day}T00:00:00Z`).toISOString().startsWith(day),
-    {
-      message: "Dieses Datum gibt es nicht.",
-    },
-  );
+export const DayText = z.string().refine(isCalendarDay, { message: "Bitte gib ein gültiges Datum an (JJJJ-MM-TT)." });
 
 // Google's two consumer mail domains; the shorter one is the primary.
 const CONSUMER_MAIL_DOMAINS = ["gmail.com", "googlemail.com"];
@@ -211,7 +209,6 @@ export const CustomFieldCreateInput = z
     message: "Ein Listen-Attribut braucht seine Liste.",
     path: ["listId"],
   });
-export const CustomFieldCreateResult = z.object({ id: z.uuid(), label: z.string() });
 
 export const CustomFieldSetValueInput = z.object({
   fieldId: z.uuid(),
@@ -220,9 +217,33 @@ export const CustomFieldSetValueInput = z.object({
   value: CustomValue,
 });
 
+const Empty = z.object({});
+
 // The procedures of the profile, spread into their namespaces of the contract.
 export const personProfileProcedures = {
   people: {
     get: oc.input(PersonGetInput).output(PersonProfile),
+    updateProfile: oc.input(PersonUpdateProfileInput).output(Empty),
+    addEmail: oc.input(PersonEmailInput).output(PersonContactChange),
+    claimCompanyEmail: oc.input(PersonEmailInput).output(PersonContactChange),
+    removeEmail: oc.input(RowIdInput).output(PersonContactChange),
+    setPrimaryEmail: oc.input(RowIdInput).output(PersonContactChange),
+    suggestEmails: oc.input(SuggestEmailsInput).output(z.array(EmailSuggestion)),
+    addPhone: oc.input(PersonPhoneInput).output(PersonContactChange),
+    removePhone: oc.input(RowIdInput).output(PersonContactChange),
+    setFact: oc.input(PersonFactInput).output(Empty),
+  },
+  tags: {
+    list: oc.input(z.object({}).optional()).output(z.array(TagEntry)),
+    assign: oc.input(TagAssignInput).output(Empty),
+    unassign: oc.input(TagUnassignInput).output(Empty),
+  },
+  me: {
+    identity: oc.input(z.object({}).optional()).output(MeIdentity),
+    claimSuggestions: oc.input(z.object({}).optional()).output(z.array(ClaimSuggestion)),
+    claim: oc.input(MeClaimInput).output(MeClaimResult),
+  },
+  lists: {
+    forSubject: oc.input(ListsForSubjectInput).output(ListsForSubject),
   },
 };

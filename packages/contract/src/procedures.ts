@@ -274,6 +274,7 @@ export const contract = {
     moveToStage: oc.input(MoveToStageInput).output(Empty),
     exportCsv: oc.input(ListIdInput).output(ExportCsvResult),
     importRows: oc.input(ImportRowsInput).output(ImportResult),
+    ...profile.lists,
   },
   customFields: {
     list: oc.input(CustomFieldsListInput).output(z.array(CustomFieldEntry)),
@@ -289,6 +290,7 @@ export const contract = {
     update: oc.input(ViewUpdateInput).output(Empty),
     remove: oc.input(ListIdInput).output(Empty),
   },
+  me: { ...profile.me },
   merges: {
     total: oc.input(NoInput).output(Count),
     mergeDirect: oc.input(MergeDirectInput).output(z.object({ keptPersonId: z.uuid() })),
@@ -313,6 +315,7 @@ export const contract = {
   tags: {
     assignMany: oc.input(TagManyInput).output(z.object({ name: z.string(), assigned: z.number().int().min(0) })),
     unassignMany: oc.input(TagManyInput).output(z.object({ removed: z.number().int().min(0) })),
+    ...profile.tags,
   },
   search: {
     suggest: oc.input(NoInput).output(SearchSuggestions),

@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
-import type { CustomFieldEntry, SubjectType } from "@pylo/contract";
+import { isCalendarDay, type CustomFieldEntry, type SubjectType } from "@pylo/contract";
 import type { Db } from "../db";
 import { listAccess, personalAccount, visibleCompanyIds, visiblePeople, type Who } from "./access";
 import { customFieldRows, type CustomFieldRow } from "./rules";
@@ -47,7 +47,8 @@ export function storedValue(row: CustomFieldRow, value: Value): string | number 
       if (typeof value !== "number" || !Number.isFinite(value)) throw bad(`„${row.label}“ braucht eine Zahl.`);
       return value;
     case "date":
-      if (typeof value !== "string" || !/^\d{4}-\d{2}-\d{2}/.test(value) || !Number.isFinite(Date.parse(value))) {
+      // Date.parse rolls 30 February over into March; only days that exist are stored.
+      if (typeof value !== "string" || !isCalendarDay(value.slice(0, 10))) {
         throw bad(`„${row.label}“ braucht ein Datum.`);
       }
       return value.slice(0, 10);

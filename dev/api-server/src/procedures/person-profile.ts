@@ -101,7 +101,8 @@ function sources(db: Db, who: Who, personId: string, origin: string, level: "ful
   ];
 }
 
-function display(row: CustomFieldRow, value: unknown): string | null {
+/** An attribute value as the profile shows it. */
+export function displayValue(row: CustomFieldRow, value: unknown): string | null {
   if (value === null || value === undefined) return null;
   const options = JSON.parse(row.options_json) as { id: string; label: string }[];
   const label = (id: unknown) => options.find((o) => o.id === id)?.label ?? String(id);
@@ -135,7 +136,7 @@ function recordFields(db: Db, who: Who, personId: string): RecordField[] {
   return fields.map((f) => ({
     id: f.id,
     label: f.label,
-    display: display(f, values.get(f.id)),
+    display: displayValue(f, values.get(f.id)),
     dataType: f.data_type,
     options: (JSON.parse(f.options_json) as { id: string; label: string; archivedAt?: number | null }[])
       .filter((o) => !o.archivedAt)
@@ -145,18 +146,22 @@ function recordFields(db: Db, who: Who, personId: string): RecordField[] {
 
 /** Other people the counting users met at the very same meeting as this person. */
 function connections(db: Db, who: Who, personId: string, users: string[]): PersonProfile["connections"] {
+  // Count first, then check sight of the few people found, not of every shared meeting.
   return (
     db
       .prepare(
-        `SELECT o.person_id AS id, p.display_name AS name, count(*) AS shared FROM interaction i
-         JOIN interaction o ON o.user_id = i.user_id AND o.occurred_at = i.occurred_at
-           AND o.kind = 'meeting' AND o.person_id <> i.person_id
-         JOIN person p ON p.id = o.person_id AND p.deleted_at IS NULL
-         WHERE i.person_id = @id AND i.kind = 'meeting' AND i.user_id IN (SELECT value FROM json_each(@users))
-           AND (p.home_account_id IN (SELECT value FROM json_each(@accounts))
-             OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
-                           AND account_id IN (SELECT value FROM json_each(@accounts))))
-         GROUP BY o.person_id ORDER BY shared DESC, p.name_key LIMIT @limit`,
+        `WITH shared AS (
+           SELECT o.person_id, count(*) AS n FROM interaction i
+           JOIN interaction o ON o.user_id = i.user_id AND o.occurred_at = i.occurred_at
+             AND o.kind = 'meeting' AND o.person_id <> i.person_id
+           WHERE i.person_id = @id AND i.kind = 'meeting' AND i.user_id IN (SELECT value FROM json_each(@users))
+           GROUP BY o.person_id)
+         SELECT p.id, p.display_name AS name, s.n AS shared FROM shared s
+         JOIN person p ON p.id = s.person_id AND p.deleted_at IS NULL
+         WHERE p.home_account_id IN (SELECT value FROM json_each(@accounts))
+           OR EXISTS (SELECT 1 FROM record_share rs WHERE rs.subject_id = p.id AND rs.subject_type = 'person'
+                        AND rs.account_id IN (SELECT value FROM json_each(@accounts)))
+         ORDER BY s.n DESC, p.name_key LIMIT @limit`,
       )
       .all({ id: personId, users: JSON.stringify(users), accounts: userAccountsJson(who), limit: CONNECTIONS }) as {
       id: string;

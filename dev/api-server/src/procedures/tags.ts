@@ -1,6 +1,7 @@
 import { randomUUID } from "node:crypto";
+import { ORPCError } from "@orpc/server";
 import type { Db } from "../db";
-import { personalAccount, userAccountsJson, visiblePeople, type Who } from "./access";
+import { personAccess, personalAccount, userAccountsJson, visiblePeople, type Who } from "./access";
 
 const TAG_COLOURS = ["blue", "purple", "green", "orange", "teal", "red"] as const;
 
@@ -71,4 +72,35 @@ export function unassignTagMany(db: Db, who: Who, personIds: string[], rawName: 
     person_id: string;
   }[];
   return { removed: new Set(result.map((r) => r.person_id)).size };
+}
+
+/** The tags of the user's accounts, one per name. */
+export function listTags(db: Db, who: Who) {
+  const rows = db
+    .prepare(
+      `SELECT t.id, t.name, t.color FROM tag t JOIN account a ON a.id = t.account_id
+       WHERE t.account_id IN (SELECT value FROM json_each(?)) ORDER BY t.name, a.kind = 'team'`,
+    )
+    .all(userAccountsJson(who)) as { id: string; name: string; color: string }[];
+  const seen = new Set<string>();
+  return rows.filter((t) => !seen.has(t.name.toLowerCase()) && seen.add(t.name.toLowerCase()));
+}
+
+export function assignTag(db: Db, who: Who, personId: string, name: string) {
+  personAccess(db, who, personId, "change");
+  assignTagMany(db, who, [personId], name);
+  return {};
+}
+
+/** Takes one tag off the person; a tag that is not (or no longer) there is reported. */
+export function unassignTag(db: Db, who: Who, personId: string, tagId: string) {
+  const { person } = personAccess(db, who, personId, "change");
+  const removed = db
+    .prepare(
+      `DELETE FROM person_tag WHERE person_id = @person AND tag_id = @tag AND tag_id IN (
+         SELECT id FROM tag WHERE account_id = @home OR account_id IN (SELECT value FROM json_each(@accounts)))`,
+    )
+    .run({ person: personId, tag: tagId, home: person.home_account_id, accounts: userAccountsJson(who) });
+  if (removed.changes === 0) throw new ORPCError("NOT_FOUND", { message: "Dieses Tag hängt nicht an der Person." });
+  return {};
 }
