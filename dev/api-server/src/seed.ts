@@ -8,6 +8,7 @@ import { seedTrash, seedWhatsApp } from "./seed-contact-store";
 import { seedCompanyShowcase } from "./seed-companies";
 import { listRow } from "./procedures/access";
 import { materialize } from "./procedures/list-members";
+import { seedPersonShowcase } from "./seed-person";
 
 // Demo data of a small German team: two colleagues, their own networks, a shared team account.
 // Generated from a fixed seed, so every fresh database looks the same.
@@ -422,7 +423,7 @@ export async function seed(
           randomUUID(),
           id,
           `+49 ${150 + Math.floor(rnd() * 30)} ${1000000 + Math.floor(rnd() * 8999999)}`,
-          "mobil",
+          "mobile",
         );
       }
       insertJob.run(randomUUID(), id, company.id, pick(ROLES), `${2012 + Math.floor(rnd() * 12)}-01`, null, 1);
@@ -627,6 +628,16 @@ export async function seed(
     for (const { subject_id } of investors) {
       if (chance(0.8)) assign.run(seedRound.id, subject_id, pick(stageIds), now - Math.floor(rnd() * 30) * day);
     }
+
+    seedPersonShowcase(db, {
+      annaId,
+      jonasId,
+      annaHome: homes[0],
+      teamId,
+      annaEmail: DEMO_USERS[0]!.email,
+      annaName: DEMO_USERS[0]!.name,
+    });
+    counts.people += 3;
 
     const wanted = wantedPeople();
     if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);

@@ -107,16 +107,16 @@ describe("e-mail addresses", () => {
 
   it("suggests addresses of visible people and own companies in their compared form", async () => {
     const id = own("Sucher Suche");
-    own("Sina Sichtbar", ["Sina.Sichtbar@gmail.com"]);
-    company(world, world.homes.owner, "Sichtbar KG", null, ["kontakt@sichtbar.example"]);
+    const sina = own("Sina Sichtbar", ["Sina.Sichtbar@gmail.com"]);
+    const kg = company(world, world.homes.owner, "Sichtbar KG", null, ["kontakt@sichtbar.example"]);
     card(world, { name: "Fremd", home: world.homes.stranger, emails: ["sina.fremd@sichtbar.example"] });
     const found = await ok(world, "owner", "people/suggestEmails", { q: "sichtbar", excludePersonId: id, limit: 8 });
     expect(found).toEqual([
-      { email: "sinasichtbar@gmail.com", kind: "person", ownerLabel: "Sina Sichtbar" },
-      { email: "kontakt@sichtbar.example", kind: "company", ownerLabel: "Sichtbar KG" },
+      { email: "sinasichtbar@gmail.com", kind: "person", ownerId: sina, ownerLabel: "Sina Sichtbar" },
+      { email: "kontakt@sichtbar.example", kind: "company", ownerId: kg, ownerLabel: "Sichtbar KG" },
     ]);
     const exact = await ok(world, "owner", "people/suggestEmails", { q: "sinasichtbar@gmail.com", limit: 8 });
-    expect(exact[0]).toEqual({ email: "sinasichtbar@gmail.com", kind: "person", ownerLabel: "Sina Sichtbar" });
+    expect(exact[0]).toMatchObject({ email: "sinasichtbar@gmail.com", kind: "person", ownerId: sina });
   });
 });
 

@@ -158,6 +158,7 @@ export const SuggestEmailsInput = z.object({
 export const EmailSuggestion = z.object({
   email: z.string(),
   kind: z.enum(["person", "company"]),
+  ownerId: z.uuid(),
   ownerLabel: z.string(),
 });
 export type EmailSuggestion = z.infer<typeof EmailSuggestion>;

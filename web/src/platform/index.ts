@@ -16,5 +16,6 @@ export const localeCookie = platform.localeCookie;
 export { getCurrentDeepLinks, onDeepLinks } from "./deepLink";
 
 /** The webview's own text prompt (WebKit shows it as a dialog of the window); null when cancelled. */
-export const promptText = (message: string): string | null => window.prompt(message);
+export const promptText = (message: string, defaultValue?: string): string | null =>
+  window.prompt(message, defaultValue);
 export { downloadText } from "./download";

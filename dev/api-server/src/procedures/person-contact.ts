@@ -215,8 +215,9 @@ export function suggestEmails(
   };
   const rows = db
     .prepare(
-      `SELECT email, kind, owner, exact FROM (
-         SELECT e.email, 'person' AS kind, p.display_name AS owner, pylo_email_key(e.email) = @key AS exact
+      `SELECT email, kind, owner_id, owner, exact FROM (
+         SELECT e.email, 'person' AS kind, p.id AS owner_id, p.display_name AS owner,
+           pylo_email_key(e.email) = @key AS exact
          FROM person_email e JOIN person p ON p.id = e.person_id
          WHERE (lower(e.email) LIKE @like ESCAPE '\\' OR pylo_email_key(e.email) = @key)
            AND p.id <> @except AND p.deleted_at IS NULL
@@ -224,19 +225,19 @@ export function suggestEmails(
              OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
                            AND account_id IN (SELECT value FROM json_each(@accounts))))
          UNION ALL
-         SELECT ce.email, 'company', c.name, pylo_email_key(ce.email) = @key
+         SELECT ce.email, 'company', c.id, c.name, pylo_email_key(ce.email) = @key
          FROM company_email ce JOIN company c ON c.id = ce.company_id
          WHERE (lower(ce.email) LIKE @like ESCAPE '\\' OR pylo_email_key(ce.email) = @key)
            AND c.deleted_at IS NULL AND c.home_account_id IN (SELECT value FROM json_each(@accounts)))
        ORDER BY exact DESC, kind DESC, email LIMIT @limit`,
     )
-    .all(params) as { email: string; kind: "person" | "company"; owner: string }[];
+    .all(params) as { email: string; kind: "person" | "company"; owner_id: string; owner: string }[];
   const seen = new Set<string>();
   return rows.flatMap((r) => {
     const email = normalizeEmail(r.email);
-    if (seen.has(`${r.kind}:${email}`)) return [];
-    seen.add(`${r.kind}:${email}`);
-    return [{ email, kind: r.kind, ownerLabel: r.owner }];
+    if (seen.has(`${r.owner_id}:${email}`)) return [];
+    seen.add(`${r.owner_id}:${email}`);
+    return [{ email, kind: r.kind, ownerId: r.owner_id, ownerLabel: r.owner }];
   });
 }
 

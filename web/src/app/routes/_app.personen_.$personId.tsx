@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { PersonDetailPage } from "../../features/people/PersonDetailPage";
+import { PersonDetailPage } from "../../features/person/PersonDetailPage";
 
 export const Route = createFileRoute("/_app/personen_/$personId")({
   component: PersonDetailPage,

@@ -3,6 +3,15 @@ export { ConnectionsList, type Connection } from "./ConnectionsList";
 export { DetailRows, type DetailRow } from "./DetailRows";
 export { EmailList, type EmailSuggestion } from "./EmailList";
 export { EmptyState } from "./EmptyState";
+export { InlineEdit, type InlineEditProps } from "./InlineEdit";
 export { PersonHeader, ScoreBox, type PersonHeaderProps } from "./PersonHeader";
-export { scoreBand, tagColors, tagCandidates, offersCreate, orderedEmails, type ScoreBand } from "./profileRules";
+export {
+  scoreBand,
+  tagColors,
+  tagCandidates,
+  offersCreate,
+  orderedEmails,
+  errorText,
+  type ScoreBand,
+} from "./profileRules";
 export { TagEditor, type TagChip } from "./TagEditor";

@@ -66,3 +66,7 @@ export function orderedEmails<T extends EmailAddress>(emails: readonly T[]): T[]
     (a, b) => Number(!!b.isPrimary) - Number(!!a.isPrimary) || a.email.localeCompare(b.email, undefined),
   );
 }
+
+/** A failure's own message when it has one, else the screen's fixed text. */
+export const errorText = (error: unknown, fallback: string) =>
+  error instanceof Error && error.message ? error.message : fallback;

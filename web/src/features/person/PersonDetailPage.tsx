@@ -1,0 +1,96 @@
+import { getRouteApi, useNavigate } from "@tanstack/react-router";
+import { m } from "../../messages";
+import { TabBar, useBack } from "../../ui";
+import { PersonHeader } from "../profile";
+import { ClaimBanner } from "./ClaimBanner";
+import { PersonActionRow } from "./PersonActionRow";
+import { PersonOverview } from "./PersonOverview";
+import { headerOwners } from "./personModel";
+import { personTabs } from "./personTabs";
+import { useContactActions } from "./useContactActions";
+import { usePersonActions } from "./usePersonActions";
+import { usePersonPage, type PersonTab } from "./usePersonPage";
+import styles from "./person.module.css";
+
+const route = getRouteApi("/_app/personen_/$personId");
+
+/** One person: action row, claim banner, header card, tabs and the overview's cards. */
+export function PersonDetailPage() {
+  const { personId } = route.useParams();
+  const navigate = useNavigate();
+  const back = useBack("/netzwerk");
+  const page = usePersonPage(personId);
+  const actions = usePersonActions(personId);
+  const contact = useContactActions(personId, page.setWorkedAtCompany);
+  const openList = (listId: string) => void navigate({ to: "/listen/$listId", params: { listId } });
+
+  if (page.person.isPending) return <p className={styles.state}>{m.page_loading()}</p>;
+  const person = page.person.data;
+  if (!person) return <p className={`${styles.state} ${styles.error}`}>{m.person_not_found()}</p>;
+  const isMe = page.claim === "mine";
+
+  return (
+    <div className={styles.page}>
+      <PersonActionRow
+        isMe={isMe}
+        onBack={back}
+        onClaim={(claim) => actions.claim(claim ? personId : null)}
+        onChatImport={() => page.setChatImportOpen(true)}
+      />
+      {page.showClaimBanner && (
+        <ClaimBanner
+          isMe={isMe}
+          busy={actions.claimBusy}
+          onClaim={(claim) => actions.claim(claim ? personId : null)}
+          onDismiss={page.dismissClaim}
+        />
+      )}
+      <PersonHeader
+        displayName={person.displayName}
+        imageUrl={person.imageUrl}
+        primaryEmail={person.primaryEmail}
+        phone={person.phones[0]?.phone}
+        meetingsAll={person.meetingsAll}
+        meetings90={person.meetings90}
+        score={person.score}
+        tags={person.tags}
+        tagSuggestions={page.tagSuggestions}
+        onAddTag={actions.addTag}
+        onRemoveTag={actions.removeTag}
+        tagsBusy={actions.tagsBusy}
+        owners={headerOwners(person.sources)}
+        location={person.facts?.location}
+        listChips={page.lists.data?.lists}
+        onOpenList={openList}
+        onRename={(name) => actions.saveField("displayName", name)}
+        renameBusy={actions.updateBusy}
+      />
+      <TabBar tabs={personTabs(person.counts)} active={page.tab} onChange={(key) => page.setTab(key as PersonTab)} />
+      <div key={page.tab} role="tabpanel" className={styles.tabPanel}>
+        {page.tab === "overview" && (
+          <PersonOverview
+            person={person}
+            lists={page.lists.data?.lists}
+            listsLoading={page.lists.isLoading}
+            onOpenList={openList}
+            onSaveField={actions.saveField}
+            saving={actions.updateBusy}
+            email={{
+              add: contact.addEmail,
+              remove: contact.removeEmail,
+              setPrimary: contact.setPrimaryEmail,
+              suggest: contact.suggestEmails,
+            }}
+            phone={{ add: contact.addPhone, remove: contact.removePhone }}
+            attributes={{
+              edit: actions.editAttribute,
+              create: actions.createAttribute,
+              busy: actions.attributeBusy,
+              createBusy: actions.createAttributeBusy,
+            }}
+          />
+        )}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,30 @@
+import type { ListsForSubject, PersonProfile } from "@pylo/contract";
+import { ContactCard, type ContactCardProps } from "./ContactCard";
+import { ListsCard, MetCard, RelationshipCard, UpcomingRow } from "./OverviewCards";
+import styles from "./person.module.css";
+
+interface Props extends Omit<ContactCardProps, "person"> {
+  person: PersonProfile;
+  lists: ListsForSubject["lists"] | undefined;
+  listsLoading: boolean;
+  onOpenList: (listId: string) => void;
+  onSaveField: (field: "birthday" | "metNote" | "introducedBy", value: string | null) => void;
+  saving: boolean;
+}
+
+/** The overview tab: a main column of the person's details, then a grid of cards. */
+export function PersonOverview({ person, lists, listsLoading, onOpenList, onSaveField, saving, ...contact }: Props) {
+  return (
+    <div className={styles.overview}>
+      <div className={styles.mainColumn}>
+        <UpcomingRow birthday={person.birthday} busy={saving} onSave={(value) => onSaveField("birthday", value)} />
+        <ContactCard person={person} {...contact} />
+      </div>
+      <div className={styles.cardGrid}>
+        <ListsCard lists={lists} loading={listsLoading} onOpen={onOpenList} />
+        {person.sources.length > 0 && <RelationshipCard sources={person.sources} />}
+        <MetCard metNote={person.metNote} introducedBy={person.introducedBy} busy={saving} onSave={onSaveField} />
+      </div>
+    </div>
+  );
+}
