@@ -2,9 +2,9 @@ import { useQuery } from "@tanstack/react-query";
 import { getRouteApi, useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { apiQueryUtils } from "../../api";
-import { toast } from "../../app/toast";
 import { m } from "../../messages";
-import { Button, Dropdown, IconCalendar, IconChevronDown, IconDocument, TabBar, useBack } from "../../ui";
+import { TabBar, useBack } from "../../ui";
+import { ProfileActionRow } from "../profile";
 import { CompanyHeader } from "./CompanyHeader";
 import { COMPANY_TABS, CompanyTabPanel, companyTabLabel, type CompanyTab } from "./CompanyTabPanel";
 import { EnrichCompanyDialog } from "./EnrichCompanyDialog";
@@ -31,38 +31,20 @@ export function CompanyDetailPage() {
 
   if (company.isPending) return <p className={styles.state}>{m.page_loading()}</p>;
   if (!company.data) return <p className={`${styles.state} ${styles.error}`}>{m.company_not_found()}</p>;
-  const soon = (key: string) => toast(m.profile_action_soon({ key }));
 
   return (
     <div className={styles.page}>
-      <div className={styles.actions}>
-        <button type="button" className={styles.back} onClick={back}>
-          {m.company_back()}
-        </button>
-        <span className={styles.gap} />
-        <Button variant="secondary" size="sm" icon={<IconDocument size={14} />} onClick={() => soon("note")}>
-          {m.profile_note()}
-        </Button>
-        <Button variant="secondary" size="sm" icon={<IconCalendar size={14} />} onClick={() => soon("task")}>
-          {m.profile_task()}
-        </Button>
-        <Dropdown
-          align="end"
-          options={[
-            { value: "enrich", label: m.company_enrich() },
-            { value: "log", label: m.profile_log_interaction(), soon: true },
-            { value: "merge", label: m.bulk_merge(), soon: true },
-            { value: "export", label: m.profile_export(), soon: true },
-          ]}
-          onChange={(value) => value === "enrich" && enrich.setOpen(true)}
-          trigger={
-            <Button size="sm">
-              {m.profile_more()}
-              <IconChevronDown size={14} />
-            </Button>
-          }
-        />
-      </div>
+      <ProfileActionRow
+        backLabel={m.company_back()}
+        onBack={back}
+        menu={[
+          { value: "enrich", label: m.company_enrich() },
+          { value: "log", label: m.profile_log_interaction(), soon: true },
+          { value: "merge", label: m.bulk_merge(), soon: true },
+          { value: "export", label: m.profile_export(), soon: true },
+        ]}
+        onMenu={(value) => value === "enrich" && enrich.setOpen(true)}
+      />
       <CompanyHeader company={company.data} />
       <TabBar
         tabs={COMPANY_TABS.map((key) => ({ key, label: companyTabLabel[key]() }))}

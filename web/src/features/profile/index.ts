@@ -5,6 +5,7 @@ export { EmailList, type EmailSuggestion } from "./EmailList";
 export { EmptyState } from "./EmptyState";
 export { InlineEdit, type InlineEditProps } from "./InlineEdit";
 export { PersonHeader, ScoreBox, type PersonHeaderProps } from "./PersonHeader";
+export { ProfileActionRow } from "./ProfileActionRow";
 export {
   scoreBand,
   tagColors,
