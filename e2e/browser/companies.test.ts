@@ -123,7 +123,7 @@ describe("companies list", SLOW, () => {
     const dialog = page.getByRole("alertdialog").or(page.getByRole("dialog"));
     await dialog.getByText(`„${name}“ löschen?`).waitFor();
     await dialog.getByRole("button", { name: "Löschen" }).click();
-    await page.getByText("1 Firmen gelöscht.").waitFor();
+    await page.getByText("1 Firma gelöscht.").waitFor();
     await expect.poll(() => countOf(page)).toBe(before - 1);
     expect(await rowNames(page)).not.toContain(name);
     expect(errors).toEqual([]);

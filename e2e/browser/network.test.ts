@@ -149,7 +149,7 @@ describe("network screen", () => {
     await page.getByRole("button", { name: `Aktionen für ${name}` }).click();
     await page.getByRole("menuitemradio", { name: "Löschen" }).click();
     await dialog.getByRole("button", { name: "Löschen" }).click();
-    await page.getByText("1 Kontakte gelöscht.").waitFor();
+    await page.getByText("1 Kontakt gelöscht.").waitFor();
     await expect.poll(() => countOf(page)).toBe(total - 1);
     expect(await rowNames(page)).not.toContain(name);
   });

@@ -22,12 +22,24 @@ export function formatDate(value: Date | string | number): string {
   return Number.isNaN(date.getTime()) ? "" : dateFormat.format(date);
 }
 
+/** The conventions of the current language, for the few texts that follow it. */
+const languageTag = () => (currentLocale() === "en" ? "en-GB" : "de-DE");
+
+/** A count for a message with singular and plural forms: `n` picks the form, `count` is shown. */
+export function counted(n: number): { n: number; count: string } {
+  return { n, count: formatCount(n) };
+}
+
+/** A count with the digit grouping of the current language. */
+export function formatLocalCount(value: number): string {
+  return new Intl.NumberFormat(languageTag()).format(value);
+}
+
 /** Date and time in the conventions of the current language; empty for a time that does not parse. */
 export function formatDateTime(value: Date | string): string {
   const date = value instanceof Date ? value : new Date(value);
   if (Number.isNaN(date.getTime())) return "";
-  const locale = currentLocale() === "en" ? "en-GB" : "de-DE";
-  return new Intl.DateTimeFormat(locale, { dateStyle: "medium", timeStyle: "short" }).format(date);
+  return new Intl.DateTimeFormat(languageTag(), { dateStyle: "medium", timeStyle: "short" }).format(date);
 }
 
 const numericDateFormat = new Intl.DateTimeFormat("de-DE", { day: "2-digit", month: "2-digit", year: "numeric" });

@@ -8,4 +8,12 @@ overwriteSetLocale((locale) => setLocale(locale as Locale));
 
 export { m } from "./paraglide/messages.js";
 export { currentLocale, chooseLocale, storedLocaleChoice, type Locale, type LocaleChoice } from "./locale";
-export { formatCount, formatDate, formatDateTime, formatExpiryDate, formatNumericDate } from "./format";
+export {
+  counted,
+  formatCount,
+  formatDate,
+  formatDateTime,
+  formatExpiryDate,
+  formatLocalCount,
+  formatNumericDate,
+} from "./format";

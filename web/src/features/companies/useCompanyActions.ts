@@ -3,7 +3,7 @@ import type { CompanyListEntry, ListSummary, TeamAccount } from "@pylo/contract"
 import { apiClient, apiQueryUtils } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
-import { formatCount, m } from "../../messages";
+import { counted, formatCount, m } from "../../messages";
 import { COMPANIES_LIST_KEY, CREATE_LIST, deleteTitle } from "./companiesModel";
 
 interface Options {
@@ -66,7 +66,7 @@ export function useCompanyActions(options: Options) {
       apiClient.companies.share({ companyLocalIds: [...selected], targetAccountId }),
     onSuccess: async ({ shared }, targetAccountId) => {
       const team = teams.find((t) => t.accountId === targetAccountId)?.name ?? m.team_title();
-      toast.success(m.toast_shared_with_team({ count: formatCount(shared), team }));
+      toast.success(m.toast_shared_with_team({ ...counted(shared), team }));
       await refresh();
     },
     onError: (error) => toast.error(errorText(error, m.network_toast_share_error())),
@@ -99,7 +99,7 @@ export function useCompanyActions(options: Options) {
   const remove = useMutation({
     mutationFn: (companyLocalIds: string[]) => apiClient.companies.remove({ companyLocalIds }),
     onSuccess: async ({ removed }) => {
-      toast.success(m.companies_deleted({ count: formatCount(removed) }));
+      toast.success(m.companies_deleted(counted(removed)));
       clear();
       closePanel();
       await refresh();

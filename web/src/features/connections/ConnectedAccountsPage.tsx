@@ -99,8 +99,8 @@ export function ConnectedAccountsPage() {
     mutationFn: (account: ConnectedAccountEntry) =>
       apiClient.connections.setSharing({ id: account.id, autoShareContacts: !account.autoShareContacts }),
     onSuccess: ({ shared, revoked }) => {
-      if (shared > 0) toast.success(m.connections_shared_count({ shared }));
-      else if (revoked > 0) toast(m.connections_revoked_count({ revoked }));
+      if (shared > 0) toast.success(m.connections_shared_count({ n: shared, shared }));
+      else if (revoked > 0) toast(m.connections_revoked_count({ n: revoked, revoked }));
       else toast(m.connections_saved());
       void invalidateList();
     },

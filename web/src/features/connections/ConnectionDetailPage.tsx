@@ -96,7 +96,7 @@ export function ConnectionDetailPage() {
       ) : data && data.total > 0 ? (
         <>
           <p className={styles.mutedSmall}>
-            {m.connection_observations_count({ total: data.total, current: data.current })}
+            {m.connection_observations_count({ n: data.total, total: data.total, current: data.current })}
             {data.total > 100 && m.connection_observations_first()}
           </p>
           <div className={styles.observations}>

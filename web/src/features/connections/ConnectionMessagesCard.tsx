@@ -1,6 +1,6 @@
 import { Link } from "@tanstack/react-router";
 import type { ConnectionMessage } from "@pylo/contract";
-import { currentLocale, formatDateTime, m } from "../../messages";
+import { formatDateTime, formatLocalCount, m } from "../../messages";
 import { Avatar, Badge, Button, Card } from "../../ui";
 
 import { useConnectionMessages } from "./useConnectionDetail";
@@ -43,10 +43,13 @@ function MessageItem({ message }: { message: ConnectionMessage }) {
 export function ConnectionMessagesCard({ connectionId }: { connectionId: string }) {
   const { messages, loadMore } = useConnectionMessages(connectionId);
   const data = messages.data;
-  const count = new Intl.NumberFormat(currentLocale() === "en" ? "en-GB" : "de-DE").format(data?.total ?? 0);
   return (
     <Card title={m.connection_messages_title()}>
-      {data && data.total > 0 && <p className={styles.cardLead}>{m.connection_messages_count({ count })}</p>}
+      {data && data.total > 0 && (
+        <p className={styles.cardLead}>
+          {m.connection_messages_count({ n: data.total, count: formatLocalCount(data.total) })}
+        </p>
+      )}
       {messages.isPending ? (
         <p className={styles.mutedSmall}>{m.page_loading()}</p>
       ) : !data || data.rows.length === 0 ? (

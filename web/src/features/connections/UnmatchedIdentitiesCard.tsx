@@ -18,7 +18,7 @@ export function UnmatchedIdentitiesCard() {
   if (total === 0) return null;
   return (
     <Card title={m.connection_unmatched_title()}>
-      <p className={styles.cardLead}>{m.connection_unmatched_lead({ count: total })}</p>
+      <p className={styles.cardLead}>{m.connection_unmatched_lead({ n: total, count: total })}</p>
       <ul className={styles.plainList}>
         {u.unmatched.data!.rows.map((identity) => {
           const editing = u.editing === identity.id;

@@ -4,7 +4,7 @@ import { Link } from "@tanstack/react-router";
 import { useState } from "react";
 import { apiClient, apiQueryUtils } from "../../api";
 import { toast } from "../../app/toast";
-import { formatCount, m } from "../../messages";
+import { counted, m } from "../../messages";
 import { Badge, Button, Card, CompanyLogo, IconMerge, IconSwap } from "../../ui";
 import { confirmMerge, refreshCompanies } from "../companies/useCompanyActions";
 import { initialKeep, pairTone, percent, reasonLabel } from "./companyDuplicates";
@@ -24,14 +24,7 @@ function SideCard({ side, kept }: { side: Side; kept: boolean }) {
       </div>
       <Badge tone={kept ? "green" : "neutral"}>{kept ? m.merge_badge_keep() : m.merge_badge_merge_in()}</Badge>
       <span className={styles.muted}>
-        {[
-          side.hqCity,
-          side.personCount === 1
-            ? m.dupes_people_one({ count: formatCount(side.personCount) })
-            : m.dupes_people_other({ count: formatCount(side.personCount) }),
-        ]
-          .filter(Boolean)
-          .join(" · ")}
+        {[side.hqCity, m.dupes_people(counted(side.personCount))].filter(Boolean).join(" · ")}
       </span>
     </div>
   );
@@ -101,13 +94,7 @@ export function CompanyDuplicatesPage() {
       </Link>
       <div className={styles.titleRow}>
         <h1 className={styles.title}>{m.shell_nav_company_duplicates()}</h1>
-        {pairs.data && (
-          <Badge>
-            {list.length === 1
-              ? m.dupes_count_one({ count: formatCount(1) })
-              : m.dupes_count_other({ count: formatCount(list.length) })}
-          </Badge>
-        )}
+        {pairs.data && <Badge>{m.dupes_count(counted(list.length))}</Badge>}
       </div>
       <p className={styles.muted}>{m.company_dupes_subtitle()}</p>
       {pairs.isPending ? (

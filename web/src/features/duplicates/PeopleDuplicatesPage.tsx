@@ -1,4 +1,4 @@
-import { m } from "../../messages";
+import { counted, m } from "../../messages";
 import { Badge, Card } from "../../ui";
 import { DuplicateCandidateRow } from "./DuplicateCandidateRow";
 import { MergePanel } from "./MergePanel";
@@ -14,13 +14,7 @@ export function PeopleDuplicatesPage() {
       <div className={styles.main}>
         <div className={styles.heading}>
           <h1 className={styles.title}>{m.duplicates_title()}</h1>
-          {list && (
-            <Badge>
-              {list.length === 1
-                ? m.duplicates_count_one({ count: list.length })
-                : m.duplicates_count_other({ count: list.length })}
-            </Badge>
-          )}
+          {list && <Badge>{m.duplicates_count(counted(list.length))}</Badge>}
         </div>
         <p className={styles.lead}>{m.duplicates_lead()}</p>
         {d.candidates.isPending ? (

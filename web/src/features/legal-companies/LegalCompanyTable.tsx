@@ -1,6 +1,6 @@
 import type { LegalOrganisationListEntry } from "@pylo/contract";
 import type { ReactNode } from "react";
-import { formatCount, m } from "../../messages";
+import { counted, formatCount, m } from "../../messages";
 import { Badge, Checkbox } from "../../ui";
 import { useRowSelection, type Selection } from "../tables/useRowSelection";
 import { seatText } from "./legalModel";
@@ -24,11 +24,7 @@ export function LegalCompanyTable({ rows, totalCount, selected, onSelectedChange
   const selection = useRowSelection({ selected, orderedIds: rows.map((r) => r.id), onSelectedChange });
   return (
     <div className={tableStyles.tableCard}>
-      <div className={tableStyles.tableHeader}>
-        {totalCount === 1
-          ? m.legal_count_one({ count: formatCount(totalCount) })
-          : m.legal_count_other({ count: formatCount(totalCount) })}
-      </div>
+      <div className={tableStyles.tableHeader}>{m.legal_count(counted(totalCount))}</div>
       <div className={tableStyles.tableScroll}>
         <table className={tableStyles.table}>
           <thead>

@@ -1,5 +1,5 @@
 import type { RulePreview as Preview } from "@pylo/contract";
-import { formatCount, m } from "../../messages";
+import { counted, m } from "../../messages";
 import styles from "./wizard.module.css";
 
 /** "{count} Treffer" and the sample names; "…" when there are more matches than names. */
@@ -10,7 +10,7 @@ export function RulePreview({ preview, pending }: { preview?: Preview; pending: 
   const more = preview.count > preview.sample.length ? " …" : "";
   return (
     <div className={styles.previewBox} role="status">
-      <strong>{m.lists_preview_count({ count: formatCount(preview.count) })}</strong>{" "}
+      <strong>{m.lists_preview_count(counted(preview.count))}</strong>{" "}
       {preview.count === 0 ? m.lists_preview_none() : `${names}${more}`}
     </div>
   );

@@ -40,7 +40,7 @@ describe("count label", () => {
   it.each([
     ["one company is singular", "company", 1, "1 Firma"],
     ["companies are plural otherwise", "company", 0, "0 Firmen"],
-    ["one person still reads Personen", "person", 1, "1 Personen"],
+    ["one person is singular too", "person", 1, "1 Person"],
     ["German digit grouping", "person", 12398, "12.398 Personen"],
   ] as const)("%s", (_reason, subject, count, expected) => {
     expect(countLabel(subject, count)).toBe(expected);
@@ -51,9 +51,10 @@ describe("relative age", () => {
   it.each([
     ["under an hour", 59 * 60_000, "gerade eben"],
     ["whole hours, rounded down", 23.9 * HOUR, "vor 23 Std."],
-    ["a day", 24 * HOUR, "vor 1 Tagen"],
+    ["a day", 24 * HOUR, "vor 1 Tag"],
     ["six days", 6.9 * 24 * HOUR, "vor 6 Tagen"],
-    ["weeks from the seventh day", 20 * 24 * HOUR, "vor 2 Wochen"],
+    ["a week from the seventh day", 7 * 24 * HOUR, "vor 1 Woche"],
+    ["whole weeks, rounded down", 20 * 24 * HOUR, "vor 2 Wochen"],
   ])("%s", (_reason, age, expected) => {
     expect(relativeAge(new Date(now - age), now)).toBe(expected);
   });

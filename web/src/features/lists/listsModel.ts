@@ -1,16 +1,13 @@
 import type { ListSummary, SubjectType, TeamAccount } from "@pylo/contract";
 import type { DropdownOption } from "../../ui";
-import { formatCount, m } from "../../messages";
+import { counted, m } from "../../messages";
 
 // The lists screens' small rules: count labels, relative ages, row menus and share targets.
 
 const HOUR = 3_600_000;
 
-/** Companies have a singular; people are "Personen" for every count. */
 export function countLabel(subject: SubjectType, count: number): string {
-  const n = formatCount(count);
-  if (subject === "person") return m.lists_count_people({ count: n });
-  return count === 1 ? m.lists_count_company_one({ count: n }) : m.lists_count_companies({ count: n });
+  return subject === "person" ? m.lists_count_people(counted(count)) : m.lists_count_companies(counted(count));
 }
 
 export function relativeAge(updatedAt: Date, now = Date.now()): string {
@@ -18,8 +15,8 @@ export function relativeAge(updatedAt: Date, now = Date.now()): string {
   if (hours < 1) return m.lists_age_now();
   if (hours < 24) return m.lists_age_hours({ hours: String(hours) });
   const days = Math.floor(hours / 24);
-  if (days < 7) return m.lists_age_days({ days: String(days) });
-  return m.lists_age_weeks({ weeks: String(Math.floor(days / 7)) });
+  if (days < 7) return m.lists_age_days({ n: days, days: String(days) });
+  return m.lists_age_weeks({ n: Math.floor(days / 7), weeks: String(Math.floor(days / 7)) });
 }
 
 export type ShareAction = { kind: "share" | "unshare"; accountId: string };

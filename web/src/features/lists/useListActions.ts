@@ -3,7 +3,7 @@ import type { TeamAccount } from "@pylo/contract";
 import { apiClient, apiQueryUtils } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
-import { formatCount, m } from "../../messages";
+import { counted, m } from "../../messages";
 import { accountName, errorText } from "./listsModel";
 
 interface Named {
@@ -64,7 +64,7 @@ export function useListActions(teams: readonly TeamAccount[], onDeleted?: () => 
   const remove = useMutation({
     mutationFn: (list: Named) => apiClient.lists.remove({ ids: [list.id] }),
     onSuccess: async ({ removed }) => {
-      toast.success(m.lists_toast_deleted({ count: formatCount(removed) }));
+      toast.success(m.lists_toast_deleted(counted(removed)));
       onDeleted?.();
       await invalidate(lists());
     },

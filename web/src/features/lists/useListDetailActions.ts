@@ -5,7 +5,7 @@ import { apiClient, apiQueryUtils } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { promptText } from "../../platform";
-import { formatCount, m } from "../../messages";
+import { counted, formatCount, m } from "../../messages";
 import type { FilterTree } from "../filters/filterTree";
 import { errorText } from "./listsModel";
 
@@ -98,7 +98,7 @@ export function useListDetailActions({ listId, subject, clearSelection }: Option
   const freeze = useMutation({
     mutationFn: () => apiClient.lists.freeze({ id: listId }),
     onSuccess: async ({ frozen }) => {
-      toast.success(m.lists_toast_frozen({ count: formatCount(frozen) }));
+      toast.success(m.lists_toast_frozen(counted(frozen)));
       await refresh();
     },
     onError: () => toast.error(m.lists_save_error()),

@@ -109,7 +109,11 @@ export function toRow(entry: PeopleListEntry): NetworkRow {
     lastInteractionAt: entry.lastInteractionAt,
     subtitle:
       entry.meetingsAll > 0
-        ? m.network_subtitle({ meetingsAll: String(entry.meetingsAll), meetings90: String(entry.meetings90) })
+        ? m.network_subtitle({
+            n: entry.meetingsAll,
+            meetingsAll: String(entry.meetingsAll),
+            meetings90: String(entry.meetings90),
+          })
         : entry.primaryEmail,
     tags: entry.tags.map((t) => ({ label: t.name, tone: tagTone(t.color) })),
     role: entry.role,

@@ -3,7 +3,7 @@ import { apiClient, apiQueryUtils } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import type { ListSummary, TeamAccount } from "@pylo/contract";
-import { formatCount, m } from "../../messages";
+import { counted, formatCount, m } from "../../messages";
 import { deletableIds, deleteTitle, type NetworkRow } from "./networkModel";
 
 interface Options {
@@ -43,7 +43,7 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
     mutationFn: (targetAccountId: string) => apiClient.people.share({ personIds: ids(), targetAccountId }),
     onSuccess: async ({ shared, skipped }, targetAccountId) => {
       const team = teams.find((t) => t.accountId === targetAccountId)?.name ?? m.team_title();
-      if (shared > 0) toast.success(m.toast_shared_with_team({ count: formatCount(shared), team }));
+      if (shared > 0) toast.success(m.toast_shared_with_team({ ...counted(shared), team }));
       if (skipped > 0) toast(m.network_toast_skipped({ count: formatCount(skipped) }));
       await refreshPeople();
     },
@@ -53,7 +53,7 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
   const tag = useMutation({
     mutationFn: (name: string) => apiClient.tags.assignMany({ personIds: ids(), name }),
     onSuccess: async ({ name, assigned }) => {
-      toast.success(m.network_toast_tagged({ name, count: formatCount(assigned) }));
+      toast.success(m.network_toast_tagged({ name, ...counted(assigned) }));
       await refreshPeople();
     },
     onError: () => toast.error(m.toast_tag_apply_error()),
@@ -62,7 +62,7 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
   const untag = useMutation({
     mutationFn: (name: string) => apiClient.tags.unassignMany({ personIds: ids(), name }),
     onSuccess: async ({ removed }, name) => {
-      toast(m.network_toast_untagged({ name, count: formatCount(removed) }));
+      toast(m.network_toast_untagged({ name, ...counted(removed) }));
       await refreshPeople();
     },
     onError: () => toast.error(m.network_toast_untag_error()),
@@ -71,7 +71,7 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
   const remove = useMutation({
     mutationFn: (personIds: string[]) => apiClient.people.remove({ personIds }),
     onSuccess: async ({ deleted }) => {
-      toast.success(m.network_toast_deleted({ count: formatCount(deleted) }));
+      toast.success(m.network_toast_deleted(counted(deleted)));
       clear();
       await refreshPeople();
     },

@@ -107,7 +107,11 @@ export function PersonHeader(props: PersonHeaderProps) {
           )}
           <span>
             <IconUsers size={14} />
-            {m.person_interactions_line({ all: String(props.meetingsAll), recent: String(props.meetings90) })}
+            {m.person_interactions_line({
+              n: props.meetingsAll,
+              all: String(props.meetingsAll),
+              recent: String(props.meetings90),
+            })}
           </span>
         </div>
         <div className={styles.chipLine}>

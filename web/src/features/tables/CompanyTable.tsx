@@ -1,5 +1,5 @@
 import { Fragment, type ReactNode } from "react";
-import { formatCount, m } from "../../messages";
+import { counted, m } from "../../messages";
 import { Badge, type BadgeTone, Button, Checkbox, CompanyLogo, Dropdown, IconChevronDown, PlainAvatar } from "../../ui";
 import { OriginBadge } from "./PeopleTable";
 import { useRowSelection, type Selection } from "./useRowSelection";
@@ -72,11 +72,7 @@ export function CompanyTable({
   return (
     <div className={styles.tableCard}>
       {totalCount !== undefined && (
-        <div className={styles.tableHeader}>
-          {totalCount === 1
-            ? m.company_count_header_one({ count: formatCount(totalCount) })
-            : m.company_count_header_other({ count: formatCount(totalCount) })}
-        </div>
+        <div className={styles.tableHeader}>{m.company_count_header(counted(totalCount))}</div>
       )}
       <div className={styles.tableScroll}>
         <table className={styles.table}>

@@ -1,6 +1,6 @@
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type Ref } from "react";
 import { fitColumns, useElementWidth, type ColumnSpec } from "./columnFit";
-import { formatCount, formatDate, m } from "../../messages";
+import { counted, formatDate, m } from "../../messages";
 import { Avatar, Badge, type BadgeTone, Checkbox, Dropdown, type DropdownOption, IconLock, ScoreRing } from "../../ui";
 import { RowCheckbox } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
@@ -365,9 +365,7 @@ export function PeopleTable({
 
   return (
     <div ref={ref} className={styles.tableCard} aria-busy={busy || undefined}>
-      {totalCount !== undefined && (
-        <div className={styles.tableHeader}>{m.people_count({ count: formatCount(totalCount) })}</div>
-      )}
+      {totalCount !== undefined && <div className={styles.tableHeader}>{m.people_count(counted(totalCount))}</div>}
       <div ref={scrollRef} className={styles.tableScroll}>
         <table
           className={`${styles.table} ${styles.fitted}`}

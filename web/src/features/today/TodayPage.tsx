@@ -162,7 +162,11 @@ function CoolingCard({ data, locale }: { data: HeuteOverview; locale: TodayLocal
   return (
     <Card
       title={m.today_cooling_title()}
-      action={<span className={styles.hint}>{m.today_cooling_hint({ days: String(data.coolingAfterDays) })}</span>}
+      action={
+        <span className={styles.hint}>
+          {m.today_cooling_hint({ n: data.coolingAfterDays, days: String(data.coolingAfterDays) })}
+        </span>
+      }
     >
       {data.cooling.length === 0 ? (
         <p className={styles.empty}>{m.today_cooling_empty()}</p>
@@ -193,7 +197,11 @@ function BirthdaysCard({ data, locale }: { data: HeuteOverview; locale: TodayLoc
           {m.today_birthdays_title()}
         </span>
       }
-      action={<span className={styles.hint}>{m.today_birthdays_hint({ days: String(data.birthdayWindowDays) })}</span>}
+      action={
+        <span className={styles.hint}>
+          {m.today_birthdays_hint({ n: data.birthdayWindowDays, days: String(data.birthdayWindowDays) })}
+        </span>
+      }
     >
       {data.upcomingBirthdays.length === 0 ? (
         <p className={styles.empty}>{m.today_birthdays_empty()}</p>
