@@ -61,6 +61,12 @@ describe("counted messages", () => {
       m.person_interactions_line({ n: 1, all: "1", recent: "0" }, { locale: "en" }),
       "1 interaction · 0 in the last 90 days",
     ],
+    [
+      "the form of each of two counts",
+      "de",
+      m.duplicates_person_counts({ nObservations: 1, nMeetings: 3, observations: 1, meetings: 3 }, { locale: "de" }),
+      "1 Beobachtung · 3 Meetings",
+    ],
     ["one company", "de", m.company_count_header(counted(1), { locale: "de" }), "1 Firma"],
     ["two companies", "en", m.company_count_header(counted(2), { locale: "en" }), "2 companies"],
   ])("%s (%s)", (_reason, _locale, text, expected) => {

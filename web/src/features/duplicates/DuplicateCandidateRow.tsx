@@ -12,7 +12,12 @@ function PersonSummary({ person }: { person: DuplicatePerson }) {
         <span className={styles.personName}>{person.displayName}</span>
         <span className={styles.muted}>{person.primaryEmail ?? m.duplicates_no_email()}</span>
         <span className={styles.muted}>
-          {m.duplicates_person_counts({ observations: person.observations, meetings: person.meetingsAll })}
+          {m.duplicates_person_counts({
+            nObservations: person.observations,
+            nMeetings: person.meetingsAll,
+            observations: person.observations,
+            meetings: person.meetingsAll,
+          })}
         </span>
       </span>
     </span>

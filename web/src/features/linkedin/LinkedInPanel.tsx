@@ -355,6 +355,8 @@ function ConnectionView({ connection, now, progress, waiting, signInIncomplete, 
       {progress && (
         <p className={styles.progress}>
           {m.linkedin_progress({
+            nDiscovered: progress.total ?? 0,
+            nEnriched: progress.enriched ?? 0,
             discovered: progress.total ?? 0,
             enriched: progress.enriched ?? 0,
             review: progress.review ?? 0,
