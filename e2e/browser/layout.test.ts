@@ -82,6 +82,34 @@ describe("people table", () => {
   });
 });
 
+describe("other record tables", () => {
+  // No table box scrolls sideways and every row menu stays inside it; columns give way instead.
+  it.each(
+    SIZES.flatMap((size) =>
+      [
+        { path: "/companies", columns: size.width >= 1440 ? 8 : size.width >= 1280 ? 6 : 4 },
+        { path: "/legal-companies", columns: size.width >= 1440 ? 7 : size.width >= 1280 ? 6 : 3 },
+        { path: "/listen", columns: size.width >= 1280 ? 6 : 4 },
+      ].map((c) => ({ ...size, ...c })),
+    ),
+  )("fit at $width×$height on $path with $columns columns", async ({ width, height, path, columns }) => {
+    const page = await open(path, width, height);
+    await page.locator("main table tbody tr").first().waitFor();
+    const measured = await page.evaluate(() => {
+      const table = document.querySelector("main table")!;
+      const scroller = table.parentElement!;
+      const box = scroller.getBoundingClientRect();
+      const menus = [...table.querySelectorAll("tbody tr td:last-child button")].map((b) => b.getBoundingClientRect());
+      return {
+        overflow: scroller.scrollWidth - scroller.clientWidth,
+        menusOutside: menus.filter((m) => m.left < box.left || m.right > box.right).length,
+        columns: table.querySelectorAll("thead th").length,
+      };
+    });
+    expect(measured).toEqual({ overflow: 0, menusOutside: 0, columns });
+  });
+});
+
 describe("bulk-action bar and sync dock", () => {
   it.each(
     [...SIZES, { width: 801, height: 700 }].flatMap((size) =>

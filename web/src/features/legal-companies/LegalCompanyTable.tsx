@@ -2,6 +2,8 @@ import type { LegalOrganisationListEntry } from "@pylo/contract";
 import type { ReactNode } from "react";
 import { counted, formatCount, m } from "../../messages";
 import { Badge, Checkbox } from "../../ui";
+import { useColumnFit, type ColumnSpec } from "../tables/columnFit";
+import { FittedColGroup } from "../tables/FittedColGroup";
 import { useRowSelection, type Selection } from "../tables/useRowSelection";
 import { seatText } from "./legalModel";
 import tableStyles from "../tables/tables.module.css";
@@ -16,17 +18,30 @@ interface Props {
   footer: ReactNode;
 }
 
+// The counts go first, then the register; the seat stays longest beside the name.
+const COLUMNS: ColumnSpec[] = [
+  { key: "check", width: 40, rank: 0 },
+  { key: "name", width: 220, rank: 0 },
+  { key: "form", width: 130, rank: 4 },
+  { key: "seat", width: 160, rank: 2 },
+  { key: "register", width: 150, rank: 3 },
+  { key: "brands", width: 90, rank: 5 },
+  { key: "funding", width: 90, rank: 6 },
+];
+
 // A press on these inside a row does its own thing, not open the organisation.
 const OWN_CONTROLS = "input, button, a, [role='checkbox']";
 
 /** Legal organisations in the table look; a press on a row opens the organisation. */
 export function LegalCompanyTable({ rows, totalCount, selected, onSelectedChange, onOpen, footer }: Props) {
   const selection = useRowSelection({ selected, orderedIds: rows.map((r) => r.id), onSelectedChange });
+  const { scrollRef, visible, shown, minWidth } = useColumnFit(COLUMNS);
   return (
     <div className={tableStyles.tableCard}>
       <div className={tableStyles.tableHeader}>{m.legal_count(counted(totalCount))}</div>
-      <div className={tableStyles.tableScroll}>
-        <table className={tableStyles.table}>
+      <div ref={scrollRef} className={tableStyles.tableScroll}>
+        <table className={`${tableStyles.table} ${tableStyles.fitted}`} style={{ minWidth }}>
+          <FittedColGroup columns={visible} flexible="name" />
           <thead>
             <tr>
               <th className={tableStyles.checkCell}>
@@ -37,11 +52,11 @@ export function LegalCompanyTable({ rows, totalCount, selected, onSelectedChange
                 />
               </th>
               <th>{m.legal_col_org()}</th>
-              <th>{m.legal_col_form()}</th>
-              <th>{m.legal_col_seat()}</th>
-              <th>{m.legal_col_register()}</th>
-              <th>{m.legal_col_brands()}</th>
-              <th>{m.funding_tab()}</th>
+              {shown.has("form") && <th>{m.legal_col_form()}</th>}
+              {shown.has("seat") && <th>{m.legal_col_seat()}</th>}
+              {shown.has("register") && <th>{m.legal_col_register()}</th>}
+              {shown.has("brands") && <th>{m.legal_col_brands()}</th>}
+              {shown.has("funding") && <th>{m.funding_tab()}</th>}
             </tr>
           </thead>
           <tbody>
@@ -69,11 +84,11 @@ export function LegalCompanyTable({ rows, totalCount, selected, onSelectedChange
                     )}
                   </span>
                 </td>
-                <td>{row.legalForm || "–"}</td>
-                <td>{seatText(row.seatCity, row.seatCountry)}</td>
-                <td>{row.registerNumber || "–"}</td>
-                <td>{formatCount(row.brandCount)}</td>
-                <td>{formatCount(row.fundingCount)}</td>
+                {shown.has("form") && <td className={tableStyles.clip}>{row.legalForm || "–"}</td>}
+                {shown.has("seat") && <td className={tableStyles.clip}>{seatText(row.seatCity, row.seatCountry)}</td>}
+                {shown.has("register") && <td className={tableStyles.clip}>{row.registerNumber || "–"}</td>}
+                {shown.has("brands") && <td>{formatCount(row.brandCount)}</td>}
+                {shown.has("funding") && <td>{formatCount(row.fundingCount)}</td>}
               </tr>
             ))}
           </tbody>

@@ -1,6 +1,8 @@
 import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Avatar, Badge, IconBuilding, IconUsers } from "../../ui";
+import { useColumnFit, type ColumnSpec } from "../tables/columnFit";
+import { FittedColGroup } from "../tables/FittedColGroup";
 import { RowMenu } from "../tables/RowMenu";
 import { KindBadge } from "./ListCards";
 import { relativeAge, rowMenuOptions } from "./listsModel";
@@ -29,18 +31,30 @@ function SharedCell({ list }: { list: ListSummary }) {
   );
 }
 
+// Who it is shared with goes first, the size last.
+const COLUMNS: ColumnSpec[] = [
+  { key: "name", width: 200, rank: 0 },
+  { key: "kind", width: 120, rank: 3 },
+  { key: "size", width: 80, rank: 1 },
+  { key: "updated", width: 130, rank: 2 },
+  { key: "shared", width: 130, rank: 4 },
+  { key: "actions", width: 48, rank: 0 },
+];
+
 export function ListsTable({ lists, teams, onOpen, onMenu }: Props) {
+  const { scrollRef, visible, shown, minWidth } = useColumnFit(COLUMNS);
   return (
     <>
-      <div className={styles.tableWrap}>
-        <table className={styles.table}>
+      <div ref={scrollRef} className={styles.tableWrap}>
+        <table className={`${styles.table} ${styles.fitted}`} style={{ minWidth }}>
+          <FittedColGroup columns={visible} flexible="name" />
           <thead>
             <tr>
               <th>{m.lists_name()}</th>
-              <th>{m.lists_col_type()}</th>
-              <th className={styles.numeric}>{m.lists_col_size()}</th>
-              <th>{m.lists_col_updated()}</th>
-              <th>{m.lists_col_shared()}</th>
+              {shown.has("kind") && <th>{m.lists_col_type()}</th>}
+              {shown.has("size") && <th className={styles.numeric}>{m.lists_col_size()}</th>}
+              {shown.has("updated") && <th>{m.lists_col_updated()}</th>}
+              {shown.has("shared") && <th>{m.lists_col_shared()}</th>}
               <th aria-label={m.lists_actions()} />
             </tr>
           </thead>
@@ -58,14 +72,18 @@ export function ListsTable({ lists, teams, onOpen, onMenu }: Props) {
                     </span>
                   </button>
                 </td>
-                <td>
-                  <KindBadge kind={list.kind} />
-                </td>
-                <td className={styles.numeric}>{formatCount(list.size)}</td>
-                <td className={styles.muted}>{relativeAge(list.updatedAt)}</td>
-                <td>
-                  <SharedCell list={list} />
-                </td>
+                {shown.has("kind") && (
+                  <td>
+                    <KindBadge kind={list.kind} />
+                  </td>
+                )}
+                {shown.has("size") && <td className={styles.numeric}>{formatCount(list.size)}</td>}
+                {shown.has("updated") && <td className={styles.muted}>{relativeAge(list.updatedAt)}</td>}
+                {shown.has("shared") && (
+                  <td>
+                    <SharedCell list={list} />
+                  </td>
+                )}
                 <td className={styles.actionsCell}>
                   <RowMenu
                     label={m.lists_actions_for({ name: list.name })}

@@ -1,6 +1,8 @@
 import { Fragment, type ReactNode } from "react";
 import { counted, m } from "../../messages";
 import { Badge, type BadgeTone, Button, Checkbox, CompanyLogo, Dropdown, IconChevronDown, PlainAvatar } from "../../ui";
+import { useColumnFit, type ColumnSpec } from "./columnFit";
+import { FittedColGroup } from "./FittedColGroup";
 import { OriginBadge } from "./PeopleTable";
 import { useRowSelection, type Selection } from "./useRowSelection";
 import styles from "./tables.module.css";
@@ -40,8 +42,19 @@ export interface CompanyTableProps {
   footer?: ReactNode;
 }
 
-const COLUMN_COUNT = 8;
 const NOTHING: Selection = new Set();
+
+// Stage and type go first; the last activity drops its faces before the town goes.
+const COLUMNS: ColumnSpec[] = [
+  { key: "check", width: 40, rank: 0 },
+  { key: "name", width: 200, rank: 0 },
+  { key: "type", width: 110, rank: 6 },
+  { key: "industry", width: 130, rank: 5 },
+  { key: "hq", width: 130, rank: 3 },
+  { key: "stage", width: 110, rank: 7 },
+  { key: "last", width: 170, rank: 2, compact: { width: 120, rank: 4 } },
+  { key: "actions", width: 84, rank: 0 },
+];
 
 /** Companies as a table with an expandable people row; the selection is always the screen's. */
 export function CompanyTable({
@@ -68,14 +81,17 @@ export function CompanyTable({
   });
   const badge = (value?: { label: string; tone: BadgeTone } | null) =>
     value ? <Badge tone={value.tone}>{value.label}</Badge> : "–";
+  const { scrollRef, visible, shown, minWidth } = useColumnFit(COLUMNS);
+  const lastCompact = visible.some((c) => c.key === "last" && c.compact);
 
   return (
     <div className={styles.tableCard}>
       {totalCount !== undefined && (
         <div className={styles.tableHeader}>{m.company_count_header(counted(totalCount))}</div>
       )}
-      <div className={styles.tableScroll}>
-        <table className={styles.table}>
+      <div ref={scrollRef} className={styles.tableScroll}>
+        <table className={`${styles.table} ${styles.fitted}`} style={{ minWidth }}>
+          <FittedColGroup columns={visible} flexible="name" />
           <thead>
             <tr>
               <th className={styles.checkCell}>
@@ -86,11 +102,11 @@ export function CompanyTable({
                 />
               </th>
               <th>{m.table_col_company()}</th>
-              <th>{m.table_col_type()}</th>
-              <th>{m.table_col_industry()}</th>
-              <th>{m.table_col_hq()}</th>
-              <th>{m.table_col_stage()}</th>
-              <th>{m.table_col_last_activity()}</th>
+              {shown.has("type") && <th>{m.table_col_type()}</th>}
+              {shown.has("industry") && <th>{m.table_col_industry()}</th>}
+              {shown.has("hq") && <th>{m.table_col_hq()}</th>}
+              {shown.has("stage") && <th>{m.table_col_stage()}</th>}
+              {shown.has("last") && <th>{m.table_col_last_activity()}</th>}
               <th className={styles.actionsCell}>
                 <span className={styles.visuallyHidden}>{m.table_col_expand()}</span>
               </th>
@@ -136,23 +152,25 @@ export function CompanyTable({
                         </div>
                       </div>
                     </td>
-                    <td>{badge(row.type)}</td>
-                    <td>{row.industry || "–"}</td>
-                    <td>{row.hqCity || "–"}</td>
-                    <td>{badge(row.stage)}</td>
-                    <td>
-                      <span className={styles.sources}>
-                        {row.lastActivity || "–"}
-                        {row.activityPeople?.length ? (
-                          <span className={styles.avatarStack}>
-                            {row.activityPeople.slice(0, 3).map((name) => (
-                              <PlainAvatar key={name} name={name} size={24} />
-                            ))}
-                          </span>
-                        ) : null}
-                      </span>
-                    </td>
-                    <td>
+                    {shown.has("type") && <td>{badge(row.type)}</td>}
+                    {shown.has("industry") && <td className={styles.clip}>{row.industry || "–"}</td>}
+                    {shown.has("hq") && <td className={styles.clip}>{row.hqCity || "–"}</td>}
+                    {shown.has("stage") && <td>{badge(row.stage)}</td>}
+                    {shown.has("last") && (
+                      <td className={styles.clip}>
+                        <span className={styles.sources}>
+                          {row.lastActivity || "–"}
+                          {!lastCompact && row.activityPeople?.length ? (
+                            <span className={styles.avatarStack}>
+                              {row.activityPeople.slice(0, 3).map((name) => (
+                                <PlainAvatar key={name} name={name} size={24} />
+                              ))}
+                            </span>
+                          ) : null}
+                        </span>
+                      </td>
+                    )}
+                    <td className={styles.actionsCell}>
                       <span className={styles.lastCell}>
                         <button
                           type="button"
@@ -192,7 +210,7 @@ export function CompanyTable({
                   </tr>
                   {expanded && (
                     <tr>
-                      <td colSpan={COLUMN_COUNT}>{expandedContent}</td>
+                      <td colSpan={visible.length}>{expandedContent}</td>
                     </tr>
                   )}
                 </Fragment>

@@ -1,5 +1,6 @@
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type Ref } from "react";
-import { fitColumns, useElementWidth, type ColumnSpec } from "./columnFit";
+import { useColumnFit, type ColumnSpec } from "./columnFit";
+import { FittedColGroup } from "./FittedColGroup";
 import { counted, formatDate, m } from "../../messages";
 import { Avatar, Badge, type BadgeTone, Checkbox, Dropdown, type DropdownOption, IconLock, ScoreRing } from "../../ui";
 import { RowCheckbox } from "./RowCheckbox";
@@ -349,16 +350,9 @@ export function PeopleTable({
   const onAction = useCallback((id: string, action: PeopleRowAction) => handlers.current.onRowAction?.(id, action), []);
   const onOpen = useCallback((id: string) => handlers.current.onOpenPerson?.(id), []);
 
-  const scrollRef = useRef<HTMLDivElement>(null);
-  const available = useElementWidth(scrollRef);
-  const columns = peopleColumns({
-    showSources,
-    showCompany,
-    showTags,
-    extraColumns,
-    withAddColumn: addColumnSlot != null,
-  });
-  const visible = fitColumns(columns, available);
+  const { scrollRef, visible, minWidth } = useColumnFit(
+    peopleColumns({ showSources, showCompany, showTags, extraColumns, withAddColumn: addColumnSlot != null }),
+  );
   // The rows compare their props: one string says which columns they show, and which compact.
   const layout = visible.map((c) => (c.compact ? `compact:${c.key} ${c.key}` : c.key)).join(" ");
   const shown = useMemo(() => new Set(layout.split(" ")), [layout]);
@@ -367,15 +361,8 @@ export function PeopleTable({
     <div ref={ref} className={styles.tableCard} aria-busy={busy || undefined}>
       {totalCount !== undefined && <div className={styles.tableHeader}>{m.people_count(counted(totalCount))}</div>}
       <div ref={scrollRef} className={styles.tableScroll}>
-        <table
-          className={`${styles.table} ${styles.fitted}`}
-          style={{ minWidth: visible.reduce((sum, c) => sum + c.width, 0) }}
-        >
-          <colgroup>
-            {visible.map((c) => (
-              <col key={c.key} style={c.key === "name" ? undefined : { width: c.width }} />
-            ))}
-          </colgroup>
+        <table className={`${styles.table} ${styles.fitted}`} style={{ minWidth }}>
+          <FittedColGroup columns={visible} flexible="name" />
           <thead>
             <tr>
               <th className={styles.checkCell}>

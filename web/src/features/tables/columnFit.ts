@@ -1,4 +1,4 @@
-import { useLayoutEffect, useState, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 /**
  * A column of a record table. `width` is what it takes; `rank` says how early it gives way when
@@ -55,4 +55,19 @@ export function useElementWidth(ref: RefObject<HTMLElement | null>): number | un
     return () => observer.disconnect();
   }, [ref]);
   return width;
+}
+
+/**
+ * Fits the columns to the width of the table's scroll box: `scrollRef` goes on that box, `shown`
+ * holds the keys on show, and the table is at least `minWidth` wide so nothing squeezes below it.
+ */
+export function useColumnFit(columns: readonly ColumnSpec[]) {
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const visible = fitColumns(columns, useElementWidth(scrollRef));
+  return {
+    scrollRef,
+    visible,
+    shown: new Set(visible.map((c) => c.key)),
+    minWidth: visible.reduce((sum, c) => sum + c.width, 0),
+  };
 }
