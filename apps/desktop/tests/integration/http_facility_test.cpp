@@ -3,9 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <limits>
 #include <random>
 
 #include "bridge_support.hpp"
@@ -251,25 +253,60 @@ TEST(HttpFacility, CancelWhileWaitingForTheAnswerAndConcurrentRequests) {
 TEST(HttpFacility, BadConfigurationsAndFailuresAreClearErrors) {
   Fixture f([](const HttpRequestSeen&) { return HttpReply{204, {}, "", {}}; });
   const std::string url = f.server.url("/in/x");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double infinity = std::numeric_limits<double>::infinity();
   struct Case {
+    const char* reason;
     Json config;
     const char* expected;
   };
   const Case cases[] = {
-      {{{"method", "GET"}, {"url", url}, {"proxy", {{"all", "http://proxy"}}}}, "`proxy` is not supported"},
-      {{{"method", "GET"}, {"url", url}, {"danger", {{"acceptInvalidCerts", true}}}}, "certificate checks"},
-      {{{"method", "GET"}, {"url", url}, {"headers", Json::array({Json::array({"Host", "evil"})})}},
+      {"a page may not pick its own proxy",
+       {{"method", "GET"}, {"url", url}, {"proxy", {{"all", "http://proxy"}}}},
+       "`proxy` is not supported"},
+      {"certificate checks stay on",
+       {{"method", "GET"}, {"url", url}, {"danger", {{"acceptInvalidCerts", true}}}},
+       "certificate checks"},
+      {"routing headers are curl's",
+       {{"method", "GET"}, {"url", url}, {"headers", Json::array({Json::array({"Host", "evil"})})}},
        "header Host is set by the facility"},
-      {{{"method", "GET"}, {"url", url}, {"headers", Json::array({Json::array({"X-A", "b\r\nX-Injected: 1"})})}},
+      {"a line break would split the request",
+       {{"method", "GET"}, {"url", url}, {"headers", Json::array({Json::array({"X-A", "b\r\nX-Injected: 1"})})}},
        "invalid value of header X-A"},
-      {{{"method", "GE T"}, {"url", url}}, "`method` must be an HTTP method"},
-      {{{"method", "GET"}, {"url", 5}}, "`url` must be a string"},
-      {{{"method", "POST"}, {"url", url}, {"data", "text"}}, "`data` must be bytes or null"},
+      {"a method is a token", {{"method", "GE T"}, {"url", url}}, "`method` must be an HTTP method"},
+      {"an address is text", {{"method", "GET"}, {"url", 5}}, "`url` must be a string"},
+      {"a body is bytes", {{"method", "POST"}, {"url", url}, {"data", "text"}}, "`data` must be bytes or null"},
+      {"the message names the whole character, not its first byte",
+       {{"method", "GET"}, {"url", "http://b\u00fccher.example/in/x"}},
+       "invalid character '\u00fc' in host"},
+      {"a four-byte character too",
+       {{"method", "GET"}, {"url", "http://\U0001F600.example/"}},
+       "invalid character '\U0001F600' in host"},
+      {"cast to an integer, 1e308 is undefined",
+       {{"method", "GET"}, {"url", url}, {"connectTimeout", 1e308}},
+       "`connectTimeout` must be milliseconds from 0 to 2147483647"},
+      {"longer than any page timer",
+       {{"method", "GET"}, {"url", url}, {"connectTimeout", 2147483648.0}},
+       "`connectTimeout` must be milliseconds"},
+      {"NaN compares false with every limit",
+       {{"method", "GET"}, {"url", url}, {"connectTimeout", nan}},
+       "`connectTimeout` must be milliseconds"},
+      {"no endless wait",
+       {{"method", "GET"}, {"url", url}, {"connectTimeout", infinity}},
+       "`connectTimeout` must be milliseconds"},
+      {"a delay is not negative",
+       {{"method", "GET"}, {"url", url}, {"connectTimeout", -1}},
+       "`connectTimeout` must be milliseconds"},
+      {"a delay is a number",
+       {{"method", "GET"}, {"url", url}, {"connectTimeout", "1000"}},
+       "`connectTimeout` must be milliseconds"},
   };
   for (const auto& c : cases) {
     auto rid = f.call(kHttpFetch, {{"clientConfig", c.config}});
-    ASSERT_FALSE(rid.has_value()) << c.config.dump();
-    EXPECT_NE(rid.error().find(c.expected), std::string::npos) << rid.error();
+    ASSERT_FALSE(rid.has_value()) << c.reason;
+    EXPECT_NE(rid.error().find(c.expected), std::string::npos) << c.reason << ": " << rid.error();
+    EXPECT_TRUE(g_utf8_validate(rid.error().data(), static_cast<gssize>(rid.error().size()), nullptr))
+        << c.reason << ": " << rid.error();
   }
   EXPECT_TRUE(f.server.requests().empty());
   EXPECT_FALSE(f.call(kHttpFetchSend, {{"rid", 999}}));
@@ -280,6 +317,10 @@ TEST(HttpFacility, BadConfigurationsAndFailuresAreClearErrors) {
   auto refused = f.send("http://127.0.0.1:9/x");
   ASSERT_FALSE(refused.has_value());
   EXPECT_NE(refused.error().find("error sending request for url (http://127.0.0.1:9/x)"), std::string::npos);
+
+  // The longest connect timeout a page may give is taken.
+  auto patient = f.send(url, "GET", nullptr, {{"connectTimeout", 2147483647}});
+  ASSERT_TRUE(patient) << patient.error();
 
   // A body given as a list of byte values is taken as bytes.
   auto listed = f.send(url, "PUT", Json::array({104, 105}));

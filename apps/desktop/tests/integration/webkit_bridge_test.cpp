@@ -39,6 +39,8 @@ class ProbeHandler final : public toolkit::InvokeHandler {
         responder->resolve("second");
         responder->reject("third");
       }).detach();
+    } else if (request.command == "reject_cut_text") {
+      responder->reject("host b\xC3");  // "bü" cut after the first byte of "ü"
     } else if (request.command == "drop") {
       // The responder goes out of scope unanswered.
     } else if (request.command == "plugin:event|listen") {
@@ -91,6 +93,7 @@ constexpr const char* kProbe = R"js((async () => {
   out.late = await ipc.invoke('late_twice');
   out.dropped = await ipc.invoke('drop').then(() => 'resolved', (e) => e);
   out.unknown = await ipc.invoke('nope').then(() => 'resolved', (e) => e);
+  out.cutText = await ipc.invoke('reject_cut_text').then(() => 'resolved', (e) => e);
   const seen = [];
   const unlisten = await ipc.listen('probe-event', (p) => seen.push(p));
   await ipc.invoke('emit', { event: 'probe-event', payload: { a: 1 } });
@@ -188,6 +191,8 @@ TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
   EXPECT_EQ(r["late"], "first");
   EXPECT_EQ(r["dropped"], "the call ended without an answer");
   EXPECT_EQ(r["unknown"], "unknown");
+  // A refusal whose text is not UTF-8 still reaches the page as text.
+  EXPECT_EQ(r["cutText"], "host b\uFFFD");
   // Events reach the subscribed handler until it unsubscribes.
   EXPECT_EQ(r["events"], Json::array({{{"a", 1}}}));
   EXPECT_EQ(r["eventBeforeAnswer"], true) << "an event a command emits arrives before its answer";

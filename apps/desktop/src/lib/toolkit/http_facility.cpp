@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <span>
@@ -22,6 +23,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr const char* kCancelled = "Request cancelled";
+// The longest delay a page's own timers know (2^31 - 1 ms).
+constexpr std::int64_t kMaxConnectTimeoutMs = 2147483647;
 
 std::string lower(std::string_view s) {
   std::string out(s);
@@ -220,8 +223,11 @@ std::expected<HttpRequest, std::string> read_client_config(const Json& args) {
     request.max_redirections = static_cast<unsigned>(std::min<std::uint64_t>(*n, 1000));
   }
   if (const Json* timeout = field("connectTimeout")) {
-    if (!timeout->is_number() || timeout->get<double>() < 0) return bad("`connectTimeout` must be milliseconds");
-    request.connect_timeout = std::chrono::milliseconds(static_cast<long>(timeout->get<double>()));
+    // Checked as a double before any conversion: 1e308 or NaN cast to an integer is undefined.
+    double ms = timeout->is_number() ? timeout->get<double>() : -1;
+    if (!(ms >= 0 && ms <= kMaxConnectTimeoutMs))
+      return bad(fmt::format("`connectTimeout` must be milliseconds from 0 to {}", kMaxConnectTimeoutMs));
+    request.connect_timeout = std::chrono::milliseconds(static_cast<std::int64_t>(ms));
   }
   // The system's proxy settings apply to every request; a page may not choose its own proxy,
   // nor switch certificate checks off.

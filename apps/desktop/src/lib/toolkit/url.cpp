@@ -95,6 +95,27 @@ std::string remove_dot_segments(std::string_view path) {
   return result;
 }
 
+// The whole character starting at `i`, for messages: a message cut inside a UTF-8 sequence is no
+// longer text. A byte that starts no well-formed sequence is written as an escape.
+std::string character_at(std::string_view s, std::size_t i) {
+  auto lead = static_cast<unsigned char>(s[i]);
+  std::size_t length = lead < 0x80                    ? 1
+                       : lead >= 0xC2 && lead <= 0xDF ? 2
+                       : lead >= 0xE0 && lead <= 0xEF ? 3
+                       : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                      : 0;
+  bool whole = length > 0 && i + length <= s.size();
+  for (std::size_t k = 1; whole && k < length; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+  if (whole && length >= 3) {
+    // Overlong forms, surrogates and code points past U+10FFFF.
+    auto second = static_cast<unsigned char>(s[i + 1]);
+    whole = !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0) && !(lead == 0xF0 && second < 0x90) &&
+            !(lead == 0xF4 && second >= 0x90);
+  }
+  if (whole) return std::string(s.substr(i, length));
+  return fmt::format("\\x{:02X}", lead);
+}
+
 std::expected<std::string, std::string> parse_host(std::string_view host) {
   if (host.empty()) return std::unexpected(std::string("missing host"));
   if (host.front() == '[') {
@@ -103,9 +124,11 @@ std::expected<std::string, std::string> parse_host(std::string_view host) {
       if (!is_hex(c) && c != ':' && c != '.') return std::unexpected(std::string("malformed IPv6 host"));
     return lowercase(host);
   }
-  for (char c : host)
+  for (std::size_t i = 0; i < host.size(); ++i) {
+    char c = host[i];
     if (!is_alpha(c) && !is_digit(c) && c != '-' && c != '.' && c != '_')
-      return std::unexpected(fmt::format("invalid character '{}' in host", c));
+      return std::unexpected(fmt::format("invalid character '{}' in host", character_at(host, i)));
+  }
   return lowercase(host);
 }
 

@@ -146,6 +146,15 @@ struct OnceAnswer {
   }
 };
 
+// WebKit hands a page no error text at all for bytes that are not UTF-8; such bytes become U+FFFD.
+std::string valid_utf8(const std::string& text) {
+  if (g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text;
+  char* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  std::string out(valid);
+  g_free(valid);
+  return out;
+}
+
 // Answers one page call once. The WebKit objects are touched only on the main thread: an answer
 // given there goes out at once; one from another thread, and the refusal of a call dropped
 // unanswered, travel there with them. The answer's bytes are encoded on the answering thread.
@@ -162,7 +171,7 @@ class ScriptReplyResponder final : public toolkit::Responder {
     if (!answered_.exchange(true)) finish(prepare_answer(std::move(value)), {});
   }
   void reject(std::string message) override {
-    if (!answered_.exchange(true)) finish(std::nullopt, std::move(message));
+    if (!answered_.exchange(true)) finish(std::nullopt, valid_utf8(message));
   }
 
  private:
