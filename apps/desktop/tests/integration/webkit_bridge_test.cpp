@@ -238,6 +238,23 @@ TEST(WebkitBridge, APageThatNavigatesLosesItsSubscriptions) {
   EXPECT_EQ(handler->report, Json({{"seen", {"barrier"}}}));
 }
 
+// The probe window is hidden: nobody could answer a dialog there.
+constexpr const char* kDialogProbe = R"js((async () => {
+  alert('a');
+  const answers = { confirm: confirm('b'), prompt: prompt('c', 'd') };
+  await window.__PYLO_IPC__.invoke('report', answers);
+})();)js";
+
+TEST(WebkitBridge, AHiddenWindowsDialogsAreDeclinedAtOnce) {
+  ProbeHandler* handler = nullptr;
+  toolkit::Builder builder;
+  builder.invoke_handler(probe_handler(handler));
+  auto app = run_probe(builder, kDialogProbe);
+  ASSERT_TRUE(app);
+  ASSERT_NE(handler, nullptr);
+  EXPECT_EQ(handler->report, Json({{"confirm", false}, {"prompt", nullptr}})) << "the page waited on a dialog";
+}
+
 // Holds the page's calls; once two are held it closes the windows. While it is destroyed (the
 // program shutting down) it answers one from another thread, drops the other, emits an event
 // and hands work to the main thread, as a handler's tasks may do while it stops.

@@ -55,6 +55,7 @@ std::expected<void, std::string> Application::open_configured_windows() {
     options.resizable = w.resizable;
     options.visible = w.visible;
     options.focus = w.focus;
+    options.downloads = true;  // the program's own pages
     if (auto created = backend_->create_webview(std::move(options)); !created)
       return std::unexpected("window " + w.label + ": " + created.error());
   }

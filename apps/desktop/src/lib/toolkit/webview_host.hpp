@@ -47,6 +47,8 @@ struct WebviewOptions {
     std::vector<std::string> hosts;
   };
   std::optional<TrustedCertificate> trusted_certificate;
+  // The page may save files (a link with `download`, a blob) into the user's download folder.
+  bool downloads = false;
   std::function<void(const std::string& url)> on_load_finished;
   std::function<bool(const std::string& url)> on_navigation;  // false refuses the navigation
   std::function<void()> on_destroyed;

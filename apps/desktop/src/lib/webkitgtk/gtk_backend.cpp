@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +24,7 @@
 #include <fmt/core.h>
 
 #include "../toolkit/context.hpp"
+#include "../toolkit/downloads.hpp"
 #include "../toolkit/gerror.hpp"
 #include "../toolkit/log.hpp"
 #include "../toolkit/url.hpp"
@@ -493,7 +495,11 @@ class GtkBackend final : public toolkit::Backend {
   }
 
   std::expected<WebKitNetworkSession*, std::string> session_for(const toolkit::WebviewOptions& options) {
-    if (driven_by_automation(options)) return webkit_web_context_get_network_session_for_automation(web_context_.get());
+    if (driven_by_automation(options)) {
+      WebKitNetworkSession* session = webkit_web_context_get_network_session_for_automation(web_context_.get());
+      watch_downloads(session);
+      return session;
+    }
     std::string key = options.data_store_id.value_or("");
     if (auto it = sessions_.find(key); it != sessions_.end()) {
       trust(it->second.get(), options.trusted_certificate);
@@ -515,7 +521,55 @@ class GtkBackend final : public toolkit::Backend {
                                                  (data / "cookies.sqlite").c_str(),
                                                  WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     trust(session.get(), options.trusted_certificate);
+    watch_downloads(session.get());
     return sessions_.emplace(key, std::move(session)).first->second.get();
+  }
+
+  // Downloads belong to a session, not a view: each session is watched once, and each download
+  // is checked against the window that started it.
+  void watch_downloads(WebKitNetworkSession* session) {
+    if (!download_sessions_.insert(session).second) return;
+    g_signal_connect(session, "download-started", G_CALLBACK(&GtkBackend::on_download_started), this);
+  }
+
+  static void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+    auto* self = static_cast<GtkBackend*>(data);
+    WebKitWebView* webview = webkit_download_get_web_view(download);
+    auto it = std::find_if(self->views_.begin(), self->views_.end(),
+                           [webview](const auto& entry) { return entry.second->webview == webview; });
+    if (it == self->views_.end() || !it->second->options.downloads) {
+      toolkit::log_failure("a download", "this window does not save files");
+      webkit_download_cancel(download);
+      return;
+    }
+    g_signal_connect(download, "decide-destination", G_CALLBACK(&GtkBackend::on_decide_destination), nullptr);
+    g_signal_connect(download, "failed", G_CALLBACK(&GtkBackend::on_download_failed), nullptr);
+  }
+
+  // Left to WebKit, a download goes to the home folder when no download folder is configured, and
+  // one whose name is taken fails unseen. Here it gets a file of its own in the download folder.
+  static gboolean on_decide_destination(WebKitDownload* download, const char* suggested, gpointer) {
+    auto folder = toolkit::download_folder();
+    auto file = folder ? toolkit::reserve_download_file(*folder, suggested != nullptr ? suggested : "")
+                       : std::unexpected(folder.error());
+    if (!file) {
+      toolkit::log_failure("saving a download", file.error());
+      webkit_download_cancel(download);
+      return TRUE;
+    }
+    // The file is the empty one just reserved for this download.
+    webkit_download_set_allow_overwrite(download, TRUE);
+    webkit_download_set_destination(download, file->c_str());
+    return TRUE;
+  }
+
+  static void on_download_failed(WebKitDownload* download, GError* error, gpointer) {
+    toolkit::log_failure("a download", error != nullptr ? error->message : "unknown error");
+    // An unfinished download leaves no empty reserved file behind.
+    if (const char* destination = webkit_download_get_destination(download)) {
+      std::error_code ec;
+      if (fs::is_regular_file(destination, ec) && fs::file_size(destination, ec) == 0) fs::remove(destination, ec);
+    }
   }
 
   // Automation drives every window but those with a data store of their own: WebKit would put a
@@ -558,6 +612,7 @@ class GtkBackend final : public toolkit::Backend {
     webkit_user_content_manager_register_script_message_handler_with_reply(content, kBridgeHandler, kBridgeWorld);
     g_signal_connect(view->webview, "load-changed", G_CALLBACK(&GtkBackend::on_load_changed), view);
     g_signal_connect(view->webview, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), view);
+    g_signal_connect(view->webview, "script-dialog", G_CALLBACK(&GtkBackend::on_script_dialog), view);
     g_signal_connect(
         view->webview, "close",
         G_CALLBACK(+[](WebKitWebView*, gpointer data) { gtk_window_destroy(static_cast<View*>(data)->window); }), view);
@@ -607,6 +662,17 @@ class GtkBackend final : public toolkit::Backend {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (view->options.on_navigation(uri != nullptr ? uri : "")) return FALSE;
     webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+
+  // A visible window shows WebKit's own dialog, modal inside the window. A hidden one (the LinkedIn
+  // window at work in the background) has nobody to answer, and its page would wait for ever: it is
+  // answered at once as a user who declines would, except that a page may always be left.
+  static gboolean on_script_dialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
+    auto* view = static_cast<View*>(data);
+    if (gtk_widget_get_visible(GTK_WIDGET(view->window))) return FALSE;
+    if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+      webkit_script_dialog_confirm_set_confirmed(dialog, TRUE);
     return TRUE;
   }
 
@@ -721,6 +787,7 @@ class GtkBackend final : public toolkit::Backend {
   int automation_windows_ = 0;
   GPtr<WebKitWebContext> web_context_;
   std::map<std::string, GPtr<WebKitNetworkSession>> sessions_;
+  std::set<WebKitNetworkSession*> download_sessions_;
   std::map<std::string, std::unique_ptr<View>, std::less<>> views_;
   toolkit::LoopCallbacks callbacks_;
   GMainLoop* loop_ = nullptr;
