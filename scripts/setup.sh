@@ -22,6 +22,7 @@ apt_packages=(
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libfmt-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
   lsof procps desktop-file-utils xdg-utils chromium openssl clang-format
+  xdotool xclip python3-gi gir1.2-gtk-4.0
 )
 missing=()
 for p in "${apt_packages[@]}"; do

@@ -1,7 +1,12 @@
 // What a page of the program can do beyond the command bridge, in the real program's window:
-// script dialogs, files handed to a file input, and downloads.
+// script dialogs, files chosen and dropped, downloads and the clipboard. Pointer input that a
+// user gives (a click the page may copy on, a drag from another program) comes through the X
+// server with xdotool; the clipboard is read back with xclip.
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -24,6 +29,50 @@ std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Runs a shell command line under the test's display; its exit status.
+int sh(const std::string& command) { return std::system(command.c_str()); }
+
+std::string clipboard_text() {
+  std::string out;
+  FILE* pipe = popen("timeout 5 xclip -selection clipboard -o 2>/dev/null", "r");
+  if (pipe == nullptr) return out;
+  char buf[256];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
+  pclose(pipe);
+  return out;
+}
+
+// Another program's window from which one file can be dragged; it opens at the screen's top
+// left corner, above the program's window.
+class DragFileSource {
+ public:
+  explicit DragFileSource(const fs::path& file) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const std::string script = std::string(PYLO_E2E_FIXTURES) + "/drag-file-source.py";
+      execl("/usr/bin/python3", "python3", script.c_str(), file.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~DragFileSource() {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  DragFileSource(const DragFileSource&) = delete;
+  DragFileSource& operator=(const DragFileSource&) = delete;
+  bool shown() const { return sh("xdotool search --onlyvisible --name '^drag-file-source$' >/dev/null") == 0; }
+  // Presses on the window and lets go at (x, y) of the screen, moving in steps as a hand would.
+  static void drag_to(int x, int y) {
+    sh(
+        fmt::format("xdotool mousemove 100 50 sleep 0.3 mousedown 1 sleep 0.2 mousemove 120 60 sleep 0.2 "
+                    "mousemove {} {} sleep 0.2 mousemove {} {} sleep 0.3 mouseup 1",
+                    (100 + x) / 2, (50 + y) / 2, x, y));
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
 
 class PageFacilitiesTest : public ::testing::Test {
  protected:
@@ -143,6 +192,60 @@ TEST_F(PageFacilitiesTest, DownloadsLandInTheDownloadFolderUnderAFreshNameOfThei
   for (const auto& entry : fs::directory_iterator(home_->root()))
     EXPECT_FALSE(entry.is_regular_file() && entry.path().filename() != "Chat mit Ada.txt") << entry.path();
   EXPECT_FALSE(fs::exists(home_->root() / ".profile"));
+}
+
+TEST_F(PageFacilitiesTest, TheClipboardTakesWhatThePageCopiesOnAClick) {
+  const Session& s = *session_;
+  s.execute(R"js(
+    document.body.innerHTML = '<button id=copy style="position:fixed;left:0;top:0;width:400px;height:300px">Link kopieren</button>';
+    window.__copied = null;
+    document.getElementById('copy').onclick = () => navigator.clipboard.writeText(window.__link).then(
+      () => { window.__copied = 'copied'; }, (e) => { window.__copied = e.name; });
+  )js");
+  // Without a user's click WebKit refuses the write.
+  s.execute("window.__link = 'https://app.pylo.example/join/nicht'; document.getElementById('copy').click();");
+  EXPECT_EQ(wait_until(s, "return window.__copied;", "the refused copy"), "NotAllowedError");
+
+  s.execute("window.__link = 'https://app.pylo.example/join/abc123'; window.__copied = null;");
+  ASSERT_EQ(sh("xdotool mousemove 200 150 sleep 0.2 click 1"), 0) << "xdotool is needed (./scripts/setup.sh)";
+  EXPECT_EQ(wait_until(s, "return window.__copied;", "the copy on a click"), "copied");
+  EXPECT_EQ(clipboard_text(), "https://app.pylo.example/join/abc123");
+}
+
+TEST_F(PageFacilitiesTest, AFileDroppedFromAnotherProgramReachesAFileInputAndNeverReplacesThePage) {
+  const Session& s = *session_;
+  const fs::path csv = home_->root() / "Kontakte.csv";
+  std::ofstream(csv) << "Name;Firma\nAda;Nordlicht\n";
+  s.execute(R"js(
+    document.body.innerHTML = '<input type=file id=drop accept=.csv ' +
+      'style="position:fixed;left:600px;top:100px;width:600px;height:600px">';
+    window.__dropped = null;
+    const input = document.getElementById('drop');
+    input.onchange = () => input.files[0].text().then((text) => { window.__dropped = { name: input.files[0].name, text }; });
+  )js");
+  DragFileSource source(csv);
+  ASSERT_TRUE(eventually([&] { return source.shown(); }, std::chrono::seconds(20))) << "the drag source did not open";
+  // A drag can get lost before it starts (the first of a fresh X session, the one after a drop
+  // that went nowhere); a user would drag again.
+  auto drop_onto_input = [&] {
+    Json dropped;
+    for (int attempt = 0; attempt < 3 && dropped.is_null(); ++attempt) {
+      DragFileSource::drag_to(900, 400);
+      eventually([&] { return !(dropped = s.execute("return window.__dropped;")).is_null(); }, std::chrono::seconds(3));
+    }
+    return dropped;
+  };
+  Json dropped = drop_onto_input();
+  ASSERT_FALSE(dropped.is_null()) << "the dropped file did not reach the page";
+  EXPECT_EQ(dropped["name"], "Kontakte.csv");
+  EXPECT_EQ(dropped["text"], "Name;Firma\nAda;Nordlicht\n");
+
+  // Dropped where the page takes no file, WebKit would open the file in place of the program.
+  // Another drop onto the input afterwards shows that the page has handled the drops before it.
+  s.execute("window.__stillHere = true; window.__dropped = null; document.getElementById('drop').value = '';");
+  DragFileSource::drag_to(300, 400);
+  ASSERT_FALSE(drop_onto_input().is_null()) << "the drop after the one beside the input did not arrive";
+  EXPECT_EQ(s.execute("return window.__stillHere === true && location.href;"), "pylo-app://localhost/index.html");
 }
 
 }  // namespace

@@ -656,11 +656,17 @@ class GtkBackend final : public toolkit::Backend {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                    gpointer data) {
     auto* view = static_cast<View*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION || !view->options.on_navigation) return FALSE;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (view->options.on_navigation(uri != nullptr ? uri : "")) return FALSE;
+    // WebKit opens a file dropped where the page takes none in place of the page, and the program
+    // with its unsaved work would be gone: no window of ours shows local files.
+    char* scheme = uri != nullptr ? g_uri_parse_scheme(uri) : nullptr;
+    bool local_file = scheme != nullptr && g_ascii_strcasecmp(scheme, "file") == 0;
+    g_free(scheme);
+    if (!local_file && (!view->options.on_navigation || view->options.on_navigation(uri != nullptr ? uri : "")))
+      return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
