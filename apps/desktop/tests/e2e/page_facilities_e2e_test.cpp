@@ -218,7 +218,7 @@ TEST_F(PageFacilitiesTest, AFileDroppedFromAnotherProgramReachesAFileInputAndNev
   std::ofstream(csv) << "Name;Firma\nAda;Nordlicht\n";
   s.execute(R"js(
     document.body.innerHTML = '<input type=file id=drop accept=.csv ' +
-      'style="position:fixed;left:600px;top:100px;width:600px;height:600px">';
+      'style="position:fixed;left:300px;top:120px;width:300px;height:300px">';
     window.__dropped = null;
     const input = document.getElementById('drop');
     input.onchange = () => input.files[0].text().then((text) => { window.__dropped = { name: input.files[0].name, text }; });
@@ -230,7 +230,7 @@ TEST_F(PageFacilitiesTest, AFileDroppedFromAnotherProgramReachesAFileInputAndNev
   auto drop_onto_input = [&] {
     Json dropped;
     for (int attempt = 0; attempt < 3 && dropped.is_null(); ++attempt) {
-      DragFileSource::drag_to(900, 400);
+      DragFileSource::drag_to(450, 280);
       eventually([&] { return !(dropped = s.execute("return window.__dropped;")).is_null(); }, std::chrono::seconds(3));
     }
     return dropped;
@@ -243,7 +243,7 @@ TEST_F(PageFacilitiesTest, AFileDroppedFromAnotherProgramReachesAFileInputAndNev
   // Dropped where the page takes no file, WebKit would open the file in place of the program.
   // Another drop onto the input afterwards shows that the page has handled the drops before it.
   s.execute("window.__stillHere = true; window.__dropped = null; document.getElementById('drop').value = '';");
-  DragFileSource::drag_to(300, 400);
+  DragFileSource::drag_to(120, 300);
   ASSERT_FALSE(drop_onto_input().is_null()) << "the drop after the one beside the input did not arrive";
   EXPECT_EQ(s.execute("return window.__stillHere === true && location.href;"), "pylo-app://localhost/index.html");
 }

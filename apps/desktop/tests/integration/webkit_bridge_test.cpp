@@ -228,14 +228,17 @@ constexpr const char* kNavigatingProbe = R"js((async () => {
   await ipc.invoke('report', { seen });
 })();)js";
 
-TEST(WebkitBridge, APageThatNavigatesLosesItsSubscriptions) {
+// What the probe `script` reported to a ProbeHandler; null when it did not.
+Json probe_report(const char* script) {
   ProbeHandler* handler = nullptr;
   toolkit::Builder builder;
   builder.invoke_handler(probe_handler(handler));
-  auto app = run_probe(builder, kNavigatingProbe);
-  ASSERT_TRUE(app);
-  ASSERT_NE(handler, nullptr);
-  EXPECT_EQ(handler->report, Json({{"seen", {"barrier"}}}));
+  auto app = run_probe(builder, script);
+  return app && handler != nullptr ? handler->report : Json();
+}
+
+TEST(WebkitBridge, APageThatNavigatesLosesItsSubscriptions) {
+  EXPECT_EQ(probe_report(kNavigatingProbe), Json({{"seen", {"barrier"}}}));
 }
 
 // The probe window is hidden: nobody could answer a dialog there.
@@ -246,13 +249,8 @@ constexpr const char* kDialogProbe = R"js((async () => {
 })();)js";
 
 TEST(WebkitBridge, AHiddenWindowsDialogsAreDeclinedAtOnce) {
-  ProbeHandler* handler = nullptr;
-  toolkit::Builder builder;
-  builder.invoke_handler(probe_handler(handler));
-  auto app = run_probe(builder, kDialogProbe);
-  ASSERT_TRUE(app);
-  ASSERT_NE(handler, nullptr);
-  EXPECT_EQ(handler->report, Json({{"confirm", false}, {"prompt", nullptr}})) << "the page waited on a dialog";
+  EXPECT_EQ(probe_report(kDialogProbe), Json({{"confirm", false}, {"prompt", nullptr}}))
+      << "the page waited on a dialog";
 }
 
 // Holds the page's calls; once two are held it closes the windows. While it is destroyed (the
