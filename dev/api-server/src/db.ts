@@ -11,6 +11,7 @@ import { COMPANIES_MIGRATION } from "./procedures/companies-schema";
 import { LISTS_MIGRATION } from "./procedures/lists-schema";
 import { PERSON_PROFILE_MIGRATION } from "./procedures/person-schema";
 import { NETWORK_ROWS_MIGRATION } from "./network-rows";
+import { PERSON_ACTIVITY_MIGRATION } from "./procedures/person-activity-schema";
 
 export type Db = Database.Database;
 
@@ -275,6 +276,7 @@ const MIGRATIONS: string[] = [
   PERSON_PROFILE_MIGRATION,
   NETWORK_ROWS_MIGRATION,
   BIRTHDAY_INDEX_MIGRATION,
+  PERSON_ACTIVITY_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

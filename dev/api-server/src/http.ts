@@ -1,6 +1,7 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
 import { ORPCError, onError } from "@orpc/server";
 import { BodyLimitPlugin, RPCHandler } from "@orpc/server/node";
+import { RPC_BODY_LIMIT_BYTES } from "@pylo/contract";
 import { handleAgentReport } from "./agent-reports";
 import { handleConnectionCallback } from "./connection-consent";
 import { AUTH_BASE_PATH, desktopFlow, type Auth } from "./auth";
@@ -81,7 +82,7 @@ function checkCookieCall(req: IncomingMessage, allowed: string[]): void {
 export function createRequestHandler(parts: AppParts) {
   const { config, db, auth, reads, googleStandin, log } = parts;
   const rpc = new RPCHandler(router, {
-    plugins: [new BodyLimitPlugin({ maxBodySize: 16 * 1024 * 1024 })],
+    plugins: [new BodyLimitPlugin({ maxBodySize: RPC_BODY_LIMIT_BYTES })],
     interceptors: [
       onError((error) => {
         // Expected refusals carry their own message; anything else is a fault worth its cause.

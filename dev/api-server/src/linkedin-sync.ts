@@ -785,3 +785,50 @@ export function readPhoto(db: Db, accountId: string, id: string): { contentType:
     .get(accountId, id) as { content_type: string; bytes: Buffer } | undefined;
   return row && { contentType: row.content_type, bytes: row.bytes };
 }
+
+// ---------------------------------------------------------------- a person's profile on request
+
+/**
+ * Queues the reading of one person's profile, asked for from their page. LinkedIn shows a
+ * profile's details only to its connections, so a profile that is not among the user's synced
+ * connections is answered with `notConnected` instead of a task that would fail.
+ */
+export function requestProfileEnrichment(
+  db: Db,
+  userId: string,
+  personId: string,
+  vanityName: string,
+): { notConnected: boolean } {
+  return db.transaction(() => {
+    const connection = currentConnection(db, userId);
+    if (!connection) {
+      throw new ORPCError("PRECONDITION_FAILED", {
+        message: "LinkedIn ist nicht verbunden — verbinde es zuerst unter Einstellungen → Konten.",
+      });
+    }
+    const staging = db
+      .prepare(
+        `SELECT id, external_id, vanity_name, person_id FROM linkedin_staging
+         WHERE connected_account_id = ? AND (lower(vanity_name) = lower(?) OR person_id = ?)
+         ORDER BY lower(vanity_name) = lower(?) DESC LIMIT 1`,
+      )
+      .get(connection.id, vanityName, personId, vanityName) as
+      { id: string; external_id: string; vanity_name: string | null; person_id: string | null } | undefined;
+    if (!staging) return { notConnected: true };
+    const now = Date.now();
+    // The user said whose profile this is: a connection not linked yet belongs to this person now.
+    db.prepare(
+      "UPDATE linkedin_staging SET person_id = ?, match_status = 'linked', updated_at = ? WHERE id = ? AND person_id IS NULL",
+    ).run(personId, now, staging.id);
+    enqueue(
+      db,
+      connection.id,
+      "enrich_profile",
+      { profileUrn: staging.external_id, vanityName: staging.vanity_name ?? vanityName },
+      `enrich:${staging.external_id}`,
+      now,
+    );
+    updateProgress(db, connection.id, now, { finished: false });
+    return { notConnected: false };
+  })();
+}

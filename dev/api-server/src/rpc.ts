@@ -77,6 +77,8 @@ import * as linkedinSync from "./linkedin-sync";
 import { connectionObservations, gmailContactCreation, setGmailContactCreation } from "./connection-details";
 import { assignUnmatched, listMessages, listUnmatched } from "./whatsapp-store";
 import { createTeam, inviteToTeam, leaveTeam, revokeInvite, teamInvites, teamMembers } from "./procedures/team";
+import * as personActivity from "./procedures/person-activity";
+import { importChatExport } from "./chat-export";
 
 export interface RequestContext {
   db: Db;
@@ -317,6 +319,12 @@ export const router = base.router({
     disconnect: signedIn.linkedin.disconnect.handler(({ input, context }) =>
       linkedinSync.disconnect(context.db, context.userId, input.id, input.deleteStaging),
     ),
+    setPersonLink: signedIn.linkedin.setPersonLink.handler(({ input, context }) =>
+      personActivity.setPersonLink(context.db, context, input.personId, input.url),
+    ),
+    enrichPerson: signedIn.linkedin.enrichPerson.handler(({ input, context }) =>
+      personActivity.enrichPerson(context.db, context, input.personId),
+    ),
   },
   lists: {
     addMembers: signedIn.lists.addMembers.handler(({ input, context }) =>
@@ -391,6 +399,9 @@ export const router = base.router({
     identity: signedIn.me.identity.handler(({ context }) => identity(context.db, context)),
     claimSuggestions: signedIn.me.claimSuggestions.handler(({ context }) => claimSuggestions(context.db, context)),
     claim: signedIn.me.claim.handler(({ input, context }) => claim(context.db, context, input.personId)),
+    teamRelations: signedIn.me.teamRelations.handler(({ input, context }) =>
+      personActivity.teamRelations(context.db, context, input.personId),
+    ),
   },
   merges: {
     mergeDirect: signedIn.merges.mergeDirect.handler(({ input, context }) =>
@@ -466,6 +477,12 @@ export const router = base.router({
     ),
     setFact: signedIn.people.setFact.handler(({ input, context }) =>
       personContact.setFact(context.db, context, input.personId, input.factType, input.value),
+    ),
+    conversation: signedIn.people.conversation.handler(({ input, context }) =>
+      personActivity.conversation(context.db, context, input),
+    ),
+    create: signedIn.people.create.handler(({ input, context }) =>
+      personActivity.createPerson(context.db, context, input),
     ),
   },
   places: {
@@ -583,6 +600,9 @@ export const router = base.router({
     ),
     assignUnmatched: signedIn.whatsapp.assignUnmatched.handler(({ input, context }) =>
       assignUnmatched(context.db, context, input.externalIdentityId, input.personId),
+    ),
+    importChatExport: signedIn.whatsapp.importChatExport.handler(({ input, context }) =>
+      importChatExport(context.db, context, input),
     ),
   },
 });

@@ -9,6 +9,7 @@ import { seedCompanyShowcase } from "./seed-companies";
 import { listRow } from "./procedures/access";
 import { materialize } from "./procedures/list-members";
 import { seedPersonShowcase } from "./seed-person";
+import { seedPersonActivity } from "./seed-person-activity";
 
 // Demo data of a small German team: two colleagues, their own networks, a shared team account.
 // Generated from a fixed seed, so every fresh database looks the same.
@@ -591,6 +592,8 @@ export async function seed(
     seedWhatsApp(db, homes[0], annaId, now);
     seedCompanyShowcase(db, annaId, homes[0]);
     counts.companies += 7;
+    seedPersonActivity(db, { accountId: homes[0], userId: annaId, colleagueId: jonasId, teamId, now });
+    counts.people += 1;
 
     // An attribute on every person of each home, with a value for some of them.
     const insertField = db.prepare(

@@ -19,7 +19,7 @@ import { isSuppressed, phoneKey } from "./procedures/trash";
 export const MESSAGE_BATCH_PREFIX = "/api/v1/whatsapp/messages/";
 
 const digitsRegistered = new WeakSet<Db>();
-function registerDigits(db: Db): void {
+export function registerDigits(db: Db): void {
   if (digitsRegistered.has(db)) return;
   db.function("pylo_digits", { deterministic: true }, (text: unknown) => String(text ?? "").replace(/\D/g, ""));
   digitsRegistered.add(db);

@@ -12,3 +12,4 @@ export * from "./companies";
 export * from "./places";
 export * from "./lists";
 export * from "./person";
+export * from "./person-activity";

@@ -130,6 +130,7 @@ import {
 } from "./lists";
 import { FieldDefinition } from "./schemas";
 import { CustomFieldCreateInput, CustomFieldSetValueInput, personProfileProcedures as profile } from "./person";
+import { personActivityContract } from "./person-activity";
 
 // Procedures that take "{}" also accept a call without input.
 const NoInput = z.object({}).optional();
@@ -246,6 +247,7 @@ export const contract = {
     updateSettings: oc.input(LinkedInSettingsChangeInput).output(Done),
     resync: oc.input(NoInput).output(Done),
     disconnect: oc.input(LinkedInDisconnectInput).output(Done),
+    ...personActivityContract.linkedin,
   },
   lists: {
     list: oc.input(ListsListInput).output(z.array(ListSummary)),
@@ -290,7 +292,7 @@ export const contract = {
     update: oc.input(ViewUpdateInput).output(Empty),
     remove: oc.input(ListIdInput).output(Empty),
   },
-  me: { ...profile.me },
+  me: { ...profile.me, ...personActivityContract.me },
   merges: {
     total: oc.input(NoInput).output(Count),
     mergeDirect: oc.input(MergeDirectInput).output(z.object({ keptPersonId: z.uuid() })),
@@ -307,6 +309,7 @@ export const contract = {
     deleted: oc.input(NoInput).output(z.array(TrashEntry)),
     restore: oc.input(PeopleRestoreInput).output(PeopleRestoreResult),
     ...profile.people,
+    ...personActivityContract.people,
   },
   places: {
     autocomplete: oc.input(PlacesAutocompleteInput).output(z.array(PlaceSuggestion)),
@@ -343,6 +346,7 @@ export const contract = {
     listUnmatched: oc.input(UnmatchedListInput).output(UnmatchedList),
     listMessages: oc.input(MessagesListInput).output(MessagesList),
     assignUnmatched: oc.input(UnmatchedAssignInput).output(z.object({})),
+    ...personActivityContract.whatsapp,
   },
 };
 

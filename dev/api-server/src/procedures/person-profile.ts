@@ -13,7 +13,7 @@ const CONNECTIONS = 10;
  * The users whose relationship and activity count on the profile: the user and the members of
  * every team of theirs that sees the card.
  */
-function countingUsers(db: Db, who: Who, personId: string): string[] {
+export function countingUsers(db: Db, who: Who, personId: string): string[] {
   const rows = db
     .prepare(
       `SELECT DISTINCT m.user_id FROM account_member m JOIN account a ON a.id = m.account_id

@@ -1,5 +1,5 @@
 import { createFileRoute } from "@tanstack/react-router";
-import { NewPersonPage } from "../../features/people/NewPersonPage";
+import { NewPersonPage } from "../../features/add-contact/NewPersonPage";
 
 export const Route = createFileRoute("/_app/personen_/new")({
   component: NewPersonPage,

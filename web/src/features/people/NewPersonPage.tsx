@@ -1,5 +1,0 @@
-import { ScreenPlaceholder } from "../../app/ScreenPlaceholder";
-
-export function NewPersonPage() {
-  return <ScreenPlaceholder route="/personen/new" />;
-}
