@@ -3,7 +3,8 @@ import type { Db } from "./db";
 
 // One contact of the first demo user whose profile shows every activity card: a conversation of
 // e-mails, WhatsApp messages (one photo without text) and meetings longer than one page, two
-// messages on either side of midnight, a colleague who met her too, and a LinkedIn address.
+// messages on either side of midnight, contacts met at the same meetings, a colleague who met her
+// too, and a LinkedIn address.
 
 export const ACTIVITY_SHOWCASE = {
   name: "Miriam Sonnleitner",
@@ -66,13 +67,16 @@ export function seedPersonActivity(db: Db, { accountId, userId, colleagueId, tea
      VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
   );
   // Whole days back from two days ago, at office hours; every fifth row a meeting, then e-mails and chats.
+  const meetings: number[] = [];
   const start = new Date(now - 2 * DAY);
   start.setHours(9, 30, 0, 0);
   for (let i = 0; i < ACTIVITY_SHOWCASE.conversationSize - 2; i++) {
     const at = start.getTime() - Math.floor(i / 2) * 3 * DAY - (i % 2) * 3 * HOUR;
     const direction = i % 3 === 0 ? "outbound" : "inbound";
-    if (i % 5 === 0) insert.run(randomUUID(), id, userId, "meeting", null, MEETINGS[i % 3], at, null, null);
-    else if (i % 5 === 1 || i % 5 === 3) {
+    if (i % 5 === 0) {
+      insert.run(randomUUID(), id, userId, "meeting", null, MEETINGS[i % 3], at, null, null);
+      meetings.push(at);
+    } else if (i % 5 === 1 || i % 5 === 3) {
       insert.run(randomUUID(), id, userId, "email", direction, EMAIL_SUBJECTS[i % 4], at, null, null);
     } else if (i === 7) insert.run(randomUUID(), id, userId, "whatsapp", "inbound", null, at, null, "image");
     else insert.run(randomUUID(), id, userId, "whatsapp", direction, null, at, WHATSAPP_TEXTS[i % 4], "text");
@@ -93,6 +97,26 @@ export function seedPersonActivity(db: Db, { accountId, userId, colleagueId, tea
   );
   insert.run(randomUUID(), id, userId, "whatsapp", "inbound", null, midnight.getTime(), "Dir auch 🌙", "text");
 
+  // Two other contacts were at some of her meetings: the connections of shared meetings.
+  const others = db
+    .prepare(
+      `SELECT id FROM person WHERE home_account_id = ? AND id <> ? AND deleted_at IS NULL
+       AND display_name NOT LIKE '%.%' ORDER BY name_key LIMIT 2`,
+    )
+    .all(accountId, id) as { id: string }[];
+  others.forEach((other, n) => {
+    for (const at of meetings.slice(0, n === 0 ? 3 : 1)) {
+      insert.run(randomUUID(), other.id, userId, "meeting", null, "Workshop Hafenlicht", at, null, null);
+    }
+  });
+  // Entries of her lists are the timeline's events.
+  const addToList = db.prepare(
+    `INSERT OR IGNORE INTO list_member (list_id, subject_id, added_at)
+     SELECT id, ?, ? FROM list WHERE home_account_id = ? AND subject_type = 'person' AND kind = 'static'
+     ORDER BY name LIMIT 1 OFFSET ?`,
+  );
+  addToList.run(id, now - 90 * DAY, accountId, 0);
+  addToList.run(id, now - 20 * DAY, accountId, 1);
   for (const daysAgo of [12, 140, 300]) {
     insert.run(randomUUID(), id, colleagueId, "meeting", null, "Workshop Hafenlicht", now - daysAgo * DAY, null, null);
   }
