@@ -20,10 +20,12 @@ function Bubble({ row }: { row: ConversationRow }) {
   return (
     <div className={outbound ? styles.outbound : styles.inbound}>
       <div className={styles.bubble}>
-        {row.kind === "email" && (
-          <IconMail size={14} aria-label={m.person_conversation_email()} className={styles.mailIcon} />
-        )}
-        <span className={fallback ? styles.fallbackText : undefined}>{text}</span>
+        <span className={fallback ? styles.fallbackText : undefined}>
+          {row.kind === "email" && (
+            <IconMail size={14} role="img" aria-label={m.person_conversation_email()} className={styles.mailIcon} />
+          )}
+          {text}
+        </span>
         <span className={styles.time}>{clock(row.occurredAt)}</span>
       </div>
     </div>
@@ -65,20 +67,26 @@ export function ConversationView({ personId }: { personId: string }) {
           {m.person_conversation_older()}
         </Button>
       )}
-      {conversationItems(rows).map((item) =>
-        item.type === "day" ? (
-          <p key={item.key} className={styles.dayLine}>
-            {dayLine(item.date)}
-          </p>
-        ) : isBubble(item.row) ? (
-          <Bubble key={item.key} row={item.row} />
-        ) : (
-          <p key={item.key} className={styles.eventLine}>
-            <IconCalendar size={14} aria-hidden="true" />
-            {item.row.subject ?? item.row.kind} · {clock(item.row.occurredAt)}
-          </p>
-        ),
-      )}
+      <ol className={styles.conversationRows}>
+        {conversationItems(rows).map((item) =>
+          item.type === "day" ? (
+            <li key={item.key} role="separator" className={styles.dayLine}>
+              {dayLine(item.date)}
+            </li>
+          ) : (
+            <li key={item.key} className={isBubble(item.row) ? undefined : styles.eventLine}>
+              {isBubble(item.row) ? (
+                <Bubble row={item.row} />
+              ) : (
+                <>
+                  <IconCalendar size={14} aria-hidden="true" />
+                  {item.row.subject ?? item.row.kind} · {clock(item.row.occurredAt)}
+                </>
+              )}
+            </li>
+          ),
+        )}
+      </ol>
     </div>
   );
 }

@@ -2,7 +2,7 @@ import type { PersonProfile } from "@pylo/contract";
 import { useNavigate } from "@tanstack/react-router";
 import { m } from "../../messages";
 import { Avatar, Card, InteractionList, type InteractionItem, type InteractionKind } from "../../ui";
-import { isRestricted } from "./activityModel";
+import { interactionLabel, isRestricted } from "./activityModel";
 import { RestrictedNotice } from "./RestrictedNotice";
 import styles from "./activity.module.css";
 
@@ -19,7 +19,7 @@ export function RecentInteractionsCard({ person }: { person: Person }) {
             id: i.id,
             // Kinds the list has no icon for keep their row with an empty tile.
             kind: i.kind as InteractionKind,
-            label: i.subject ?? m.person_recent_meeting(),
+            label: interactionLabel(i),
             date: i.occurredAt,
           }))}
         />

@@ -24,6 +24,18 @@ export function lastContactLabel(lastInteractionAt: Date | null, now: number): s
   return m.person_contact_years({ years: Math.floor(months / 12) });
 }
 
+/**
+ * An interaction's line: its subject, else what it was. Messages and calls carry no subject and
+ * are not meetings, so only a meeting falls back to "Meeting".
+ */
+export function interactionLabel(interaction: { kind: string; subject: string | null }): string {
+  if (interaction.subject) return interaction.subject;
+  if (interaction.kind === "email") return m.person_recent_email();
+  if (interaction.kind === "whatsapp") return m.person_recent_whatsapp();
+  if (interaction.kind === "call") return m.person_recent_call();
+  return m.person_recent_meeting();
+}
+
 /** A stored address as the row shows it: without the scheme and a leading "www.". */
 export const linkedinDisplay = (url: string) => url.replace(/^https?:\/\//i, "").replace(/^www\./i, "");
 
@@ -62,7 +74,7 @@ export function timelineEntries(
     : person.recentInteractions.map((i) => ({
         key: `i:${i.id}`,
         icon: "interaction" as const,
-        text: i.subject ?? m.person_recent_meeting(),
+        text: interactionLabel(i),
         date: i.occurredAt,
       }));
   const events = person.timelineEvents.map((e, n) => ({
