@@ -4,6 +4,7 @@ import { withLocale } from "../../ui/testLocale";
 import {
   bubbleText,
   conversationItems,
+  interactionLabel,
   lastContactLabel,
   linkedinDisplay,
   timelineEntries,
@@ -57,6 +58,16 @@ it.each([
   ["https://de.linkedin.com/in/anna", "de.linkedin.com/in/anna"],
 ])("shows %s as %s", (url, shown) => {
   expect(linkedinDisplay(url)).toBe(shown);
+});
+
+it.each([
+  ["a subject wins", { kind: "whatsapp", subject: "Fotos" }, "Fotos"],
+  ["a meeting without subject", { kind: "meeting", subject: null }, "Meeting"],
+  ["a message is not called a meeting", { kind: "whatsapp", subject: null }, "WhatsApp-Nachricht"],
+  ["an e-mail without subject", { kind: "email", subject: null }, "E-Mail"],
+  ["a call", { kind: "call", subject: null }, "Anruf"],
+])("labels %s", (_reason, interaction, label) => {
+  expect(interactionLabel(interaction)).toBe(label);
 });
 
 describe("timeline", () => {
