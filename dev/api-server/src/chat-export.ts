@@ -62,12 +62,16 @@ type Direction = "inbound" | "outbound";
  * Which messages are the user's. Messages of anyone else are the person's, which holds only for a
  * chat between two: a group's export is refused rather than put in the person's mouth.
  */
-function directions(messages: readonly ExportMessage[], ownName: string): (m: ExportMessage) => Direction {
+function directions(
+  messages: readonly ExportMessage[],
+  ownName: string,
+  keyOf: (sender: string) => string,
+): (m: ExportMessage) => Direction {
   const own = senderKey(ownName);
   const others = new Map<string, string>();
   let ownFound = false;
   for (const m of messages) {
-    const key = senderKey(m.sender);
+    const key = keyOf(m.sender);
     if (key === own) ownFound = true;
     else if (!others.has(key)) others.set(key, m.sender);
   }
@@ -82,7 +86,7 @@ function directions(messages: readonly ExportMessage[], ownName: string): (m: Ex
       message: `Der Export enthält mehrere Gesprächspartner (${names}) — bitte exportiere den Einzelchat.`,
     });
   }
-  return (m) => (senderKey(m.sender) === own ? "outbound" : "inbound");
+  return (m) => (keyOf(m.sender) === own ? "outbound" : "inbound");
 }
 
 export function importChatExport(db: Db, who: Who, input: ChatImportInput): { created: number } {
@@ -93,7 +97,14 @@ export function importChatExport(db: Db, who: Who, input: ChatImportInput): { cr
       message: "In der Datei wurden keine Nachrichten gefunden — ist das ein WhatsApp-Chat-Export?",
     });
   }
-  const directionOf = directions(messages, input.ownName);
+  // A chat has two senders and thousands of messages: each name is compared once.
+  const senderKeys = new Map<string, string>();
+  const keyOf = (sender: string) => {
+    let key = senderKeys.get(sender);
+    if (key === undefined) senderKeys.set(sender, (key = senderKey(sender)));
+    return key;
+  };
+  const directionOf = directions(messages, input.ownName, keyOf);
   const instant = zonedClock(input.timeZone);
   const insert = db.prepare(
     `INSERT OR IGNORE INTO interaction (id, person_id, user_id, kind, direction, occurred_at, body, message_kind, import_key)
@@ -102,12 +113,21 @@ export function importChatExport(db: Db, who: Who, input: ChatImportInput): { cr
   return db.transaction(() => {
     // Equal messages in the same second are told apart by their place among the equal ones.
     const seen = new Map<string, number>();
+    // Messages imported before are known by their keys; only the others are written.
+    const known = new Set(
+      (
+        db
+          .prepare("SELECT import_key FROM interaction WHERE person_id = ? AND user_id = ? AND import_key IS NOT NULL")
+          .all(input.personId, who.userId) as { import_key: string }[]
+      ).map((r) => r.import_key),
+    );
     let created = 0;
     for (const m of messages) {
-      const identity = [wallText(m.at), senderKey(m.sender), m.kind, m.text ?? ""].join("\u0000");
+      const identity = [wallText(m.at), keyOf(m.sender), m.kind, m.text ?? ""].join("\u0000");
       const nth = (seen.get(identity) ?? 0) + 1;
       seen.set(identity, nth);
       const key = createHash("sha256").update(`${identity}\u0000${nth}`).digest("base64url");
+      if (known.has(key)) continue;
       created += insert.run(
         randomUUID(),
         input.personId,
