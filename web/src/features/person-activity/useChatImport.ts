@@ -19,6 +19,15 @@ export function useChatImport(personId: string) {
   const [file, setFile] = useState<{ name: string; text: string } | null>(null);
   const [ownName, setOwnName] = useState("");
   const [error, setError] = useState<string | null>(null);
+  const [shownId, setShownId] = useState(personId);
+  if (shownId !== personId) {
+    // Another person on the same page (after a claim): nothing of the last one's import stays.
+    setShownId(personId);
+    setOpen(false);
+    setFile(null);
+    setOwnName("");
+    setError(null);
+  }
   const queryClient = useQueryClient();
 
   const run = useMutation({

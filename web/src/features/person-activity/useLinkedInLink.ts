@@ -15,6 +15,13 @@ export function useLinkedInLink(personId: string, stored: string | null) {
   const [draft, setDraft] = useState("");
   const [invalid, setInvalid] = useState(false);
   const [notConnected, setNotConnected] = useState(false);
+  const [shownId, setShownId] = useState(personId);
+  if (shownId !== personId) {
+    setShownId(personId);
+    setEditing(false);
+    setInvalid(false);
+    setNotConnected(false);
+  }
   const queryClient = useQueryClient();
 
   const save = useMutation({
