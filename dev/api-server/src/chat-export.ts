@@ -121,15 +121,23 @@ export function importChatExport(db: Db, who: Who, input: ChatImportInput): { cr
           .all(input.personId, who.userId) as { import_key: string }[]
       ).map((r) => r.import_key),
     );
+    // The people list's row of the person is kept by a trigger per inserted interaction, which
+    // counts them all again each time; for an export of thousands of messages it runs once after.
+    const rowTrigger = db
+      .prepare("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = 'interaction_rows_insert'")
+      .get() as { sql: string } | undefined;
+    if (rowTrigger) db.exec("DROP TRIGGER interaction_rows_insert");
     let created = 0;
+    let lastId: string | undefined;
     for (const m of messages) {
       const identity = [wallText(m.at), keyOf(m.sender), m.kind, m.text ?? ""].join("\u0000");
       const nth = (seen.get(identity) ?? 0) + 1;
       seen.set(identity, nth);
       const key = createHash("sha256").update(`${identity}\u0000${nth}`).digest("base64url");
       if (known.has(key)) continue;
-      created += insert.run(
-        randomUUID(),
+      const id = randomUUID();
+      const added = insert.run(
+        id,
         input.personId,
         who.userId,
         directionOf(m),
@@ -138,6 +146,13 @@ export function importChatExport(db: Db, who: Who, input: ChatImportInput): { cr
         m.kind,
         key,
       ).changes;
+      created += added;
+      if (added) lastId = id;
+    }
+    if (rowTrigger) {
+      db.exec(rowTrigger.sql);
+      // Setting a column to itself fires the update trigger, which brings the person's rows up to date.
+      if (lastId) db.prepare("UPDATE interaction SET person_id = person_id WHERE id = ?").run(lastId);
     }
     return { created };
   })();

@@ -125,6 +125,16 @@ describe("whatsapp.importChatExport", () => {
 
     const rows = await conversationOf(person);
     expect(rows).toHaveLength(7);
+    // The people list's figures count the imported messages, and keep counting later ones.
+    const meetings = () =>
+      (
+        server.db
+          .prepare("SELECT meetings FROM network_row WHERE person_id = ? AND account_id = ?")
+          .get(person, homes.me) as { meetings: number } | undefined
+      )?.meetings;
+    expect(meetings()).toBe(7);
+    interactions(person, users.me.userId, 1);
+    expect(meetings()).toBe(8);
     const oldest = rows.at(-1)!;
     expect(oldest).toMatchObject({ direction: "outbound", text: "Hallo Miriam, hast du morgen Zeit?" });
     expect(new Date(oldest.occurredAt).toISOString()).toBe("2024-03-02T08:15:02.000Z");
