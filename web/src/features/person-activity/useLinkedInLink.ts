@@ -27,12 +27,12 @@ export function useLinkedInLink(personId: string, stored: string | null) {
   const save = useMutation({
     mutationFn: (url: string | null) => apiClient.linkedin.setPersonLink({ personId, url }),
     onSuccess: async () => {
-      toast.success(m.person_activity_saved());
+      toast.success(m.person_saved());
       setEditing(false);
       setNotConnected(false);
       await queryClient.invalidateQueries({ queryKey: apiQueryUtils.people.get.key() });
     },
-    onError: (error) => toast.error(errorText(error, m.person_activity_save_failed())),
+    onError: (error) => toast.error(errorText(error, m.person_save_failed())),
   });
 
   const enrich = useMutation({
@@ -41,7 +41,7 @@ export function useLinkedInLink(personId: string, stored: string | null) {
       setNotConnected(answer.notConnected);
       if (!answer.notConnected) toast.success(m.person_linkedin_enrich_queued());
     },
-    onError: (error) => toast.error(errorText(error, m.person_activity_save_failed())),
+    onError: (error) => toast.error(errorText(error, m.person_save_failed())),
   });
 
   return {

@@ -1,4 +1,5 @@
 import type { PersonProfile, RecordField } from "@pylo/contract";
+import type { ReactNode } from "react";
 import { m } from "../../messages";
 import { Card, FactGrid, IconBriefcase, IconBuilding, IconMapPin, type Fact } from "../../ui";
 import type { AttributeDefinition } from "../filters/AddColumnButton";
@@ -10,6 +11,8 @@ import styles from "./person.module.css";
 
 export interface ContactCardProps {
   person: PersonProfile;
+  /** The LinkedIn row, the card's first item. */
+  linkedin?: ReactNode;
   email: {
     add: (email: string) => void;
     remove: (id: string) => void;
@@ -48,11 +51,12 @@ function facts(person: PersonProfile): Fact[] {
 }
 
 /** About the person: facts, e-mail addresses, phone numbers and own attributes. */
-export function ContactCard({ person, email, phone, attributes }: ContactCardProps) {
+export function ContactCard({ person, linkedin, email, phone, attributes }: ContactCardProps) {
   const known = hasFacts(person);
   return (
     <Card title={contactTitle(person)}>
       <div className={styles.contact}>
+        {linkedin}
         {known && <FactGrid facts={facts(person)} />}
         <div className={styles.section}>
           {(known || person.phones.length > 0) && <h3 className={styles.sectionTitle}>{m.person_card_emails()}</h3>}

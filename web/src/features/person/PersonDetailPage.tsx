@@ -1,6 +1,13 @@
 import { getRouteApi, useNavigate } from "@tanstack/react-router";
 import { m } from "../../messages";
 import { TabBar, useBack } from "../../ui";
+import {
+  ActivityTabPanel,
+  ChatImportDialog,
+  LinkedInLinkRow,
+  useChatImport,
+  useLinkedInLink,
+} from "../person-activity";
 import { PersonHeader } from "../profile";
 import { ClaimBanner } from "./ClaimBanner";
 import { PersonActionRow } from "./PersonActionRow";
@@ -23,6 +30,8 @@ export function PersonDetailPage() {
   const actions = usePersonActions(personId);
   const contact = useContactActions(personId, page.setWorkedAtCompany);
   const openList = (listId: string) => void navigate({ to: "/listen/$listId", params: { listId } });
+  const linkedin = useLinkedInLink(personId, page.person.data?.linkedinUrl ?? null);
+  const chatImport = useChatImport(personId);
 
   if (page.person.isPending) return <p className={styles.state}>{m.page_loading()}</p>;
   const person = page.person.data;
@@ -35,7 +44,7 @@ export function PersonDetailPage() {
         isMe={isMe}
         onBack={back}
         onClaim={(claim) => actions.claim(claim ? personId : null)}
-        onChatImport={() => page.setChatImportOpen(true)}
+        onChatImport={chatImport.show}
       />
       {page.showClaimBanner && (
         <ClaimBanner
@@ -67,9 +76,10 @@ export function PersonDetailPage() {
       />
       <TabBar tabs={personTabs(person.counts)} active={page.tab} onChange={(key) => page.setTab(key as PersonTab)} />
       <div key={page.tab} role="tabpanel" className={styles.tabPanel}>
-        {page.tab === "overview" && (
+        {page.tab === "overview" ? (
           <PersonOverview
             person={person}
+            linkedin={<LinkedInLinkRow url={person.linkedinUrl} link={linkedin} />}
             lists={page.lists.data?.lists}
             listsLoading={page.lists.isLoading}
             onOpenList={openList}
@@ -89,8 +99,11 @@ export function PersonDetailPage() {
               createBusy: actions.createAttributeBusy,
             }}
           />
+        ) : (
+          <ActivityTabPanel tab={page.tab} person={person} />
         )}
       </div>
+      <ChatImportDialog state={chatImport} personName={person.displayName} />
     </div>
   );
 }

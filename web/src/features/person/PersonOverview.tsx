@@ -1,4 +1,5 @@
 import type { ListsForSubject, PersonProfile } from "@pylo/contract";
+import { ConnectionsCard, RecentInteractionsCard, SmartAlertsCard, TeamRelationsCard } from "../person-activity";
 import { ContactCard, type ContactCardProps } from "./ContactCard";
 import { ListsCard, MetCard, RelationshipCard, UpcomingRow } from "./OverviewCards";
 import styles from "./person.module.css";
@@ -19,11 +20,15 @@ export function PersonOverview({ person, lists, listsLoading, onOpenList, onSave
       <div className={styles.mainColumn}>
         <UpcomingRow birthday={person.birthday} busy={saving} onSave={(value) => onSaveField("birthday", value)} />
         <ContactCard person={person} {...contact} />
+        <ConnectionsCard person={person} />
       </div>
       <div className={styles.cardGrid}>
         <ListsCard lists={lists} loading={listsLoading} onOpen={onOpenList} />
+        <TeamRelationsCard personId={person.id} />
+        <RecentInteractionsCard person={person} />
         {person.sources.length > 0 && <RelationshipCard sources={person.sources} />}
         <MetCard metNote={person.metNote} introducedBy={person.introducedBy} busy={saving} onSave={onSaveField} />
+        <SmartAlertsCard />
       </div>
     </div>
   );

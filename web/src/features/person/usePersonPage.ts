@@ -18,13 +18,11 @@ export function usePersonPage(personId: string) {
   const [shownId, setShownId] = useState(personId);
   const [tab, setTab] = useState<PersonTab>("overview");
   const [claimDismissed, setClaimDismissed] = useState(false);
-  const [chatImportOpen, setChatImportOpen] = useState(false);
   const [workedAtCompany, setWorkedAtCompany] = useState<string | null>(null);
   if (shownId !== personId) {
     setShownId(personId);
     setTab("overview");
     setClaimDismissed(false);
-    setChatImportOpen(false);
     setWorkedAtCompany(null);
   }
 
@@ -38,8 +36,6 @@ export function usePersonPage(personId: string) {
     dismissClaim: () => setClaimDismissed(true),
     tab,
     setTab,
-    chatImportOpen,
-    setChatImportOpen,
     workedAtCompany,
     setWorkedAtCompany,
   };
