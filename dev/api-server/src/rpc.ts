@@ -76,6 +76,7 @@ import { createLiveWhatsApp, disconnectWhatsApp, whatsappConnectionStatus } from
 import * as linkedinSync from "./linkedin-sync";
 import { connectionObservations, gmailContactCreation, setGmailContactCreation } from "./connection-details";
 import { assignUnmatched, listMessages, listUnmatched } from "./whatsapp-store";
+import { addStation, createCompany, removeStation, updateStation } from "./procedures/stations";
 import { createTeam, inviteToTeam, leaveTeam, revokeInvite, teamInvites, teamMembers } from "./procedures/team";
 import * as personActivity from "./procedures/person-activity";
 import { importChatExport } from "./chat-export";
@@ -218,6 +219,7 @@ export const router = base.router({
       shareCompanies(context.db, context, input.companyLocalIds, input.targetAccountId),
     ),
     duplicates: signedIn.companies.duplicates.handler(({ context }) => companyDuplicates(context.db, context)),
+    create: signedIn.companies.create.handler(({ input, context }) => createCompany(context.db, context, input)),
   },
   connections: {
     list: signedIn.connections.list.handler(({ context }) => listConnections(context.db, context)),
@@ -483,6 +485,13 @@ export const router = base.router({
     ),
     create: signedIn.people.create.handler(({ input, context }) =>
       personActivity.createPerson(context.db, context, input),
+    ),
+    addStation: signedIn.people.addStation.handler(({ input, context }) => addStation(context.db, context, input)),
+    updateStation: signedIn.people.updateStation.handler(({ input, context }) =>
+      updateStation(context.db, context, input),
+    ),
+    removeStation: signedIn.people.removeStation.handler(({ input, context }) =>
+      removeStation(context.db, context, input.factId),
     ),
   },
   places: {

@@ -5,6 +5,7 @@ import type { Db } from "./db";
 import { seededRandom } from "./seed-random";
 import { growNetwork, wantedPeople } from "./seed-network";
 import { seedTrash, seedWhatsApp } from "./seed-contact-store";
+import { seedStationShowcase } from "./seed-stations";
 import { seedCompanyShowcase } from "./seed-companies";
 import { listRow } from "./procedures/access";
 import { materialize } from "./procedures/list-members";
@@ -591,6 +592,7 @@ export async function seed(
     seedTrash(db, homes[0], annaId, now);
     seedWhatsApp(db, homes[0], annaId, now);
     seedCompanyShowcase(db, annaId, homes[0]);
+    seedStationShowcase(db, annaId, homes[0], now);
     counts.companies += 7;
     seedPersonActivity(db, { accountId: homes[0], userId: annaId, colleagueId: jonasId, teamId, now });
     counts.people += 1;

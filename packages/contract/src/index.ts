@@ -13,3 +13,4 @@ export * from "./places";
 export * from "./lists";
 export * from "./person";
 export * from "./person-activity";
+export * from "./stations";

@@ -131,6 +131,13 @@ import {
 import { FieldDefinition } from "./schemas";
 import { CustomFieldCreateInput, CustomFieldSetValueInput, personProfileProcedures as profile } from "./person";
 import { personActivityContract } from "./person-activity";
+import {
+  CompanyCreateInput,
+  CompanyCreateResult,
+  StationAddInput,
+  StationRemoveInput,
+  StationUpdateInput,
+} from "./stations";
 
 // Procedures that take "{}" also accept a call without input.
 const NoInput = z.object({}).optional();
@@ -216,6 +223,7 @@ export const contract = {
     remove: oc.input(CompanyIdsInput).output(z.object({ removed: z.number().int().min(0) })),
     share: oc.input(CompanyShareInput).output(CompanyShareResult),
     duplicates: oc.input(NoInput).output(z.array(CompanyDuplicatePair)),
+    create: oc.input(CompanyCreateInput).output(CompanyCreateResult),
   },
   connections: {
     syncStatus: oc.input(NoInput).output(z.array(SyncStatusRow)),
@@ -310,6 +318,9 @@ export const contract = {
     restore: oc.input(PeopleRestoreInput).output(PeopleRestoreResult),
     ...profile.people,
     ...personActivityContract.people,
+    addStation: oc.input(StationAddInput).output(Empty),
+    updateStation: oc.input(StationUpdateInput).output(Empty),
+    removeStation: oc.input(StationRemoveInput).output(Empty),
   },
   places: {
     autocomplete: oc.input(PlacesAutocompleteInput).output(z.array(PlaceSuggestion)),

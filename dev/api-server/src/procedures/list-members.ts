@@ -202,8 +202,10 @@ function personMembers(db: Db, who: Who, userIds: string[], ids: string[], custo
       `SELECT p.id, p.display_name, p.location,
          (SELECT email FROM person_email e WHERE e.person_id = p.id ORDER BY e.is_primary DESC LIMIT 1) AS email,
          (SELECT em.title FROM employment em WHERE em.person_id = p.id AND em.is_current = 1 LIMIT 1) AS role,
-         (SELECT c.name FROM employment em JOIN company c ON c.id = em.company_id
-            WHERE em.person_id = p.id AND em.is_current = 1 AND c.deleted_at IS NULL LIMIT 1) AS company,
+         (SELECT coalesce(c.name, em.company_name) FROM employment em
+            LEFT JOIN company c ON c.id = em.company_id AND c.deleted_at IS NULL
+            WHERE em.person_id = p.id AND em.is_current = 1 AND (c.id IS NOT NULL OR em.company_id IS NULL)
+            LIMIT 1) AS company,
          (SELECT max(r.score) FROM relationship r WHERE r.person_id = p.id
             AND r.user_id IN (SELECT value FROM json_each(@users))) AS score,
          (SELECT json_array(i.occurred_at, i.kind) FROM interaction i WHERE i.person_id = p.id

@@ -190,7 +190,8 @@ export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleList
   const jobs = new Map<string, { title: string | null; company: string }>();
   for (const j of db
     .prepare(
-      `SELECT em.person_id, em.title, c.name AS company FROM employment em JOIN company c ON c.id = em.company_id
+      `SELECT em.person_id, em.title, coalesce(c.name, em.company_name) AS company FROM employment em
+         LEFT JOIN company c ON c.id = em.company_id
        WHERE em.is_current = 1 AND em.person_id IN (SELECT value FROM json_each(?))
        ORDER BY em.started_on DESC`,
     )
