@@ -97,7 +97,6 @@ function StationLine(props: {
           )}
         </span>
         <InlineEdit
-          className={styles.description}
           multiline
           value={station.description}
           placeholder={m.history_description_placeholder()}

@@ -36,7 +36,7 @@ export function WorkedAtDialog({ company, person, add, onClose }: Props) {
           <Dialog.Description className={styles.dialogText}>
             {m.history_worked_text({ company, person })}
           </Dialog.Description>
-          <div className={[styles.dialogFields, styles.pair].join(" ")}>
+          <div className={styles.monthPair}>
             <TextField
               type="month"
               label={m.history_worked_from()}
