@@ -93,6 +93,12 @@ describe("employment history", SLOW, () => {
       expect.objectContaining({ name: "Werft Achtern", companyLocalId: null, role: "Beirat", since: "2010" }),
     ]);
 
+    // Escape leaves the editor without saving.
+    await card.getByRole("button", { name: "Beirat" }).click();
+    await page.keyboard.type(" verworfen");
+    await page.keyboard.press("Escape");
+    await card.getByRole("button", { name: "Beirat" }).waitFor();
+
     // Two quick edits of the same station: neither undoes the other.
     await card.getByRole("button", { name: "Beirat" }).click();
     await page.keyboard.press("ControlOrMeta+A");

@@ -2,7 +2,6 @@ export { apiClient, apiQueryUtils, RPCError, type ApiClient } from "./client";
 export { authClient, currentSession, type Session } from "./auth";
 export { ACCOUNT_KEY } from "./headers";
 export { ApiUnreachableError } from "./reachable";
-export { errorMessage } from "./errors";
 export { clearSessionToken, getSessionToken, setSessionToken } from "./session";
 export {
   EndpointError,

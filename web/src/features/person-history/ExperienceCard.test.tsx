@@ -65,10 +65,20 @@ describe("ExperienceCard", () => {
   });
 
   it.each([
-    { why: "a bare year is saved", shown: "2016-03", text: "2015", sent: { from: "2015" } },
-    { why: "a year with a two-digit month is saved", shown: "2016-03", text: "2015-06", sent: { from: "2015-06" } },
-    { why: "a month without its leading zero is dropped", shown: "2016-03", text: "2015-6", sent: null },
-    { why: "emptying the end makes the station current", shown: "2019", text: "", sent: { to: undefined } },
+    { why: "a bare year is saved", shown: "Von: 2016-03", text: "2015", sent: { from: "2015" } },
+    {
+      why: "a year with a two-digit month is saved",
+      shown: "Von: 2016-03",
+      text: "2015-06",
+      sent: { from: "2015-06" },
+    },
+    { why: "a month without its leading zero is dropped", shown: "Von: 2016-03", text: "2015-6", sent: null },
+    {
+      why: "emptying the end makes the station current",
+      shown: "Bis (leer = heute): 2019",
+      text: "",
+      sent: { to: undefined },
+    },
     { why: "emptying the role removes it", shown: "Einkauf", text: "", sent: { role: undefined } },
   ])("$why", async ({ shown, text, sent }) => {
     const user = userEvent.setup();
@@ -94,7 +104,7 @@ describe("ExperienceCard", () => {
 
   it("shows a current station with an empty end, the placeholder and the chip", () => {
     renderCard([station({ current: true, until: null })]);
-    expect(screen.getByRole("button", { name: "heute" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Bis (leer = heute): heute" })).toBeTruthy();
     expect(screen.getByText("Heute")).toBeTruthy();
   });
 

@@ -1,9 +1,10 @@
 import type { StationFields, StationUpdateInput } from "@pylo/contract";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useCallback } from "react";
-import { apiClient, apiQueryUtils, errorMessage } from "../../api";
+import { apiClient, apiQueryUtils } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
+import { errorText } from "../profile";
 
 /** Adding, changing and removing a person's stations; each ends by reading the profile again. */
 export interface StationChanges {
@@ -14,12 +15,12 @@ export interface StationChanges {
   remove: (factId: string) => void;
 }
 
-const failed = (error: unknown) => toast.error(errorMessage(error, m.history_save_failed()));
+const failed = (error: unknown) => toast.error(errorText(error, m.person_save_failed()));
 
 export function useStationChanges(personId: string): StationChanges {
   const queryClient = useQueryClient();
   const saved = useCallback(async () => {
-    toast.success(m.history_saved());
+    toast.success(m.person_saved());
     await queryClient.invalidateQueries({ queryKey: apiQueryUtils.people.get.key() });
   }, [queryClient]);
   const add = useMutation({

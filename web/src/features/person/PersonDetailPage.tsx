@@ -8,6 +8,7 @@ import {
   useChatImport,
   useLinkedInLink,
 } from "../person-activity";
+import { useStationChanges, WorkedAtDialog } from "../person-history";
 import { PersonHeader } from "../profile";
 import { ClaimBanner } from "./ClaimBanner";
 import { PersonActionRow } from "./PersonActionRow";
@@ -29,6 +30,7 @@ export function PersonDetailPage() {
   const page = usePersonPage(personId);
   const actions = usePersonActions(personId);
   const contact = useContactActions(personId, page.setWorkedAtCompany);
+  const stations = useStationChanges(personId);
   const openList = (listId: string) => void navigate({ to: "/listen/$listId", params: { listId } });
   const linkedin = useLinkedInLink(personId, page.person.data?.linkedinUrl ?? null);
   const chatImport = useChatImport(personId);
@@ -85,6 +87,7 @@ export function PersonDetailPage() {
             onOpenList={openList}
             onSaveField={actions.saveField}
             saving={actions.updateBusy}
+            stations={stations}
             email={{
               add: contact.addEmail,
               remove: contact.removeEmail,
@@ -104,6 +107,15 @@ export function PersonDetailPage() {
         )}
       </div>
       <ChatImportDialog state={chatImport} personName={person.displayName} />
+      {page.workedAtCompany && (
+        <WorkedAtDialog
+          key={page.workedAtCompany}
+          company={page.workedAtCompany}
+          person={person.displayName}
+          add={stations.add}
+          onClose={() => page.setWorkedAtCompany(null)}
+        />
+      )}
     </div>
   );
 }

@@ -1,5 +1,6 @@
 import type { ListsForSubject, PersonProfile } from "@pylo/contract";
 import { ConnectionsCard, RecentInteractionsCard, SmartAlertsCard, TeamRelationsCard } from "../person-activity";
+import { ExperienceCard, type StationChanges } from "../person-history";
 import { ContactCard, type ContactCardProps } from "./ContactCard";
 import { ListsCard, MetCard, RelationshipCard, UpcomingRow } from "./OverviewCards";
 import styles from "./person.module.css";
@@ -11,15 +12,26 @@ interface Props extends Omit<ContactCardProps, "person"> {
   onOpenList: (listId: string) => void;
   onSaveField: (field: "birthday" | "metNote" | "introducedBy", value: string | null) => void;
   saving: boolean;
+  stations: StationChanges;
 }
 
 /** The overview tab: a main column of the person's details, then a grid of cards. */
-export function PersonOverview({ person, lists, listsLoading, onOpenList, onSaveField, saving, ...contact }: Props) {
+export function PersonOverview({
+  person,
+  lists,
+  listsLoading,
+  onOpenList,
+  onSaveField,
+  saving,
+  stations,
+  ...contact
+}: Props) {
   return (
     <div className={styles.overview}>
       <div className={styles.mainColumn}>
         <UpcomingRow birthday={person.birthday} busy={saving} onSave={(value) => onSaveField("birthday", value)} />
         <ContactCard person={person} {...contact} />
+        <ExperienceCard stations={person.facts?.companies ?? []} changes={stations} />
         <ConnectionsCard person={person} />
       </div>
       <div className={styles.cardGrid}>
