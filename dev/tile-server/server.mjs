@@ -1,12 +1,12 @@
 // A map tile stand-in for tests and local runs, where the public tile service cannot be reached.
 // Answers "/{z}/{x}/{y}.png" with a plain generated tile: land colour, a faint grid and the tile's
-// coordinates, so that panning and zooming show. The tiles are SVG images (browsers go by the
-// content type, not the name).
+// coordinates, so that panning and zooming show.
 //
 //   node server.mjs [--port N]        (default: env PYLO_TILE_PORT, else 3001)
 // prints one JSON line {"port"} once it listens.
 import { createServer } from "node:http";
 import { fileURLToPath } from "node:url";
+import { crc32, deflateSync } from "node:zlib";
 
 const MAX_ZOOM = 18;
 
@@ -20,13 +20,71 @@ export function parseTilePath(pathname) {
   return { z, x, y };
 }
 
-export function tileSvg({ z, x, y }) {
-  return `<svg xmlns="http://www.w3.org/2000/svg" width="256" height="256" viewBox="0 0 256 256">
-<rect width="256" height="256" fill="#eef1ec"/>
-<path d="M64 0V256M128 0V256M192 0V256M0 64H256M0 128H256M0 192H256" stroke="#e2e6df" stroke-width="1"/>
-<path d="M0.5 0.5H255.5V255.5" fill="none" stroke="#d3d8d0" stroke-width="1"/>
-<text x="8" y="18" font-family="sans-serif" font-size="11" fill="#a3aaa0">${z}/${x}/${y}</text>
-</svg>`;
+const SIZE = 256;
+// Palette: land, grid, border, label.
+const PALETTE = [0xee, 0xf1, 0xec, 0xe2, 0xe6, 0xdf, 0xd3, 0xd8, 0xd0, 0xa3, 0xaa, 0xa0];
+// A 3x5 pixel font for the label, one row a string.
+const GLYPHS = {
+  0: ["111", "101", "101", "101", "111"],
+  1: ["010", "110", "010", "010", "111"],
+  2: ["111", "001", "111", "100", "111"],
+  3: ["111", "001", "111", "001", "111"],
+  4: ["101", "101", "111", "001", "001"],
+  5: ["111", "100", "111", "001", "111"],
+  6: ["111", "100", "111", "101", "111"],
+  7: ["111", "001", "010", "010", "010"],
+  8: ["111", "101", "111", "101", "111"],
+  9: ["111", "101", "111", "001", "111"],
+  "/": ["001", "001", "010", "100", "100"],
+};
+const SCALE = 2;
+
+function chunk(type, data) {
+  const head = Buffer.alloc(8);
+  head.writeUInt32BE(data.length, 0);
+  head.write(type, 4, "latin1");
+  const crc = Buffer.alloc(4);
+  crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])));
+  return Buffer.concat([head, data, crc]);
+}
+
+/**
+ * A plain tile as a PNG: land colour, a faint grid and the tile's coordinates. Raster tiles as the
+ * public service sends them, so that the browser decodes them off the page's main thread.
+ */
+export function tilePng({ z, x, y }) {
+  const pixels = Buffer.alloc(SIZE * SIZE);
+  for (let row = 0; row < SIZE; row++) {
+    for (let col = 0; col < SIZE; col++) {
+      const border = row === 0 || col === 0 || row === SIZE - 1 || col === SIZE - 1;
+      const grid = row % 64 === 0 || col % 64 === 0;
+      pixels[row * SIZE + col] = border ? 2 : grid ? 1 : 0;
+    }
+  }
+  [...`${z}/${x}/${y}`].forEach((char, i) => {
+    GLYPHS[char].forEach((bits, gy) =>
+      [...bits].forEach((bit, gx) => {
+        if (bit !== "1") return;
+        for (let dy = 0; dy < SCALE; dy++)
+          for (let dx = 0; dx < SCALE; dx++)
+            pixels[(8 + gy * SCALE + dy) * SIZE + 8 + i * 4 * SCALE + gx * SCALE + dx] = 3;
+      }),
+    );
+  });
+  // Each row starts with filter type 0.
+  const raw = Buffer.alloc(SIZE * (SIZE + 1));
+  for (let row = 0; row < SIZE; row++) pixels.copy(raw, row * (SIZE + 1) + 1, row * SIZE, (row + 1) * SIZE);
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(SIZE, 0);
+  header.writeUInt32BE(SIZE, 4);
+  header.set([8, 3, 0, 0, 0], 8); // 8-bit palette indices, no interlace
+  return Buffer.concat([
+    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+    chunk("IHDR", header),
+    chunk("PLTE", Buffer.from(PALETTE)),
+    chunk("IDAT", deflateSync(raw)),
+    chunk("IEND", Buffer.alloc(0)),
+  ]);
 }
 
 export function startTileServer(port) {
@@ -36,7 +94,7 @@ export function startTileServer(port) {
       res.writeHead(404, { "content-type": "text/plain" }).end("no such tile");
       return;
     }
-    res.writeHead(200, { "content-type": "image/svg+xml", "cache-control": "public, max-age=3600" }).end(tileSvg(tile));
+    res.writeHead(200, { "content-type": "image/png", "cache-control": "public, max-age=3600" }).end(tilePng(tile));
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);

@@ -1,7 +1,8 @@
 // Measures the map screen against the local API server with 5,000 people: places.mapMarkers on the
 // server (the round trip on loopback, an upper bound of the server's time), and in Chromium the time
-// from the answer's arrival to the markers drawn as clusters and painted. Prints medians and the 95th
-// percentile of several runs.
+// from the answer's arrival to the markers drawn as clusters and painted: once reached from another
+// screen through the sidebar, as a user gets there, and once as the first page loaded, where the
+// shell's own start-up shares the time. Prints medians and the 95th percentile of several runs.
 //
 //   node e2e/bench/map-bench.mjs [--runs 5] [--calls 30] [--web-dir <built browser client>]
 //
@@ -128,19 +129,35 @@ async function main() {
       executablePath: process.env.PYLO_CHROMIUM ?? "/usr/bin/chromium",
       args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
     });
-    const drawn = [];
     let clusters = 0;
-    for (let r = 0; r < RUNS; r++) {
+    // One run: a fresh session, `open` brings up the map; the time from the last answer before the
+    // paint to the paint.
+    const drawnAfter = async (open) => {
       const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
       await context.addInitScript((t) => localStorage.setItem("pylo.session-token", t), token);
       await context.addInitScript(recordAnswers);
       const page = await context.newPage();
-      await page.goto(`${webUrl}/map?scope=mein`);
-      const result = await page.evaluate(clustersPainted);
+      const result = await open(page);
       const answers = await page.evaluate(() => window.__answers);
-      drawn.push(result.painted - answers.filter((t) => t <= result.painted).at(-1));
       clusters = result.clusters;
       await context.close();
+      return result.painted - answers.filter((t) => t <= result.painted).at(-1);
+    };
+    const fromSidebar = async (page) => {
+      await page.goto(`${webUrl}/`, { waitUntil: "networkidle" });
+      const painted = page.evaluate(clustersPainted);
+      await page.click('a[href="/map"]');
+      return painted;
+    };
+    const firstPage = async (page) => {
+      await page.goto(`${webUrl}/map?scope=mein`);
+      return page.evaluate(clustersPainted);
+    };
+    const navigated = [];
+    const loaded = [];
+    for (let r = 0; r < RUNS; r++) {
+      navigated.push(await drawnAfter(fromSidebar));
+      loaded.push(await drawnAfter(firstPage));
     }
     const ms = (v) => `${v.toFixed(1)} ms`;
     console.log(
@@ -149,9 +166,11 @@ async function main() {
     console.log(
       `  places.mapMarkers round trip, ${CALLS} calls:  median ${ms(median(serverTimes))}, p95 ${ms(quantile(serverTimes, 0.95))}  (goal ≤ 100 ms)`,
     );
+    console.log(`  answer -> ${clusters} clusters painted, ${RUNS} runs each:`);
     console.log(
-      `  answer -> ${clusters} clusters painted, ${RUNS} runs: median ${ms(median(drawn))}, max ${ms(Math.max(...drawn))}  (goal ≤ 300 ms)`,
+      `    from the sidebar:     median ${ms(median(navigated))}, max ${ms(Math.max(...navigated))}  (goal ≤ 300 ms)`,
     );
+    console.log(`    as the first page:    median ${ms(median(loaded))}, max ${ms(Math.max(...loaded))}`);
   } finally {
     await browser?.close();
     server?.close();

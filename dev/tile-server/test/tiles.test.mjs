@@ -27,11 +27,22 @@ describe("tile server", () => {
   });
   after(() => server.close());
 
-  it("answers a tile as an image, and an unknown path with 404", async () => {
-    const tile = await fetch(`${base}/3/2/5.png`);
+  const png = async (path) => {
+    const tile = await fetch(`${base}${path}`);
     assert.equal(tile.status, 200);
-    assert.equal(tile.headers.get("content-type"), "image/svg+xml");
-    assert.match(await tile.text(), /3\/2\/5/);
+    assert.equal(tile.headers.get("content-type"), "image/png");
+    return Buffer.from(await tile.arrayBuffer());
+  };
+
+  it("answers a tile as a 256 pixel PNG, and an unknown path with 404", async () => {
+    const tile = await png("/3/2/5.png");
+    assert.deepEqual([...tile.subarray(0, 8)], [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+    assert.equal(tile.toString("latin1", 12, 16), "IHDR");
+    assert.deepEqual([tile.readUInt32BE(16), tile.readUInt32BE(20)], [256, 256]);
     assert.equal((await fetch(`${base}/3/9/5.png`)).status, 404);
+  });
+
+  it("labels each tile with its coordinates", async () => {
+    assert.notDeepEqual(await png("/3/2/5.png"), await png("/3/2/6.png"));
   });
 });

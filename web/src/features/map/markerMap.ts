@@ -86,9 +86,11 @@ export function createMarkerMap(element: HTMLElement, options: MarkerMapOptions)
       clusters = clusterLayer();
       shown = new Map(markers.map((m) => [L.marker([m.lat, m.lng], { icon: icons[m.kind], title: m.label }), m]));
       bounds = markers.length ? L.latLngBounds(markers.map((m) => [m.lat, m.lng])) : undefined;
-      // The view first, so that the clusters are made once, for the zoom they are seen at.
+      // The view first, so that the clusters are made once, for the zoom they are seen at. The
+      // layer goes on the map before the markers: off the map it checks each new marker against
+      // all it holds, quadratic in their number.
       fit();
-      clusters.addLayers([...shown.keys()]).addTo(map);
+      clusters.addTo(map).addLayers([...shown.keys()]);
     },
     resize() {
       map.invalidateSize({ pan: false });
