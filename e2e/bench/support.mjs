@@ -1,10 +1,15 @@
 // What the benchmarks share: command-line options, child processes, a static server for the built
-// client, waiting for a server, and the statistics they print.
+// client, waiting for a server, the running stack with a signed-in browser, what they watch in the
+// page, and the statistics they print.
 
 import { spawn } from "node:child_process";
-import { readFile, stat } from "node:fs/promises";
+import { randomBytes } from "node:crypto";
+import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
 import { createServer } from "node:http";
+import { createServer as createNetServer } from "node:net";
+import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
+import { chromium } from "playwright-core";
 
 export const repoRoot = new URL("../../", import.meta.url).pathname;
 
@@ -89,3 +94,164 @@ export const median = (values) => {
   const mid = Math.floor(sorted.length / 2);
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
+
+/** A port the system has free right now. */
+export function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = createNetServer();
+    probe.once("error", reject);
+    probe.listen(0, "127.0.0.1", () => {
+      const { port } = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+/**
+ * The local API server seeded with `seed` (PYLO_SEED_* settings), optionally the tile stand-in,
+ * the browser client built against them and served, and the demo user signed in. `call` asks
+ * the API as that user; `newPage` opens a fresh signed-in Chromium page that notes the arrival
+ * of every answer (see `sinceAnswer`).
+ */
+export async function startStack({ seed, tiles = false }) {
+  const work = await mkdtemp(join(tmpdir(), "pylo-bench-"));
+  const password = randomBytes(12).toString("base64url");
+  const [apiPort, webPort, tilePort] = [await freePort(), await freePort(), await freePort()];
+  const apiUrl = `http://localhost:${apiPort}`;
+  const webUrl = `http://localhost:${webPort}`;
+  const tileUrl = `http://localhost:${tilePort}`;
+  const webDir = join(work, "web");
+  console.log(`API ${apiUrl}, web ${webUrl}${tiles ? `, tiles ${tileUrl}` : ""}`);
+  const children = [
+    run(
+      "pnpm",
+      ["--filter", "api-server", "start"],
+      {
+        PYLO_API_PORT: String(apiPort),
+        PYLO_API_DB: join(work, "pylo.sqlite"),
+        PYLO_API_QUIET: "1",
+        PYLO_DEMO_PASSWORD: password,
+        PYLO_API_EXTRA_ORIGINS: webUrl,
+        ...seed,
+      },
+      { background: true },
+    ),
+  ];
+  if (tiles)
+    children.push(run("node", ["dev/tile-server/server.mjs", "--port", String(tilePort)], {}, { background: true }));
+  let server;
+  let browser;
+  const close = async () => {
+    await browser?.close();
+    server?.close();
+    children.forEach(stopGroup);
+    await new Promise((r) => setTimeout(r, 500));
+    await rm(work, { recursive: true, force: true });
+  };
+  try {
+    await run("pnpm", ["--filter", "web", "exec", "vite", "build", "--mode", "browser", "--outDir", webDir], {
+      API_BASE: apiUrl,
+      ...(tiles ? { TILE_HOST: tileUrl } : {}),
+    });
+    await waitFor(`${apiUrl}/api/v1/health`, 300_000);
+    if (tiles) await waitFor(`${tileUrl}/0/0/0.png`, 30_000);
+    server = await serve(webDir, webPort);
+    const signIn = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
+      method: "POST",
+      headers: { "content-type": "application/json", origin: webUrl },
+      body: JSON.stringify({ email: "anna.becker@nordlicht.example", password }),
+    });
+    const token = signIn.headers.get("set-auth-token");
+    const call = async (procedure, input) => {
+      const response = await fetch(`${apiUrl}/api/v1/rpc/${procedure}`, {
+        method: "POST",
+        headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
+        body: JSON.stringify({ json: input }),
+      });
+      if (!response.ok) throw new Error(`${procedure}: ${response.status} ${await response.text()}`);
+      return (await response.json()).json;
+    };
+    browser = await chromium.launch({
+      executablePath: process.env.PYLO_CHROMIUM ?? "/usr/bin/chromium",
+      args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+    });
+    const newPage = async () => {
+      const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
+      await context.addInitScript((t) => localStorage.setItem("pylo.session-token", t), token);
+      await context.addInitScript(recordAnswers);
+      return { context, page: await context.newPage() };
+    };
+    return { apiUrl, webUrl, tileUrl, call, newPage, close };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}
+
+// In the page: note when each answer of the API has fully arrived.
+function recordAnswers() {
+  window.__answers = [];
+  const original = window.fetch.bind(window);
+  window.fetch = async (input, init) => {
+    const response = await original(input, init);
+    const url = input instanceof Request ? input.url : String(input);
+    response
+      .clone()
+      .text()
+      .then(() => window.__answers.push({ url, at: performance.now() }));
+    return response;
+  };
+}
+
+/** The time from the last answer of `procedure` that arrived before `painted` to `painted`, in the page. */
+export async function sinceAnswer(page, procedure, painted) {
+  const answers = await page.evaluate(() => window.__answers);
+  const before = answers.filter((a) => a.url.includes(`/rpc/${procedure}`) && a.at <= painted);
+  return painted - before.at(-1).at;
+}
+
+// In the page: resolves with the time the first frame holding at least `rows` table rows whose
+// first row's name (the link in `cell`) is not `previous` is painted. Animation-frame callbacks
+// run just before that frame's style, layout and paint; a task posted from one runs once they are
+// done. (A second animation frame would wait for the frame after.)
+export function rowsPainted({ previous = null, rows = 50, cell = "td:nth-child(2) a" }) {
+  return new Promise((resolve) => {
+    const done = () => {
+      const shown = document.querySelectorAll("tbody tr");
+      const first = shown[0]?.querySelector(cell)?.textContent ?? null;
+      if (shown.length < rows || first === previous) return false;
+      observer.disconnect();
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve({ painted: performance.now(), first });
+        channel.port2.postMessage(null);
+      });
+      return true;
+    };
+    const observer = new MutationObserver(done);
+    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+    done();
+  });
+}
+
+/**
+ * Presses "next page" until `pages` pages have been shown, from a page showing `shown` first;
+ * each time notes from the press, and from `procedure`'s answer, to the next page painted. The
+ * press comes from the page itself: Playwright's locators would load its own script into the
+ * page's heap on first use and count it as the screen's growth.
+ */
+export async function pageThrough(page, procedure, pages, shown, figures) {
+  for (let p = 1; p < pages; p++) {
+    const painted = page.evaluate(rowsPainted, { previous: shown });
+    const clicked = await page.evaluate(() => {
+      const pressed = performance.now();
+      document.querySelector('button[aria-label="Nächste Seite"]').click();
+      return pressed;
+    });
+    const result = await painted;
+    figures.fromClick.push(result.painted - clicked);
+    figures.fromAnswer.push(await sinceAnswer(page, procedure, result.painted));
+    shown = result.first;
+  }
+  return shown;
+}

@@ -1,28 +1,17 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { createInvitation, createTeam, openDatabase, type Db } from "api-server/test-support";
-import { launchChromium, openPage } from "./chromium";
+import type { BrowserContext, Page } from "playwright-core";
+import { afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
+import { createInvitation, createTeam } from "api-server/test-support";
+import { chromiumAndDatabase, openPage } from "./chromium";
 import { SESSION_TOKEN_KEY, signedInContext, signUpUser, type TestUser } from "./session";
 
 const webUrl = inject("webUrl");
 const apiUrl = inject("apiUrl");
+const shared = chromiumAndDatabase();
 
-let browser: Browser;
 let context: BrowserContext;
-let db: Db;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  db = openDatabase(inject("apiDbPath"));
-});
-
-afterAll(async () => {
-  db?.close();
-  await browser?.close();
-});
 
 beforeEach(async () => {
-  context = await browser.newContext({ locale: "de-DE" });
+  context = await shared.browser.newContext({ locale: "de-DE" });
 });
 
 afterEach(async () => {
@@ -197,16 +186,16 @@ describe("invitation", () => {
       signUpUser(apiUrl, webUrl, "Hanna Brandt"),
       signUpUser(apiUrl, webUrl, "Gero Gast"),
     ]);
-    teamId = createTeam(db, "Brandt & Partner", owner.userId);
+    teamId = createTeam(shared.db, "Brandt & Partner", owner.userId);
   });
 
   beforeEach(async () => {
     await context.close();
-    context = await signedInContext(browser, guest, { locale: "de-DE" });
+    context = await signedInContext(shared.browser, guest, { locale: "de-DE" });
   });
 
   it("shows a valid invitation and joins the team", async () => {
-    const token = createInvitation(db, teamId, owner.userId, { role: "member" });
+    const token = createInvitation(shared.db, teamId, owner.userId, { role: "member" });
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/einladung/${token}`);
     await expect.poll(() => page.getByText("Du trittst als Mitglied bei.").count()).toBe(1);
@@ -215,7 +204,7 @@ describe("invitation", () => {
 
     await page.getByRole("button", { name: "Beitreten" }).click();
     await expect.poll(() => page.getByText("Du bist jetzt Mitglied von Brandt & Partner.").count()).toBe(1);
-    const member = db
+    const member = shared.db
       .prepare("SELECT role FROM account_member WHERE account_id = ? AND user_id = ?")
       .get(teamId, guest.userId) as { role: string } | undefined;
     expect(member?.role).toBe("member");
@@ -230,7 +219,7 @@ describe("invitation", () => {
     { name: "expired", opts: { expiresInMs: -60_000 }, text: "Diese Einladung ist abgelaufen." },
     { name: "unknown", opts: null, text: "Diese Einladung gibt es nicht." },
   ])("an $name invitation says so and offers no join button", async ({ opts, text }) => {
-    const token = opts ? createInvitation(db, teamId, owner.userId, opts) : "gibt-es-nicht";
+    const token = opts ? createInvitation(shared.db, teamId, owner.userId, opts) : "gibt-es-nicht";
     const { page } = await openPage(context);
     await page.goto(`${webUrl}/einladung/${token}`);
     await expect.poll(() => page.getByText(text).count(), { timeout: 10_000 }).toBe(1);
@@ -238,9 +227,9 @@ describe("invitation", () => {
   });
 
   it("a signed-out visit leads through the sign-in back to the invitation", async () => {
-    const token = createInvitation(db, teamId, owner.userId, { role: "owner" });
+    const token = createInvitation(shared.db, teamId, owner.userId, { role: "owner" });
     await context.close();
-    context = await browser.newContext({ locale: "de-DE" });
+    context = await shared.browser.newContext({ locale: "de-DE" });
     const { page } = await openPage(context);
     await page.goto(`${webUrl}/einladung/${token}`);
     await page.waitForURL((url) => url.pathname === "/login");

@@ -1,27 +1,17 @@
 import { randomUUID } from "node:crypto";
 import { mkdirSync } from "node:fs";
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { openDatabase, type Db } from "api-server/test-support";
-import { launchChromium, openPage } from "./chromium";
+import { beforeAll, describe, expect, inject, it } from "vitest";
+import { chromiumAndDatabase, openPage } from "./chromium";
 import { repoRoot } from "./processes";
 import { callProcedure, signedInContext, signUpUser } from "./session";
 
 const webUrl = inject("webUrl");
 const apiUrl = inject("apiUrl");
+const shared = chromiumAndDatabase();
 const artifacts = `${repoRoot}e2e/artifacts`;
 
-let browser: Browser;
-let db: Db;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  db = openDatabase(inject("apiDbPath"));
+beforeAll(() => {
   mkdirSync(artifacts, { recursive: true });
-});
-afterAll(async () => {
-  db?.close();
-  await browser?.close();
 });
 
 describe("connection detail and beta settings", () => {
@@ -62,17 +52,22 @@ describe("connection detail and beta settings", () => {
       }),
     });
     expect(delivered.status).toBe(200);
-    const home = db
+    const home = shared.db
       .prepare(
         "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
       )
       .get(user.userId) as { id: string };
     const personId = randomUUID();
-    db.prepare(
-      "INSERT INTO person (id, home_account_id, display_name, created_at, updated_at) VALUES (?, ?, 'Nora Neumann', 0, 0)",
-    ).run(personId, home.id);
+    shared.db
+      .prepare(
+        "INSERT INTO person (id, home_account_id, display_name, created_at, updated_at) VALUES (?, ?, 'Nora Neumann', 0, 0)",
+      )
+      .run(personId, home.id);
 
-    const context = await signedInContext(browser, user, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
+    const context = await signedInContext(shared.browser, user, {
+      locale: "de-DE",
+      viewport: { width: 1440, height: 900 },
+    });
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/settings/konten/${connectedAccountId}`);
     // A connection whose agent has not reported yet is pending, not disconnected.
@@ -102,17 +97,22 @@ describe("connection detail and beta settings", () => {
 
   it("keeps the beta switch off without Gmail and turns it on with a Gmail account", async () => {
     const user = await signUpUser(apiUrl, webUrl, "Bea Beta");
-    const context = await signedInContext(browser, user, { locale: "en-GB", viewport: { width: 900, height: 700 } });
+    const context = await signedInContext(shared.browser, user, {
+      locale: "en-GB",
+      viewport: { width: 900, height: 700 },
+    });
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/settings/beta`);
     const box = page.getByRole("checkbox", { name: "Also use incoming emails for contact creation" });
     await expect.poll(() => page.getByText("Connect a Gmail account under Integrations first.").count()).toBe(1);
     expect(await box.isDisabled()).toBe(true);
 
-    db.prepare(
-      `INSERT INTO connected_account (id, user_id, provider, status, scopes_json, connected_at)
+    shared.db
+      .prepare(
+        `INSERT INTO connected_account (id, user_id, provider, status, scopes_json, connected_at)
        VALUES (?, ?, 'google', 'active', '["contacts","gmail"]', 0)`,
-    ).run(randomUUID(), user.userId);
+      )
+      .run(randomUUID(), user.userId);
     await page.reload();
     await expect.poll(() => box.isDisabled()).toBe(false);
     await box.click();

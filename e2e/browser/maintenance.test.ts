@@ -1,9 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { mkdirSync } from "node:fs";
-import type { Browser } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { openDatabase, type Db } from "api-server/test-support";
-import { launchChromium, openPage } from "./chromium";
+import { beforeAll, describe, expect, inject, it } from "vitest";
+import { chromiumAndDatabase, openPage } from "./chromium";
 import { repoRoot } from "./processes";
 import { callProcedure, signedInContext, signUpUser } from "./session";
 
@@ -11,37 +9,27 @@ import { callProcedure, signedInContext, signUpUser } from "./session";
 
 const webUrl = inject("webUrl");
 const apiUrl = inject("apiUrl");
+const shared = chromiumAndDatabase();
 const artifacts = `${repoRoot}e2e/artifacts`;
 
-let browser: Browser;
-let db: Db;
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  db = openDatabase(inject("apiDbPath"));
+beforeAll(() => {
   mkdirSync(artifacts, { recursive: true });
-});
-afterAll(async () => {
-  db?.close();
-  await browser?.close();
 });
 
 function addPerson(userId: string, name: string, email: string): string {
-  const home = db
+  const home = shared.db
     .prepare(
       "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
     )
     .get(userId) as { id: string };
   const id = randomUUID();
   const now = Date.now();
-  db.prepare(
-    "INSERT INTO person (id, home_account_id, display_name, created_at, updated_at) VALUES (?, ?, ?, ?, ?)",
-  ).run(id, home.id, name, now, now);
-  db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)").run(
-    randomUUID(),
-    id,
-    email,
-  );
+  shared.db
+    .prepare("INSERT INTO person (id, home_account_id, display_name, created_at, updated_at) VALUES (?, ?, ?, ?, ?)")
+    .run(id, home.id, name, now, now);
+  shared.db
+    .prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)")
+    .run(randomUUID(), id, email);
   return id;
 }
 
@@ -50,12 +38,17 @@ describe("duplicates and trash", () => {
     const user = await signUpUser(apiUrl, webUrl, "Dana Dublette");
     const a = addPerson(user.userId, "Mara Sommer", "mara@sommer.example");
     const b = addPerson(user.userId, "Mara Sommer", "m.sommer@agentur.example");
-    const home = db.prepare("SELECT home_account_id AS id FROM person WHERE id = ?").get(a) as { id: string };
-    db.prepare(
-      "INSERT INTO merge_candidate (id, account_id, person_a_id, person_b_id, score, reason) VALUES (?, ?, ?, ?, 0.9, ?)",
-    ).run(randomUUID(), home.id, a, b, "Gleicher Name");
+    const home = shared.db.prepare("SELECT home_account_id AS id FROM person WHERE id = ?").get(a) as { id: string };
+    shared.db
+      .prepare(
+        "INSERT INTO merge_candidate (id, account_id, person_a_id, person_b_id, score, reason) VALUES (?, ?, ?, ?, 0.9, ?)",
+      )
+      .run(randomUUID(), home.id, a, b, "Gleicher Name");
 
-    const context = await signedInContext(browser, user, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
+    const context = await signedInContext(shared.browser, user, {
+      locale: "de-DE",
+      viewport: { width: 1440, height: 900 },
+    });
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/dubletten`);
     await expect.poll(() => page.getByText("1 Vorschlag").count()).toBe(1);
@@ -72,7 +65,7 @@ describe("duplicates and trash", () => {
     await panel.getByRole("button", { name: "Zusammenführen" }).click();
     await expect.poll(() => page.getByText("Personen zusammengeführt.").count()).toBe(1);
     await expect.poll(() => page.getByText("Keine offenen Vorschläge — dein Netzwerk ist aufgeräumt.").count()).toBe(1);
-    const kept = db.prepare("SELECT id FROM person WHERE id IN (?, ?) AND deleted_at IS NULL").all(a, b);
+    const kept = shared.db.prepare("SELECT id FROM person WHERE id IN (?, ?) AND deleted_at IS NULL").all(a, b);
     expect(kept).toEqual([{ id: b }]);
     expect(errors).toEqual([]);
     await context.close();
@@ -83,7 +76,10 @@ describe("duplicates and trash", () => {
     const id = addPerson(user.userId, "Rita Rückkehr", "rita@rueckkehr.example");
     await callProcedure(apiUrl, user.token, "people/remove", { personIds: [id] });
 
-    const context = await signedInContext(browser, user, { locale: "en-GB", viewport: { width: 900, height: 700 } });
+    const context = await signedInContext(shared.browser, user, {
+      locale: "en-GB",
+      viewport: { width: 900, height: 700 },
+    });
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/papierkorb`);
     await expect.poll(() => page.getByText("Rita Rückkehr").count()).toBe(1);
@@ -92,7 +88,7 @@ describe("duplicates and trash", () => {
     await page.getByRole("button", { name: "Restore" }).click();
     await expect.poll(() => page.getByText("1 restored — will appear after the next sync.").count()).toBe(1);
     await expect.poll(() => page.getByText("The trash is empty.").count()).toBe(1);
-    expect(db.prepare("SELECT deleted_at FROM person WHERE id = ?").get(id)).toEqual({ deleted_at: null });
+    expect(shared.db.prepare("SELECT deleted_at FROM person WHERE id = ?").get(id)).toEqual({ deleted_at: null });
     expect(errors).toEqual([]);
     await context.close();
   });

@@ -1,8 +1,8 @@
 import { randomUUID } from "node:crypto";
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
-import { openDatabase, personalAccountOf, type Db } from "api-server/test-support";
-import { launchChromium, openPage } from "./chromium";
+import type { BrowserContext, Page } from "playwright-core";
+import { afterEach, describe, expect, inject, it } from "vitest";
+import { personalAccountOf } from "api-server/test-support";
+import { chromiumAndDatabase, openPage } from "./chromium";
 import { callProcedure, signedInContext, signInDemoUser, signUpUser, type TestUser } from "./session";
 
 // The map screen in the browser build: the real map library over the local tile stand-in, fed by
@@ -11,23 +11,14 @@ import { callProcedure, signedInContext, signInDemoUser, signUpUser, type TestUs
 const webUrl = inject("webUrl");
 const apiUrl = inject("apiUrl");
 const tileUrl = inject("tileUrl");
+const shared = chromiumAndDatabase();
 
-let browser: Browser;
 let context: BrowserContext;
-let db: Db;
 
-beforeAll(async () => {
-  browser = await launchChromium();
-  db = openDatabase(inject("apiDbPath"));
-});
-afterAll(async () => {
-  db?.close();
-  await browser?.close();
-});
 afterEach(async () => context?.close());
 
 async function openMap(token: string, locale: "de-DE" | "en-US" = "de-DE") {
-  context = await signedInContext(browser, { token }, { locale, viewport: { width: 1440, height: 900 } });
+  context = await signedInContext(shared.browser, { token }, { locale, viewport: { width: 1440, height: 900 } });
   const { page, errors } = await openPage(context);
   await page.goto(`${webUrl}/map`);
   return { page, errors };
@@ -41,14 +32,18 @@ const loadedTiles = (page: Page) =>
 /** A new user whose own account holds one person and one company in two towns. */
 async function userWithTwoPlaces(personName: string): Promise<TestUser & { personId: string }> {
   const user = await signUpUser(apiUrl, webUrl, "Karten Nutzerin");
-  const home = personalAccountOf(db, user.userId);
+  const home = personalAccountOf(shared.db, user.userId);
   const personId = randomUUID();
-  db.prepare(
-    "INSERT INTO person (id, home_account_id, display_name, location, created_at, updated_at) VALUES (?, ?, ?, 'Berlin', ?, ?)",
-  ).run(personId, home, personName, Date.now(), Date.now());
-  db.prepare(
-    "INSERT INTO company (id, home_account_id, name, hq_city, hq_country, created_at) VALUES (?, ?, 'Kranich GmbH', 'Hamburg', 'DE', ?)",
-  ).run(randomUUID(), home, Date.now());
+  shared.db
+    .prepare(
+      "INSERT INTO person (id, home_account_id, display_name, location, created_at, updated_at) VALUES (?, ?, ?, 'Berlin', ?, ?)",
+    )
+    .run(personId, home, personName, Date.now(), Date.now());
+  shared.db
+    .prepare(
+      "INSERT INTO company (id, home_account_id, name, hq_city, hq_country, created_at) VALUES (?, ?, 'Kranich GmbH', 'Hamburg', 'DE', ?)",
+    )
+    .run(randomUUID(), home, Date.now());
   return { ...user, personId };
 }
 

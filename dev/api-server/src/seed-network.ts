@@ -2,29 +2,30 @@ import { randomUUID } from "node:crypto";
 import type { Db } from "./db";
 import { seededRandom } from "./seed-random";
 
-// Grows the demo network to a wanted number of people (env PYLO_SEED_PEOPLE), for measuring the
-// network screen with a large account. The extra people belong to the first demo user, look like
-// the others (station, tags, score, interactions) and come from a fixed seed.
+// Grows the demo network to a wanted number of companies (env PYLO_SEED_COMPANIES) and people (env
+// PYLO_SEED_PEOPLE), for measuring the screens with a large account. The extra records belong to the
+// first demo user, look like the others (people: station, tags, score, interactions; companies: city,
+// domain, founding year) and come from a fixed seed.
 
 const FIRST = ["Mara", "Ole", "Greta", "Till", "Frieda", "Janne", "Ida", "Malte", "Wiebke", "Hauke", "Enno", "Thea"];
 const LAST = ["Albers", "Brandt", "Claßen", "Dietrich", "Engel", "Friedrich", "Götz", "Hansen", "Iversen", "Jürgens"];
 const ROLES = ["Geschäftsführerin", "CTO", "Head of Sales", "Produktmanagerin", "Investment Manager", "Gründer"];
 const CITIES = ["Berlin", "Hamburg", "München", "Köln", "Leipzig", "Bremen", "Kiel", "Potsdam"];
 
-export function wantedPeople(env: NodeJS.ProcessEnv = process.env): number | undefined {
-  const raw = env.PYLO_SEED_PEOPLE;
+const MAX_GROWN = 200_000;
+
+/** The number asked for in `name` (PYLO_SEED_PEOPLE, PYLO_SEED_COMPANIES), if any. */
+export function wantedCount(name: string, env: NodeJS.ProcessEnv = process.env): number | undefined {
+  const raw = env[name];
   if (raw === undefined || raw === "") return undefined;
   const n = Number(raw);
-  if (!Number.isInteger(n) || n < 0 || n > 200_000) {
-    throw new Error(`PYLO_SEED_PEOPLE must be a whole number up to 200000, got "${raw}"`);
+  if (!Number.isInteger(n) || n < 0 || n > MAX_GROWN) {
+    throw new Error(`${name} must be a whole number up to ${MAX_GROWN}, got "${raw}"`);
   }
   return n;
 }
 
-/** Adds people to the first demo user's own account until the database holds `total`. */
-export function growNetwork(db: Db, userEmail: string, total: number): number {
-  const current = (db.prepare("SELECT count(*) AS n FROM person").get() as { n: number }).n;
-  if (current >= total) return 0;
+function personalAccount(db: Db, userEmail: string) {
   const owner = db
     .prepare(
       `SELECT u.id AS user_id, a.id AS account_id FROM auth_user u
@@ -33,6 +34,53 @@ export function growNetwork(db: Db, userEmail: string, total: number): number {
     )
     .get(userEmail) as { user_id: string; account_id: string } | undefined;
   if (!owner) throw new Error(`no demo user ${userEmail} to grow the network of`);
+  return owner;
+}
+
+const BRANDS = ["Kranich", "Leuchtturm", "Nordwind", "Hafenblick", "Elbe", "Möwe", "Watt", "Düne", "Reet", "Priel"];
+const KINDS = ["Labs", "Systems", "Logistik", "Energie", "Software", "Ventures", "Analytics", "Bau"];
+
+/** Adds companies to the demo user's own account until the database holds `total`. */
+export function growCompanies(db: Db, userEmail: string, total: number): number {
+  const current = (db.prepare("SELECT count(*) AS n FROM company").get() as { n: number }).n;
+  if (current >= total) return 0;
+  const owner = personalAccount(db, userEmail);
+  const { rnd, pick } = seededRandom(7000);
+  const now = Date.now();
+  const insert = db.prepare(
+    `INSERT INTO company (id, home_account_id, name, website, domain, hq_city, hq_country, founded_year, origin, created_at)
+     VALUES (?, ?, ?, ?, ?, ?, 'DE', ?, 'csv', ?)`,
+  );
+  const extra = total - current;
+  db.transaction(() => {
+    for (let i = 0; i < extra; i++) {
+      const name = `${pick(BRANDS)} ${pick(KINDS)} ${i + 1}`;
+      const domain = `${name
+        .toLowerCase()
+        .replace(/ö/g, "oe")
+        .replace(/ü/g, "ue")
+        .replace(/[^a-z0-9]+/g, "-")}.example`;
+      const created = now - Math.floor(rnd() * 900) * 86_400_000;
+      insert.run(
+        randomUUID(),
+        owner.account_id,
+        name,
+        `https://${domain}`,
+        domain,
+        pick(CITIES),
+        1990 + Math.floor(rnd() * 34),
+        created,
+      );
+    }
+  })();
+  return extra;
+}
+
+/** Adds people to the first demo user's own account until the database holds `total`. */
+export function growNetwork(db: Db, userEmail: string, total: number): number {
+  const current = (db.prepare("SELECT count(*) AS n FROM person").get() as { n: number }).n;
+  if (current >= total) return 0;
+  const owner = personalAccount(db, userEmail);
   const companies = db.prepare("SELECT id, domain FROM company WHERE deleted_at IS NULL").all() as {
     id: string;
     domain: string | null;

@@ -3,7 +3,7 @@ import { ensurePersonalAccount } from "./accounts";
 import type { Auth } from "./auth";
 import type { Db } from "./db";
 import { seededRandom } from "./seed-random";
-import { growNetwork, wantedPeople } from "./seed-network";
+import { growCompanies, growNetwork, wantedCount } from "./seed-network";
 import { seedTrash, seedWhatsApp } from "./seed-contact-store";
 import { seedStationShowcase } from "./seed-stations";
 import { seedCompanyShowcase } from "./seed-companies";
@@ -644,8 +644,10 @@ export async function seed(
     });
     counts.people += 3;
 
-    const wanted = wantedPeople();
-    if (wanted !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, wanted);
+    const moreCompanies = wantedCount("PYLO_SEED_COMPANIES");
+    if (moreCompanies !== undefined) counts.companies += growCompanies(db, DEMO_USERS[0]!.email, moreCompanies);
+    const morePeople = wantedCount("PYLO_SEED_PEOPLE");
+    if (morePeople !== undefined) counts.people += growNetwork(db, DEMO_USERS[0]!.email, morePeople);
     // Smart Lists hold what their rule selects, once every record is in.
     for (const { id } of db.prepare("SELECT id FROM list WHERE kind = 'dynamic'").all() as { id: string }[]) {
       materialize(db, listRow(db, id)!, now);

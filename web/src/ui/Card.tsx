@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 import styles from "./Card.module.css";
 
 export type CardProps = {
@@ -7,13 +7,14 @@ export type CardProps = {
   /** No inner spacing, for content that runs to the edges (tables, lists). */
   flush?: boolean;
   className?: string;
+  style?: CSSProperties;
   children?: ReactNode;
 };
 
-export function Card({ title, action, flush = false, className, children }: CardProps) {
+export function Card({ title, action, flush = false, className, style, children }: CardProps) {
   const hasHeader = title != null || action != null;
   return (
-    <section className={[styles.card, !flush && styles.padded, className].filter(Boolean).join(" ")}>
+    <section className={[styles.card, !flush && styles.padded, className].filter(Boolean).join(" ")} style={style}>
       {hasHeader && (
         <div className={styles.header}>
           {title != null && <h2 className={styles.title}>{title}</h2>}

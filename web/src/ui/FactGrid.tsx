@@ -1,4 +1,4 @@
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 import styles from "./FactGrid.module.css";
 
 export type Fact = {
@@ -8,11 +8,22 @@ export type Fact = {
   value: ReactNode;
 };
 
-export function FactGrid({ facts }: { facts: readonly Fact[] }) {
+/** The facts rise in one after another, the first after `firstMs`, the last after `lastMs`. */
+export type FactEntrance = { firstMs: number; lastMs: number };
+
+export function factDelayMs(index: number, count: number, { firstMs, lastMs }: FactEntrance): number {
+  return count > 1 ? firstMs + ((lastMs - firstMs) * index) / (count - 1) : firstMs;
+}
+
+export function FactGrid({ facts, entrance }: { facts: readonly Fact[]; entrance?: FactEntrance }) {
   return (
     <dl className={styles.grid}>
-      {facts.map((fact) => (
-        <div key={fact.key} className={styles.fact}>
+      {facts.map((fact, index) => (
+        <div
+          key={fact.key}
+          className={entrance ? `${styles.fact} ${styles.entering}` : styles.fact}
+          style={entrance && ({ "--fact-delay": `${factDelayMs(index, facts.length, entrance)}ms` } as CSSProperties)}
+        >
           {fact.icon != null && (
             <span className={styles.icon} aria-hidden="true">
               {fact.icon}

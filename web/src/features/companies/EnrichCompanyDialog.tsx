@@ -1,7 +1,9 @@
-import { useState } from "react";
 import { m } from "../../messages";
 import { TextField } from "../../ui";
 import { EnrichDialog, TextAreaField } from "./EnrichDialog";
+import { useEnrichFields } from "./useEnrichFields";
+
+const FIELDS = ["typed", "tips"] as const;
 
 interface Props {
   open: boolean;
@@ -14,36 +16,24 @@ interface Props {
 
 /** Asks the server to crawl a company's web site, with a domain when it has none and tip addresses. */
 export function EnrichCompanyDialog({ open, domain, busy, onSubmit, onClose }: Props) {
-  const [typed, setTyped] = useState("");
-  const [tips, setTips] = useState("");
-  const [error, setError] = useState(false);
-  // Every opening starts empty.
-  const [wasOpen, setWasOpen] = useState(open);
-  if (open !== wasOpen) {
-    setWasOpen(open);
-    if (open) {
-      setTyped("");
-      setTips("");
-      setError(false);
-    }
-  }
+  const { values, set, error, setError } = useEnrichFields(open, FIELDS);
   return (
     <EnrichDialog
       open={open}
       title={m.company_enrich()}
       description={domain ? `${m.funding_domain_label()}: ${domain}` : m.company_enrich_no_domain()}
       busy={busy}
-      onSubmit={() => setError(!onSubmit(typed, tips))}
+      onSubmit={() => setError(!onSubmit(values.typed, values.tips))}
       onClose={onClose}
     >
       {!domain && (
         <TextField
           label={m.funding_domain_hint()}
           placeholder={m.enrich_domain_placeholder()}
-          value={typed}
+          value={values.typed}
           error={error ? m.profile_name_domain_required() : undefined}
           onChange={(event) => {
-            setTyped(event.target.value);
+            set("typed")(event.target.value);
             setError(false);
           }}
         />
@@ -52,9 +42,9 @@ export function EnrichCompanyDialog({ open, domain, busy, onSubmit, onClose }: P
         label={m.funding_tip_urls()}
         hint={m.company_enrich_tip_hint()}
         rows={4}
-        value={tips}
+        value={values.tips}
         placeholder={m.enrich_tip_placeholder()}
-        onChange={setTips}
+        onChange={set("tips")}
       />
     </EnrichDialog>
   );

@@ -1,7 +1,9 @@
-import { useState } from "react";
 import { m } from "../../messages";
 import { TextField } from "../../ui";
 import { EnrichDialog, TextAreaField } from "../companies/EnrichDialog";
+import { useEnrichFields } from "../companies/useEnrichFields";
+
+const FIELDS = ["typed", "tips", "note"] as const;
 
 interface Props {
   open: boolean;
@@ -14,37 +16,24 @@ interface Props {
 
 /** Asks the server to enrich a legal entity from its domain, tip addresses or a description. */
 export function EnrichLegalDialog({ open, domain, busy, onSubmit, onClose }: Props) {
-  const [typed, setTyped] = useState("");
-  const [tips, setTips] = useState("");
-  const [note, setNote] = useState("");
-  const [error, setError] = useState(false);
-  const [wasOpen, setWasOpen] = useState(open);
-  if (open !== wasOpen) {
-    setWasOpen(open);
-    if (open) {
-      setTyped("");
-      setTips("");
-      setNote("");
-      setError(false);
-    }
-  }
+  const { values, set, error, setError } = useEnrichFields(open, FIELDS);
   return (
     <EnrichDialog
       open={open}
       title={m.legal_enrich_title()}
       description={domain ? `${m.funding_domain_label()}: ${domain}` : m.legal_enrich_no_domain()}
       busy={busy}
-      onSubmit={() => setError(!onSubmit(typed, tips, note))}
+      onSubmit={() => setError(!onSubmit(values.typed, values.tips, values.note))}
       onClose={onClose}
     >
       {!domain && (
         <TextField
           label={m.funding_domain_hint()}
           placeholder={m.enrich_domain_placeholder()}
-          value={typed}
+          value={values.typed}
           error={error ? m.profile_name_domain_required() : undefined}
           onChange={(event) => {
-            setTyped(event.target.value);
+            set("typed")(event.target.value);
             setError(false);
           }}
         />
@@ -52,17 +41,17 @@ export function EnrichLegalDialog({ open, domain, busy, onSubmit, onClose }: Pro
       <TextAreaField
         label={m.legal_enrich_note()}
         rows={3}
-        value={note}
+        value={values.note}
         placeholder={m.legal_enrich_note_placeholder()}
-        onChange={setNote}
+        onChange={set("note")}
       />
       <TextAreaField
         label={m.funding_tip_urls()}
         hint={m.legal_enrich_tip_hint()}
         rows={4}
-        value={tips}
+        value={values.tips}
         placeholder={m.legal_enrich_tip_placeholder()}
-        onChange={setTips}
+        onChange={set("tips")}
       />
     </EnrichDialog>
   );

@@ -1,7 +1,7 @@
 import type { LegalOrganisationProfile } from "@pylo/contract";
 import { useQuery } from "@tanstack/react-query";
 import { getRouteApi, useNavigate } from "@tanstack/react-router";
-import { useState } from "react";
+import { useState, type CSSProperties } from "react";
 import { apiQueryUtils } from "../../api";
 import { m } from "../../messages";
 import { Badge, Button, Card, FactGrid, FundingHistory, IconBuilding, TabBar, useBack } from "../../ui";
@@ -22,6 +22,13 @@ import { useLegalActions } from "./useLegalActions";
 import styles from "./LegalCompanies.module.css";
 
 const route = getRouteApi("/_app/legal-companies_/$legalOrgId");
+const FACTS_ENTRANCE = { firstMs: 20, lastMs: 280 };
+
+/** A section rises in 40 ms after the one before it. */
+const section = (position: number) => ({
+  className: styles.section,
+  style: { "--section-delay": `${position * 40}ms` } as CSSProperties,
+});
 const TABS = ["overview", "brands", "funding"] as const;
 type LegalTab = (typeof TABS)[number];
 const TAB_LABELS: Record<LegalTab, () => string> = {
@@ -113,31 +120,44 @@ export function LegalCompanyDetailPage() {
         active={tab}
         onChange={(key) => setTab(key as LegalTab)}
       />
-      <div key={tab} className={styles.tabPanel}>
+      <div key={tab}>
         {tab === "overview" && (
           <div className={styles.overview}>
             <div className={styles.column}>
-              <Card title={m.profile_tab_about()}>
-                <FactGrid facts={legalFacts(data).map((f) => ({ ...f, icon: <IconBuilding size={14} /> }))} />
+              <Card title={m.profile_tab_about()} {...section(0)}>
+                <FactGrid
+                  facts={legalFacts(data).map((f) => ({ ...f, icon: <IconBuilding size={14} /> }))}
+                  entrance={FACTS_ENTRANCE}
+                />
               </Card>
-              <Card title={m.legal_identifiers()}>
+              <Card title={m.legal_identifiers()} {...section(1)}>
                 <Identifiers org={data} />
               </Card>
               {data.notes?.trim() && (
-                <Card title={m.profile_tab_notes()}>
+                <Card title={m.profile_tab_notes()} {...section(2)}>
                   <p className={styles.notes}>{data.notes}</p>
                 </Card>
               )}
-              {data.fundingRounds.length > 0 && <Card title={m.funding_history_title()}>{funding}</Card>}
+              {data.fundingRounds.length > 0 && (
+                <Card title={m.funding_history_title()} {...section(3)}>
+                  {funding}
+                </Card>
+              )}
             </div>
             <div className={styles.column}>
-              <Card title={m.legal_col_brands()}>{brands}</Card>
+              <Card title={m.legal_col_brands()} {...section(4)}>
+                {brands}
+              </Card>
             </div>
           </div>
         )}
-        {tab === "brands" && <Card title={m.legal_col_brands()}>{brands}</Card>}
+        {tab === "brands" && (
+          <Card title={m.legal_col_brands()} {...section(0)}>
+            {brands}
+          </Card>
+        )}
         {tab === "funding" && (
-          <Card title={m.funding_history_title()}>
+          <Card title={m.funding_history_title()} {...section(0)}>
             {data.fundingRounds.length > 0 ? (
               funding
             ) : (
