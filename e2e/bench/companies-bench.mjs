@@ -11,11 +11,16 @@ const RUNS = Number(option("--runs", "5"));
 const PAGES = Number(option("--pages", "10"));
 const COMPANIES = 5000;
 
-// In the page: opens the first row's company as a user does and resolves with the time the first
-// frame showing its profile's title is painted.
-function openFirstCompany() {
-  const link = document.querySelector("tbody tr:first-child td:nth-child(2) a");
+// In the page: opens the first row's company as a user does (its name opens the side panel, the
+// panel's button the profile) and resolves with the time the first frame showing the profile's
+// title is painted.
+async function openFirstCompany() {
+  const link = document.querySelector("tbody tr td:nth-child(2) a");
   const name = link.textContent;
+  link.click();
+  const profileButton = () =>
+    [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "Profil öffnen");
+  while (!profileButton()) await new Promise((r) => setTimeout(r, 20));
   return new Promise((resolve) => {
     const done = () => {
       if (document.querySelector("h1")?.textContent !== name) return;
@@ -28,7 +33,7 @@ function openFirstCompany() {
     };
     const observer = new MutationObserver(done);
     observer.observe(document.body, { childList: true, subtree: true, characterData: true });
-    link.click();
+    profileButton().click();
   });
 }
 
