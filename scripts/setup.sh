@@ -21,7 +21,7 @@ apt_packages=(
   libwebkitgtk-6.0-dev libgtk-4-dev xvfb xauth webkit2gtk-driver
   libcurl4-openssl-dev nlohmann-json3-dev libbrotli-dev libfmt-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
-  lsof procps desktop-file-utils xdg-utils chromium openssl clang-format
+  lsof procps desktop-file-utils xdg-utils chromium openssl clang-format fonts-noto-color-emoji
   xdotool xclip python3-gi gir1.2-gtk-4.0
 )
 missing=()
