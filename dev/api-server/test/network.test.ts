@@ -34,24 +34,27 @@ const peopleOf = (home: string, n: number) =>
       .prepare("SELECT id FROM person WHERE home_account_id = ? AND deleted_at IS NULL ORDER BY id LIMIT ?")
       .all(home, n) as { id: string }[]
   ).map((r) => r.id);
-/** People of `home` that are not shared into the team. */
+/** People of `home` that are not shared into the team; each has a primary address, which the merge cases check. */
 const privatePeopleOf = (home: string, n: number) =>
   (
     server.db
       .prepare(
         `SELECT id FROM person WHERE home_account_id = ? AND deleted_at IS NULL
-         AND id NOT IN (SELECT subject_id FROM record_share WHERE subject_type = 'person') ORDER BY id LIMIT ?`,
+         AND id NOT IN (SELECT subject_id FROM record_share WHERE subject_type = 'person')
+         AND id IN (SELECT person_id FROM person_email WHERE is_primary = 1) ORDER BY id LIMIT ?`,
       )
       .all(home, n) as { id: string }[]
   ).map((r) => r.id);
 
-/** People of `home` that the team sees. */
+/** People of `home` that the team sees, none of them linked yet (the demo data links a few). */
 const sharedPeopleOf = (home: string, n: number) =>
   (
     server.db
       .prepare(
         `SELECT p.id FROM person p JOIN record_share s ON s.subject_id = p.id AND s.subject_type = 'person'
-       WHERE p.home_account_id = ? AND p.deleted_at IS NULL ORDER BY p.id LIMIT ?`,
+       WHERE p.home_account_id = ? AND p.deleted_at IS NULL
+         AND p.id NOT IN (SELECT person_id FROM person_link UNION SELECT primary_person_id FROM person_link)
+       ORDER BY p.id LIMIT ?`,
       )
       .all(home, n) as { id: string }[]
   ).map((r) => r.id);
