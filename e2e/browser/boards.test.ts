@@ -179,7 +179,7 @@ describe("CSV", () => {
     await page.getByRole("button", { name: "Aktionen für Pipeline" }).click();
     await page.getByRole("menuitemradio", { name: "Importieren" }).click();
     const chooser = page.waitForEvent("filechooser");
-    await page.getByRole("button", { name: "CSV-Datei wählen oder hierher ziehen" }).click();
+    await page.getByLabel("CSV-Datei wählen oder hierher ziehen").click();
     await (
       await chooser
     ).setFiles(file("\uFEFFName;E-Mail;Ticket\r\nImport Eins;eins@import.example;2,5\r\nImport Zwei;;\r\n"));
@@ -202,7 +202,7 @@ describe("CSV", () => {
         data.items.add(new File([content], "drop.csv", { type: "text/csv" }));
         return data;
       }, text);
-      const area = page.getByRole("button", { name: "CSV-Datei wählen oder hierher ziehen" });
+      const area = page.getByLabel("CSV-Datei wählen oder hierher ziehen");
       await area.dispatchEvent("dragover", { dataTransfer: transfer });
       await area.dispatchEvent("drop", { dataTransfer: transfer });
     };

@@ -1,4 +1,4 @@
-import { useMemo, useRef, useState, type DragEvent } from "react";
+import { useMemo, useState, type DragEvent } from "react";
 import { IMPORT_MAX_ROWS, type CustomFieldEntry, type ImportRow } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Button, Card } from "../../ui";
@@ -18,15 +18,16 @@ const PREVIEW_ROWS = 3;
 /** A CSV file chosen or dropped, its columns mapped to name, e-mail and attributes, then imported. */
 export function ImportCard({ fields, busy, onImport, onClose }: Props) {
   const file = useCsvFile(fields);
-  const chooser = useRef<HTMLInputElement>(null);
   const [over, setOver] = useState(false);
   const built = useMemo(() => file.parsed && buildImportRows(file.parsed.rows, file.parsed.mapping), [file.parsed]);
 
+  // Where the drop event carries the file, take it here; where it doesn't, the input's own drop sets its files.
   const drop = (event: DragEvent) => {
-    event.preventDefault();
     setOver(false);
     const dropped = event.dataTransfer.files[0];
-    if (dropped) void file.take(dropped);
+    if (!dropped) return;
+    event.preventDefault();
+    void file.take(dropped);
   };
   const start = () => {
     if (!file.parsed || !built) return;
@@ -38,32 +39,25 @@ export function ImportCard({ fields, busy, onImport, onClose }: Props) {
   return (
     <Card title={m.csv_title()}>
       {!file.parsed ? (
-        <button
-          type="button"
-          className={styles.dropArea}
-          data-over={over || undefined}
-          onClick={() => chooser.current?.click()}
-          onDragOver={(event) => {
-            event.preventDefault();
-            event.dataTransfer.dropEffect = "copy";
-            setOver(true);
-          }}
-          onDragLeave={() => setOver(false)}
-          onDrop={drop}
-        >
+        // The input covers the whole area: the program's webview hands a file dropped from another program only to
+        // a file input, never to a drop handler.
+        <label className={styles.dropArea} data-over={over || undefined}>
           {m.csv_drop()}
           <input
-            ref={chooser}
             type="file"
             accept=".csv,text/csv"
-            hidden
+            className={styles.dropInput}
+            aria-label={m.csv_drop()}
+            onDragOver={() => setOver(true)}
+            onDragLeave={() => setOver(false)}
+            onDrop={drop}
             onChange={(event) => {
               const chosen = event.target.files?.[0];
               event.target.value = "";
               if (chosen) void file.take(chosen);
             }}
           />
-        </button>
+        </label>
       ) : (
         <MappingGrid
           rows={file.parsed.rows}
