@@ -89,7 +89,7 @@ describe("connection detail and beta settings", () => {
     await input.fill(` ${personId} `);
     await row.getByRole("button", { name: "Zuordnen" }).click();
     await expect.poll(() => page.getByText("Gespeichert.").count()).toBe(1);
-    await expect.poll(() => page.getByText("1 Identitäten ohne Person", { exact: false }).count()).toBe(1);
+    await expect.poll(() => page.getByText("1 Identität ohne Person", { exact: false }).count()).toBe(1);
     await page.screenshot({ path: `${artifacts}/connection-detail-1440-de.png`, fullPage: true });
     expect(errors.filter((e) => !e.includes("400"))).toEqual([]);
     await context.close();
