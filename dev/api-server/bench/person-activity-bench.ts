@@ -6,38 +6,19 @@
 //   pnpm --filter api-server exec tsx bench/person-activity-bench.ts [--runs 10]
 
 import { randomUUID } from "node:crypto";
-import fs from "node:fs";
-import os from "node:os";
-import path from "node:path";
 import { parseChatExport } from "../src/chat-export-parser";
 import { importChatExport } from "../src/chat-export";
-import { migrate, openDatabase } from "../src/db";
-import type { Who } from "../src/procedures/access";
 import { conversation } from "../src/procedures/person-activity";
+import { benchDatabase, measure, runsOption } from "./support";
 
-const runs = Number(process.argv[process.argv.indexOf("--runs") + 1] || 10) || 10;
+const runs = runsOption(10);
 const INTERACTIONS = 2_000;
-const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-activity-bench-"));
-const db = openDatabase(path.join(dir, "bench.sqlite"));
-migrate(db);
-
-const userId = "bench-user";
-const account = randomUUID();
-const now = Date.now();
-db.prepare("INSERT INTO account (id, name, kind, created_by, created_at) VALUES (?, 'Bench', 'personal', ?, ?)").run(
-  account,
-  userId,
-  now,
-);
+const { db, who, account, userId, now, close } = benchDatabase("activity-bench");
 db.prepare("INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, 'owner', ?)").run(
   account,
   userId,
   now,
 );
-const who: Who = {
-  userId,
-  memberships: [{ accountId: account, name: "Bench", kind: "personal", role: "owner", joinedAt: now }],
-};
 const person = (name: string) => {
   const id = randomUUID();
   db.prepare(
@@ -68,20 +49,6 @@ db.transaction(() => {
   }
 })();
 
-function measure(name: string, times: number, fn: () => unknown) {
-  const spent: number[] = [];
-  for (let i = 0; i < times; i++) {
-    const start = performance.now();
-    fn();
-    spent.push(performance.now() - start);
-  }
-  spent.sort((a, b) => a - b);
-  const median = spent[Math.floor(spent.length / 2)]!;
-  console.log(
-    `${name.padEnd(48)} median ${median.toFixed(1).padStart(7)} ms   max ${spent.at(-1)!.toFixed(1).padStart(7)} ms`,
-  );
-}
-
 console.log(`${INTERACTIONS} interactions of one person, ${runs} runs each`);
 measure("people.conversation, 50 rows", runs, () => conversation(db, who, { personId: talked, limit: 50, offset: 0 }));
 measure("people.conversation, all 2,000 rows", runs, () =>
@@ -103,7 +70,8 @@ console.log(
 );
 measure("parse the export", Math.min(runs, 5), () => parseChatExport(text));
 const imports = Math.min(runs, 3);
-const fresh = Array.from({ length: imports }, (_, i) => person(`Import ${i}`));
+// One more fresh person than runs: the first call warms up.
+const fresh = Array.from({ length: imports + 1 }, (_, i) => person(`Import ${i}`));
 let n = 0;
 measure("whatsapp.importChatExport, first time", imports, () =>
   importChatExport(db, who, {
@@ -124,5 +92,4 @@ measure("whatsapp.importChatExport, the same file again", imports, () =>
   }),
 );
 
-db.close();
-fs.rmSync(dir, { recursive: true, force: true });
+close();

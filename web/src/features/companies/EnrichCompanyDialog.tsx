@@ -1,6 +1,5 @@
 import { m } from "../../messages";
-import { TextField } from "../../ui";
-import { EnrichDialog, TextAreaField } from "./EnrichDialog";
+import { EnrichDialog, EnrichDomainField, TextAreaField } from "./EnrichDialog";
 import { useEnrichFields } from "./useEnrichFields";
 
 const FIELDS = ["typed", "tips"] as const;
@@ -16,7 +15,8 @@ interface Props {
 
 /** Asks the server to crawl a company's web site, with a domain when it has none and tip addresses. */
 export function EnrichCompanyDialog({ open, domain, busy, onSubmit, onClose }: Props) {
-  const { values, set, error, setError } = useEnrichFields(open, FIELDS);
+  const fields = useEnrichFields(open, FIELDS);
+  const { values, set, setError } = fields;
   return (
     <EnrichDialog
       open={open}
@@ -26,18 +26,7 @@ export function EnrichCompanyDialog({ open, domain, busy, onSubmit, onClose }: P
       onSubmit={() => setError(!onSubmit(values.typed, values.tips))}
       onClose={onClose}
     >
-      {!domain && (
-        <TextField
-          label={m.funding_domain_hint()}
-          placeholder={m.enrich_domain_placeholder()}
-          value={values.typed}
-          error={error ? m.profile_name_domain_required() : undefined}
-          onChange={(event) => {
-            set("typed")(event.target.value);
-            setError(false);
-          }}
-        />
-      )}
+      {!domain && <EnrichDomainField fields={fields} />}
       <TextAreaField
         label={m.funding_tip_urls()}
         hint={m.company_enrich_tip_hint()}

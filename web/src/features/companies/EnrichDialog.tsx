@@ -1,8 +1,9 @@
 import * as Dialog from "@radix-ui/react-dialog";
 import type { ReactNode } from "react";
 import { m } from "../../messages";
-import { Button, IconRefresh } from "../../ui";
+import { Button, IconRefresh, TextField } from "../../ui";
 import styles from "./EnrichDialog.module.css";
+import type { EnrichFields } from "./useEnrichFields";
 
 interface Props {
   open: boolean;
@@ -69,5 +70,21 @@ export function TextAreaField(props: {
       />
       {props.hint && <span className={styles.hint}>{props.hint}</span>}
     </label>
+  );
+}
+
+/** The domain to start from, asked for when the record has none; typing clears the missing-domain error. */
+export function EnrichDomainField({ fields }: { fields: EnrichFields<"typed"> }) {
+  return (
+    <TextField
+      label={m.funding_domain_hint()}
+      placeholder={m.enrich_domain_placeholder()}
+      value={fields.values.typed}
+      error={fields.error ? m.profile_name_domain_required() : undefined}
+      onChange={(event) => {
+        fields.set("typed")(event.target.value);
+        fields.setError(false);
+      }}
+    />
   );
 }

@@ -19,3 +19,5 @@ export function useEnrichFields<Field extends string>(open: boolean, fields: rea
   const set = (field: Field) => (value: string) => setValues((current) => ({ ...current, [field]: value }));
   return { values, set, error, setError };
 }
+
+export type EnrichFields<Field extends string> = ReturnType<typeof useEnrichFields<Field>>;

@@ -1,6 +1,5 @@
 import { m } from "../../messages";
-import { TextField } from "../../ui";
-import { EnrichDialog, TextAreaField } from "../companies/EnrichDialog";
+import { EnrichDialog, EnrichDomainField, TextAreaField } from "../companies/EnrichDialog";
 import { useEnrichFields } from "../companies/useEnrichFields";
 
 const FIELDS = ["typed", "tips", "note"] as const;
@@ -16,7 +15,8 @@ interface Props {
 
 /** Asks the server to enrich a legal entity from its domain, tip addresses or a description. */
 export function EnrichLegalDialog({ open, domain, busy, onSubmit, onClose }: Props) {
-  const { values, set, error, setError } = useEnrichFields(open, FIELDS);
+  const fields = useEnrichFields(open, FIELDS);
+  const { values, set, setError } = fields;
   return (
     <EnrichDialog
       open={open}
@@ -26,18 +26,7 @@ export function EnrichLegalDialog({ open, domain, busy, onSubmit, onClose }: Pro
       onSubmit={() => setError(!onSubmit(values.typed, values.tips, values.note))}
       onClose={onClose}
     >
-      {!domain && (
-        <TextField
-          label={m.funding_domain_hint()}
-          placeholder={m.enrich_domain_placeholder()}
-          value={values.typed}
-          error={error ? m.profile_name_domain_required() : undefined}
-          onChange={(event) => {
-            set("typed")(event.target.value);
-            setError(false);
-          }}
-        />
-      )}
+      {!domain && <EnrichDomainField fields={fields} />}
       <TextAreaField
         label={m.legal_enrich_note()}
         rows={3}
