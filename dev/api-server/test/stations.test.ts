@@ -163,6 +163,15 @@ describe("station access and input", () => {
     expect((await stationsOf("anna", personId)).map((s) => s.name)).toEqual(["Teamfirma"]);
   });
 
+  it("links a station's company only for readers who may open that company", async () => {
+    const personId = annasPerson(true);
+    const company = `Privatfirma ${personId.slice(0, 6)}`;
+    const { id: companyId } = await ok("anna", "companies/create", { name: company, domain: "" });
+    await ok("anna", "people/addStation", { personId, company });
+    expect((await stationsOf("anna", personId))[0]).toMatchObject({ name: company, companyLocalId: companyId });
+    expect((await stationsOf("jonas", personId))[0]).toMatchObject({ name: company, companyLocalId: null });
+  });
+
   it("refuses what the caller may not see or send, and changes nothing", async () => {
     const personId = annasPerson();
     await ok("anna", "people/addStation", { personId, company: "Bleibt", role: "Bleibt" });

@@ -1,6 +1,6 @@
 import type { PersonProfile, PersonSource, PersonStation, RecordField } from "@pylo/contract";
 import type { Db } from "../db";
-import { personAccess, personalAccount, userAccountsJson, type Who } from "./access";
+import { personAccess, personalAccount, userAccountsJson, visibleCompanyIds, type Who } from "./access";
 import { customFieldRows, type CustomFieldRow } from "./rules";
 
 // The person record of the profile page: everything it and its cards show, in one read.
@@ -37,7 +37,8 @@ interface StationRow {
   manual: number;
 }
 
-function stations(db: Db, personId: string): PersonStation[] {
+/** The person's stations; a station links its company only for a reader who may open that company. */
+function stations(db: Db, who: Who, personId: string): PersonStation[] {
   const rows = db
     .prepare(
       `SELECT e.id, coalesce(c.name, e.company_name) AS name, c.id AS company_id, e.title, e.description,
@@ -46,10 +47,12 @@ function stations(db: Db, personId: string): PersonStation[] {
        WHERE e.person_id = ? ORDER BY e.is_current DESC, e.started_on DESC`,
     )
     .all(personId) as StationRow[];
+  const linked = rows.flatMap((r) => (r.company_id ? [r.company_id] : []));
+  const visible = new Set(visibleCompanyIds(db, who, linked));
   return rows.map((r) => ({
     id: r.id,
     name: r.name ?? "",
-    companyLocalId: r.company_id,
+    companyLocalId: r.company_id !== null && visible.has(r.company_id) ? r.company_id : null,
     role: r.title,
     description: r.description,
     since: r.started_on,
@@ -269,7 +272,7 @@ export function getPerson(db: Db, who: Who, id: string): PersonProfile {
       ).map((r) => ({ id: r.id, kind: r.kind, subject: r.subject, occurredAt: new Date(r.occurred_at) }))
     : [];
   const events = timelineEvents(db, who, id);
-  const companies = stations(db, id);
+  const companies = stations(db, who, id);
   const role = row.role ?? companies.find((s) => s.current && s.role)?.role ?? null;
   const primary = emails.find((e) => e.is_primary === 1);
 
