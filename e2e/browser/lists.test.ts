@@ -218,6 +218,7 @@ describe("list workspace", () => {
       .first()
       .click();
     await expect.poll(async () => (await rpc<unknown[]>("lists/shares", { id })).length).toBe(1);
+    await page.locator("header", { hasText: "E2E Arbeitsfläche" }).getByText("Für das Team freigegeben").waitFor();
     expect(errors).toEqual([]);
   }, 120_000);
 });

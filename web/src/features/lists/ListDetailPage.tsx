@@ -7,7 +7,7 @@ import { m } from "../../messages";
 import { ListEditCard } from "./ListEditCard";
 import { ListHeader } from "./ListHeader";
 import { ListWorkspaceBody } from "./ListWorkspaceBody";
-import { errorText, parseShareAction, shareOptions } from "./listsModel";
+import { errorText, isSharedList, parseShareAction, shareOptions } from "./listsModel";
 import { useListActions } from "./useListActions";
 import { useListDetailActions } from "./useListDetailActions";
 import { useListWorkspace } from "./useListWorkspace";
@@ -96,6 +96,7 @@ export function ListDetailPage() {
             subjectType={list.subjectType}
             size={list.size}
             teamVisible={homeIsTeam && list.teamVisible}
+            shared={isSharedList(list, shares.data?.length ?? 0)}
             updatedLabel={numericDate(list.updatedAt)}
             isMine={list.isMine}
             isPinned={list.isPinned}

@@ -25,6 +25,8 @@ interface Props {
   subjectType: SubjectType;
   size: number;
   teamVisible: boolean;
+  /** Someone besides the owner sees the list (team-visible or shared into a team), whatever the toggle shows. */
+  shared: boolean;
   updatedLabel: string;
   isMine?: boolean;
   isPinned?: boolean;
@@ -101,7 +103,7 @@ export function ListHeader(props: Props) {
           {company ? <IconBuilding size={14} /> : <IconUsers size={14} />}
           <span>{countLabel(props.subjectType, props.size)}</span>
           <span>·</span>
-          <span>{props.teamVisible ? m.lists_meta_shared() : m.lists_meta_private()}</span>
+          <span>{props.shared ? m.lists_meta_shared() : m.lists_meta_private()}</span>
           <span>·</span>
           <IconClock size={14} />
           <span>{props.updatedLabel}</span>

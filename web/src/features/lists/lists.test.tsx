@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
-import { countLabel, isPinned, parseShareAction, relativeAge, rowMenuOptions } from "./listsModel";
+import { countLabel, isPinned, isSharedList, parseShareAction, relativeAge, rowMenuOptions } from "./listsModel";
 import { createInput } from "./useCreateListWizard";
 import { useDebounced } from "./useDebounced";
 
@@ -90,6 +90,18 @@ describe("row menu", () => {
     const shown = [list({ isPinned: false })];
     expect(isPinned(shown[0]!.id, [list({ isPinned: true })], shown)).toBe(true);
     expect(isPinned(shown[0]!.id, undefined, shown)).toBe(false);
+  });
+});
+
+describe("share state in the header", () => {
+  const from = { fromAccountName: "Beirat", sharedByName: "Jonas" };
+  it.each([
+    ["a list of the user's own, seen by no one else", false, null, 0, false],
+    ["team-visible at a personal home, as the demo lists are", true, null, 0, true],
+    ["shared into a team only, not team-visible", false, null, 1, true],
+    ["shared in here from another account", false, from, 0, true],
+  ] as const)("%s", (_reason, teamVisible, shared, sharedInto, expected) => {
+    expect(isSharedList({ teamVisible, shared }, sharedInto)).toBe(expected);
   });
 });
 

@@ -1,4 +1,4 @@
-import type { ListSummary, SubjectType, TeamAccount } from "@pylo/contract";
+import type { ListDetail, ListSummary, SubjectType, TeamAccount } from "@pylo/contract";
 import type { DropdownOption } from "../../ui";
 import { counted, m } from "../../messages";
 
@@ -64,6 +64,13 @@ export const pinnedLists = (lists: readonly ListSummary[]) =>
 export function isPinned(id: string, all: readonly ListSummary[] | undefined, shown: readonly ListSummary[]) {
   return (all?.find((l) => l.id === id) ?? shown.find((l) => l.id === id))?.isPinned ?? false;
 }
+
+/**
+ * Whether people besides the owner see the list: visible to its home's members, shared into a team
+ * (`sharedInto` targets) or shared in here from another account.
+ */
+export const isSharedList = (list: Pick<ListDetail, "teamVisible" | "shared">, sharedInto: number) =>
+  list.teamVisible || list.shared !== null || sharedInto > 0;
 
 export const errorText = (error: unknown, fallback: string) =>
   error instanceof Error && error.message ? error.message : fallback;
