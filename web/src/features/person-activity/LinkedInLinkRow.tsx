@@ -2,6 +2,7 @@ import { isLinkedInProfileUrl, LINKEDIN_DOMAIN } from "@pylo/contract";
 import { useEffect, useRef } from "react";
 import { m } from "../../messages";
 import { Button, IconExternalLink } from "../../ui";
+import { useProfileEditable } from "../profile";
 import { linkedinDisplay } from "./activityModel";
 import type { LinkedInLink } from "./useLinkedInLink";
 import styles from "./activity.module.css";
@@ -9,6 +10,7 @@ import styles from "./activity.module.css";
 /** The contact card's first row: the LinkedIn address, its editor and the enrichment request. */
 export function LinkedInLinkRow({ url, link }: { url: string | null; link: LinkedInLink }) {
   const input = useRef<HTMLInputElement>(null);
+  const editable = useProfileEditable();
   useEffect(() => {
     if (link.editing) input.current?.focus();
   }, [link.editing]);
@@ -56,10 +58,12 @@ export function LinkedInLinkRow({ url, link }: { url: string | null; link: Linke
             <span className={styles.faint}>{m.person_linkedin_none()}</span>
           )}
           <span className={styles.spacer} />
-          <Button variant="ghost" size="sm" onClick={link.edit}>
-            {m.person_linkedin_edit()}
-          </Button>
-          {url && (
+          {editable && (
+            <Button variant="ghost" size="sm" onClick={link.edit}>
+              {m.person_linkedin_edit()}
+            </Button>
+          )}
+          {editable && url && (
             <Button variant="secondary" size="sm" loading={link.enriching} onClick={link.enrich}>
               {m.person_linkedin_enrich()}
             </Button>

@@ -1,6 +1,7 @@
 import { useState } from "react";
 import { m } from "../../messages";
 import { Card, IconPlus } from "../../ui";
+import { useProfileEditable } from "../profile";
 import styles from "./history.module.css";
 import { StationForm } from "./StationForm";
 import { StationGroupRow } from "./StationGroupRow";
@@ -18,6 +19,7 @@ export function ExperienceCard({ stations, changes }: Props) {
   const [adding, setAdding] = useState(false);
   const edit = useStationEdits(stations, changes.update);
   const groups = groupStations(stations);
+  const editable = useProfileEditable();
   return (
     <Card title={m.history_title()}>
       {groups.length === 0 && !adding && <p className={styles.empty}>{m.history_empty()}</p>}
@@ -41,10 +43,12 @@ export function ExperienceCard({ stations, changes }: Props) {
           onCancel={() => setAdding(false)}
         />
       ) : (
-        <button type="button" className={styles.addLink} onClick={() => setAdding(true)}>
-          <IconPlus size={14} />
-          {m.history_add()}
-        </button>
+        editable && (
+          <button type="button" className={styles.addLink} onClick={() => setAdding(true)}>
+            <IconPlus size={14} />
+            {m.history_add()}
+          </button>
+        )
       )}
     </Card>
   );

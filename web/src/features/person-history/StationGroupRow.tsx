@@ -1,7 +1,7 @@
 import { Link } from "@tanstack/react-router";
 import { m } from "../../messages";
 import { Badge, IconClose } from "../../ui";
-import { InlineEdit } from "../profile";
+import { InlineEdit, useProfileEditable } from "../profile";
 import styles from "./history.module.css";
 import { displayDate, editableDate, initialOf, isStationDate, type Station, type StationGroup } from "./stationRules";
 import type { EditStation } from "./useStationEdits";
@@ -61,6 +61,7 @@ function StationLine(props: {
   remove: (factId: string) => void;
 }) {
   const { station, edit } = props;
+  const editable = useProfileEditable();
   // A date that is neither empty nor in the entry format is dropped without a word.
   const saveDate = (field: "from" | "to") => (value: string | null) => {
     if (value === null || isStationDate(value)) edit(station, field, value);
@@ -103,14 +104,16 @@ function StationLine(props: {
           onSave={(value) => edit(station, "description", value)}
         />
       </div>
-      <button
-        type="button"
-        className={styles.remove}
-        aria-label={m.history_remove({ label: props.company })}
-        onClick={() => props.remove(station.id)}
-      >
-        <IconClose size={14} />
-      </button>
+      {editable && (
+        <button
+          type="button"
+          className={styles.remove}
+          aria-label={m.history_remove({ label: props.company })}
+          onClick={() => props.remove(station.id)}
+        >
+          <IconClose size={14} />
+        </button>
+      )}
     </div>
   );
 }

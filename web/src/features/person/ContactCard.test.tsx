@@ -2,10 +2,14 @@ import type { EmailSuggestion, PersonProfile } from "@pylo/contract";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { withLocale } from "../../ui/testLocale";
-import { PersonHeader } from "../profile";
+import { LinkedInLinkRow, type LinkedInLink } from "../person-activity";
+import { ExperienceCard } from "../person-history";
+import { PersonHeader, ProfileEditable } from "../profile";
 import { ContactCard } from "./ContactCard";
+import { MetCard, UpcomingRow } from "./OverviewCards";
 
-// The contact card and the header as the profile binds them, with handlers standing in for the server.
+// The contact card, the header and the overview's cards as the profile binds them, with handlers
+// standing in for the server.
 
 withLocale("de");
 
@@ -193,5 +197,68 @@ describe("person header", () => {
     fireEvent.click(screen.getByRole("button", { name: "Tag entfernen: Investor" }));
     expect(onOpenList).toHaveBeenCalledWith(ID(8));
     expect(onRemoveTag).toHaveBeenCalledWith(ID(7));
+  });
+});
+
+describe("a person seen only through a shared list", () => {
+  const link = {
+    editing: false,
+    draft: "",
+    invalidMessage: null,
+    notConnected: false,
+    saving: false,
+    enriching: false,
+    ...Object.fromEntries(["setDraft", "edit", "cancel", "save", "open", "enrich"].map((k) => [k, vi.fn()])),
+  } as unknown as LinkedInLink;
+  const field = { id: ID(9), label: "Ticketgröße", display: "5", dataType: "number" as const, options: [] };
+  const restricted = person({
+    accessLevel: "restricted",
+    phones: [{ id: ID(3), phone: "+49 30 1", type: null }],
+    recordFields: [field],
+    linkedinUrl: "https://www.linkedin.com/in/greta",
+    birthday: "1990-04-01",
+  });
+
+  it("offers no change anywhere on the overview, only what opens", () => {
+    const save = vi.fn();
+    render(
+      <ProfileEditable value={false}>
+        <PersonHeader
+          displayName="Greta Sommerfeld"
+          meetingsAll={0}
+          meetings90={0}
+          score={null}
+          tags={[{ id: ID(7), name: "Investor", color: "purple" }]}
+          listChips={[{ id: ID(8), name: "Investoren" }]}
+          onAddTag={save}
+          onRemoveTag={save}
+          onOpenList={save}
+        />
+        <UpcomingRow birthday={restricted.birthday} busy={false} onSave={save} />
+        <ContactCard
+          person={restricted}
+          linkedin={<LinkedInLinkRow url={restricted.linkedinUrl} link={link} />}
+          email={{ add: save, remove: save, setPrimary: save, suggest: vi.fn() }}
+          phone={{ add: save, remove: save }}
+          attributes={{ edit: save, create: save, busy: false, createBusy: false }}
+        />
+        <ExperienceCard
+          stations={[{ ...station, role: "Einkauf", current: true }]}
+          changes={{ add: vi.fn(), update: vi.fn(), remove: save }}
+        />
+        <MetCard metNote="Konferenz" introducedBy={null} busy={false} onSave={save} />
+      </ProfileEditable>,
+    );
+    // The avatar's lightbox, a list and the stored LinkedIn address still open; editors and adders are gone.
+    expect(screen.getAllByRole("button").map((b) => b.textContent)).toEqual([
+      "GS",
+      "Investoren",
+      "linkedin.com/in/greta",
+    ]);
+    expect(screen.queryByRole("textbox")).toBeNull();
+    for (const text of ["Greta Sommerfeld", "Einkauf", "Konferenz", "5", "+49 30 1"]) {
+      expect(screen.getByText(text)).toBeTruthy();
+    }
+    expect(save).not.toHaveBeenCalled();
   });
 });

@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import { m } from "../../messages";
 import { Card, FactGrid, IconBriefcase, IconBuilding, IconMapPin, type Fact } from "../../ui";
 import type { AttributeDefinition } from "../filters/AddColumnButton";
-import { EmailList, type EmailSuggestion } from "../profile";
+import { EmailList, useProfileEditable, type EmailSuggestion } from "../profile";
 import { currentCompany, contactTitle, hasFacts } from "./personModel";
 import { PhoneList } from "./PhoneList";
 import { RecordFields } from "./RecordFields";
@@ -53,6 +53,7 @@ function facts(person: PersonProfile): Fact[] {
 /** About the person: facts, e-mail addresses, phone numbers and own attributes. */
 export function ContactCard({ person, linkedin, email, phone, attributes }: ContactCardProps) {
   const known = hasFacts(person);
+  const editable = useProfileEditable();
   return (
     <Card title={contactTitle(person)}>
       <div className={styles.contact}>
@@ -62,15 +63,19 @@ export function ContactCard({ person, linkedin, email, phone, attributes }: Cont
           {(known || person.phones.length > 0) && <h3 className={styles.sectionTitle}>{m.person_card_emails()}</h3>}
           <EmailList
             emails={person.emails}
-            onAdd={email.add}
-            onRemove={email.remove}
-            onSetPrimary={email.setPrimary}
+            onAdd={editable ? email.add : undefined}
+            onRemove={editable ? email.remove : undefined}
+            onSetPrimary={editable ? email.setPrimary : undefined}
             suggestEmails={email.suggest}
           />
         </div>
         <div className={styles.section}>
           <h3 className={styles.sectionTitle}>{m.person_phones()}</h3>
-          <PhoneList phones={person.phones} onAdd={phone.add} onRemove={phone.remove} />
+          <PhoneList
+            phones={person.phones}
+            onAdd={editable ? phone.add : undefined}
+            onRemove={editable ? phone.remove : undefined}
+          />
         </div>
         <RecordFields
           fields={person.recordFields}

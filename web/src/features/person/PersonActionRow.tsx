@@ -5,7 +5,8 @@ interface Props {
   isMe: boolean;
   onBack: () => void;
   onClaim: (claim: boolean) => void;
-  onChatImport: () => void;
+  /** Absent while the person is read-only. */
+  onChatImport?: () => void;
 }
 
 /** The profile's top row with the person's "more" menu. */
@@ -16,14 +17,14 @@ export function PersonActionRow({ isMe, onBack, onClaim, onChatImport }: Props) 
       onBack={onBack}
       menu={[
         isMe ? { value: "unclaim", label: m.person_claim_remove() } : { value: "claim", label: m.person_claim_me() },
-        { value: "whatsapp-import", label: m.person_chat_import() },
+        ...(onChatImport ? [{ value: "whatsapp-import", label: m.person_chat_import() }] : []),
         { value: "log", label: m.profile_log_interaction(), soon: true },
         { value: "merge", label: m.bulk_merge(), soon: true },
         { value: "export", label: m.profile_export(), soon: true },
       ]}
       onMenu={(value) => {
         if (value === "claim" || value === "unclaim") onClaim(value === "claim");
-        else if (value === "whatsapp-import") onChatImport();
+        else if (value === "whatsapp-import") onChatImport?.();
       }}
     />
   );

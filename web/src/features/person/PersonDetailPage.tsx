@@ -9,7 +9,7 @@ import {
   useLinkedInLink,
 } from "../person-activity";
 import { useStationChanges, WorkedAtDialog } from "../person-history";
-import { PersonHeader } from "../profile";
+import { PersonHeader, ProfileEditable } from "../profile";
 import { ClaimBanner } from "./ClaimBanner";
 import { PersonActionRow } from "./PersonActionRow";
 import { PersonOverview } from "./PersonOverview";
@@ -39,83 +39,86 @@ export function PersonDetailPage() {
   const person = page.person.data;
   if (!person) return <p className={`${styles.state} ${styles.error}`}>{m.person_not_found()}</p>;
   const isMe = page.claim === "mine";
+  const editable = person.accessLevel === "full";
 
   return (
-    <div className={styles.page}>
-      <PersonActionRow
-        isMe={isMe}
-        onBack={back}
-        onClaim={(claim) => actions.claim(claim ? personId : null)}
-        onChatImport={chatImport.show}
-      />
-      {page.showClaimBanner && (
-        <ClaimBanner
+    <ProfileEditable value={editable}>
+      <div className={styles.page}>
+        <PersonActionRow
           isMe={isMe}
-          busy={actions.claimBusy}
+          onBack={back}
           onClaim={(claim) => actions.claim(claim ? personId : null)}
-          onDismiss={page.dismissClaim}
+          onChatImport={editable ? chatImport.show : undefined}
         />
-      )}
-      <PersonHeader
-        displayName={person.displayName}
-        imageUrl={person.imageUrl}
-        primaryEmail={person.primaryEmail}
-        phone={person.phones[0]?.phone}
-        meetingsAll={person.meetingsAll}
-        meetings90={person.meetings90}
-        score={person.score}
-        tags={person.tags}
-        tagSuggestions={page.tagSuggestions}
-        onAddTag={actions.addTag}
-        onRemoveTag={actions.removeTag}
-        tagsBusy={actions.tagsBusy}
-        owners={headerOwners(person.sources)}
-        location={person.facts?.location}
-        listChips={page.lists.data?.lists}
-        onOpenList={openList}
-        onRename={(name) => actions.saveField("displayName", name)}
-        renameBusy={actions.updateBusy}
-      />
-      <TabBar tabs={personTabs(person.counts)} active={page.tab} onChange={(key) => page.setTab(key as PersonTab)} />
-      <div key={page.tab} role="tabpanel" className={styles.tabPanel}>
-        {page.tab === "overview" ? (
-          <PersonOverview
-            person={person}
-            linkedin={<LinkedInLinkRow url={person.linkedinUrl} link={linkedin} />}
-            lists={page.lists.data?.lists}
-            listsLoading={page.lists.isLoading}
-            onOpenList={openList}
-            onSaveField={actions.saveField}
-            saving={actions.updateBusy}
-            stations={stations}
-            email={{
-              add: contact.addEmail,
-              remove: contact.removeEmail,
-              setPrimary: contact.setPrimaryEmail,
-              suggest: contact.suggestEmails,
-            }}
-            phone={{ add: contact.addPhone, remove: contact.removePhone }}
-            attributes={{
-              edit: actions.editAttribute,
-              create: actions.createAttribute,
-              busy: actions.attributeBusy,
-              createBusy: actions.createAttributeBusy,
-            }}
+        {page.showClaimBanner && (
+          <ClaimBanner
+            isMe={isMe}
+            busy={actions.claimBusy}
+            onClaim={(claim) => actions.claim(claim ? personId : null)}
+            onDismiss={page.dismissClaim}
           />
-        ) : (
-          <ActivityTabPanel tab={page.tab} person={person} />
+        )}
+        <PersonHeader
+          displayName={person.displayName}
+          imageUrl={person.imageUrl}
+          primaryEmail={person.primaryEmail}
+          phone={person.phones[0]?.phone}
+          meetingsAll={person.meetingsAll}
+          meetings90={person.meetings90}
+          score={person.score}
+          tags={person.tags}
+          tagSuggestions={page.tagSuggestions}
+          onAddTag={actions.addTag}
+          onRemoveTag={actions.removeTag}
+          tagsBusy={actions.tagsBusy}
+          owners={headerOwners(person.sources)}
+          location={person.facts?.location}
+          listChips={page.lists.data?.lists}
+          onOpenList={openList}
+          onRename={editable ? (name) => actions.saveField("displayName", name) : undefined}
+          renameBusy={actions.updateBusy}
+        />
+        <TabBar tabs={personTabs(person.counts)} active={page.tab} onChange={(key) => page.setTab(key as PersonTab)} />
+        <div key={page.tab} role="tabpanel" className={styles.tabPanel}>
+          {page.tab === "overview" ? (
+            <PersonOverview
+              person={person}
+              linkedin={<LinkedInLinkRow url={person.linkedinUrl} link={linkedin} />}
+              lists={page.lists.data?.lists}
+              listsLoading={page.lists.isLoading}
+              onOpenList={openList}
+              onSaveField={actions.saveField}
+              saving={actions.updateBusy}
+              stations={stations}
+              email={{
+                add: contact.addEmail,
+                remove: contact.removeEmail,
+                setPrimary: contact.setPrimaryEmail,
+                suggest: contact.suggestEmails,
+              }}
+              phone={{ add: contact.addPhone, remove: contact.removePhone }}
+              attributes={{
+                edit: actions.editAttribute,
+                create: actions.createAttribute,
+                busy: actions.attributeBusy,
+                createBusy: actions.createAttributeBusy,
+              }}
+            />
+          ) : (
+            <ActivityTabPanel tab={page.tab} person={person} />
+          )}
+        </div>
+        <ChatImportDialog state={chatImport} personName={person.displayName} />
+        {page.workedAtCompany && (
+          <WorkedAtDialog
+            key={page.workedAtCompany}
+            company={page.workedAtCompany}
+            person={person.displayName}
+            add={stations.add}
+            onClose={() => page.setWorkedAtCompany(null)}
+          />
         )}
       </div>
-      <ChatImportDialog state={chatImport} personName={person.displayName} />
-      {page.workedAtCompany && (
-        <WorkedAtDialog
-          key={page.workedAtCompany}
-          company={page.workedAtCompany}
-          person={person.displayName}
-          add={stations.add}
-          onClose={() => page.setWorkedAtCompany(null)}
-        />
-      )}
-    </div>
+    </ProfileEditable>
   );
 }

@@ -1,6 +1,7 @@
 import type { RecordField } from "@pylo/contract";
 import { m } from "../../messages";
 import { AddColumnButton, type AttributeDefinition } from "../filters/AddColumnButton";
+import { useProfileEditable } from "../profile";
 import styles from "./person.module.css";
 
 interface Props {
@@ -13,24 +14,31 @@ interface Props {
 
 /** The person's own attributes, each editable by a click, and the creation of a new one. */
 export function RecordFields({ fields, onEdit, onCreate, busy, createBusy }: Props) {
+  const editable = useProfileEditable();
   return (
     <div className={styles.section}>
       <h3 className={styles.sectionTitle}>{m.person_attributes()}</h3>
       {fields.map((f) => (
         <div key={f.id} className={styles.attrRow}>
           <span className={styles.attrLabel}>{f.label}</span>
-          <button
-            type="button"
-            className={f.display === null ? `${styles.attrValue} ${styles.attrEmpty}` : styles.attrValue}
-            title={m.attr_edit_value()}
-            disabled={busy}
-            onClick={() => onEdit(f)}
-          >
-            {f.display ?? "—"}
-          </button>
+          {editable ? (
+            <button
+              type="button"
+              className={f.display === null ? `${styles.attrValue} ${styles.attrEmpty}` : styles.attrValue}
+              title={m.attr_edit_value()}
+              disabled={busy}
+              onClick={() => onEdit(f)}
+            >
+              {f.display ?? "—"}
+            </button>
+          ) : (
+            <span className={styles.attrValue}>{f.display ?? "—"}</span>
+          )}
         </div>
       ))}
-      <AddColumnButton fixedScope="record" triggerLabel={m.attr_new()} busy={createBusy} onCreate={onCreate} />
+      {editable && (
+        <AddColumnButton fixedScope="record" triggerLabel={m.attr_new()} busy={createBusy} onCreate={onCreate} />
+      )}
     </div>
   );
 }

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { m } from "../../messages";
+import { useProfileEditable } from "./profileEditable";
 import styles from "./InlineEdit.module.css";
 
 export interface InlineEditProps {
@@ -28,7 +29,11 @@ export function InlineEdit({
   const [editing, setEditing] = useState(false);
   const [text, setText] = useState("");
   const old = value ?? "";
+  const editable = useProfileEditable();
 
+  if (!editable) {
+    return <span className={[styles.value, styles.readOnly, className].filter(Boolean).join(" ")}>{old || "—"}</span>;
+  }
   if (!editing) {
     return (
       <button

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { m } from "../../messages";
 import { IconClose, IconPlus } from "../../ui";
+import { useProfileEditable } from "./profileEditable";
 import { offersCreate, tagCandidates, tagColors } from "./profileRules";
 import styles from "./profile.module.css";
 
@@ -23,6 +24,7 @@ export function TagEditor({ tags, suggestions = [], onAdd, onRemove, busy = fals
   const [open, setOpen] = useState(false);
   const [text, setText] = useState("");
   const boxRef = useRef<HTMLDivElement>(null);
+  const editable = useProfileEditable();
   const close = () => {
     setOpen(false);
     setText("");
@@ -51,20 +53,22 @@ export function TagEditor({ tags, suggestions = [], onAdd, onRemove, busy = fals
         return (
           <span key={tag.id} className={styles.tagChip} style={colours}>
             {tag.name}
-            <button
-              type="button"
-              className={styles.tagRemove}
-              aria-label={m.tag_remove_named({ name: tag.name })}
-              title={m.tag_remove()}
-              disabled={busy}
-              onClick={() => onRemove(tag.id)}
-            >
-              <IconClose size={10} />
-            </button>
+            {editable && (
+              <button
+                type="button"
+                className={styles.tagRemove}
+                aria-label={m.tag_remove_named({ name: tag.name })}
+                title={m.tag_remove()}
+                disabled={busy}
+                onClick={() => onRemove(tag.id)}
+              >
+                <IconClose size={10} />
+              </button>
+            )}
           </span>
         );
       })}
-      {open ? (
+      {!editable ? null : open ? (
         <div ref={boxRef} className={styles.tagBox}>
           <input
             autoFocus

@@ -6,6 +6,7 @@ export { EmptyState } from "./EmptyState";
 export { InlineEdit, type InlineEditProps } from "./InlineEdit";
 export { PersonHeader, ScoreBox, type PersonHeaderProps } from "./PersonHeader";
 export { ProfileActionRow } from "./ProfileActionRow";
+export { ProfileEditable, useProfileEditable } from "./profileEditable";
 export {
   scoreBand,
   tagColors,
