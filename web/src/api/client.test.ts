@@ -2,6 +2,7 @@ import { QueryClient } from "@tanstack/react-query";
 import { createTanstackQueryUtils } from "@orpc/tanstack-query";
 import { describe, expect, it } from "vitest";
 import { createApiClient, RPCError } from "./client";
+import { errorText } from "./errorText";
 import { ACCOUNT_KEY, rpcHeaders, SESSION_TOKEN_KEY } from "./headers";
 
 interface Sent {
@@ -175,6 +176,35 @@ describe("RPC reply decoding", () => {
   ])("rejects $name with the fixed text", async ({ reply, message }) => {
     const { client } = clientAnswering(reply);
     await expect(client.people.total({})).rejects.toThrow(message);
+  });
+});
+
+describe("error text of a failed call", () => {
+  const FALLBACK = "Speichern fehlgeschlagen.";
+  const error = (code: string, status: number, message: string) =>
+    jsonReply(status, { json: { defined: false, code, status, message } });
+  it.each([
+    ["the server's own message is shown", () => error("FORBIDDEN", 403, "Kein Zugriff."), "Kein Zugriff."],
+    ["a bare status gets the library's wording, never shown", () => jsonReply(404, { json: "x" }), FALLBACK],
+    ["a code without a message", () => error("LIST_FULL", 400, ""), FALLBACK],
+    ["input the server's schema refused", () => error("BAD_REQUEST", 400, "Input validation failed"), FALLBACK],
+    ["a crash on the server", () => error("INTERNAL_SERVER_ERROR", 500, "Internal Server Error"), FALLBACK],
+    ["a status outside the table", () => jsonReply(418, { json: { teapot: true } }), FALLBACK],
+  ])("%s", async (_reason, reply, expected) => {
+    const { client } = clientAnswering(reply);
+    expect(errorText(await client.people.total({}).catch((e: unknown) => e), FALLBACK)).toBe(expected);
+  });
+
+  it.each([
+    [
+      "the client's own text, e.g. when the server is unreachable",
+      new Error("Server nicht erreichbar."),
+      "Server nicht erreichbar.",
+    ],
+    ["an error without text", new Error(""), FALLBACK],
+    ["something thrown that is no error", "kaputt", FALLBACK],
+  ])("%s", (_reason, thrown, expected) => {
+    expect(errorText(thrown, FALLBACK)).toBe(expected);
   });
 });
 

@@ -21,7 +21,7 @@ interface ApiClientOptions {
 }
 
 // An error reply whose body is not an error object, with a status outside the standard table.
-const MALFORMED_CODE = "MALFORMED_ERROR_RESPONSE";
+export const MALFORMED_CODE = "MALFORMED_ERROR_RESPONSE";
 
 export function createApiClient({ baseUrl, fetch, headers }: ApiClientOptions): ApiClient {
   const link = new RPCLink({

@@ -1,5 +1,6 @@
 export { apiClient, apiQueryUtils, RPCError, type ApiClient } from "./client";
 export { authClient, currentSession, type Session } from "./auth";
+export { errorText } from "./errorText";
 export { ACCOUNT_KEY } from "./headers";
 export { ApiUnreachableError } from "./reachable";
 export { clearSessionToken, getSessionToken, setSessionToken } from "./session";

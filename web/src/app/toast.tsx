@@ -36,7 +36,3 @@ export function ToastHost() {
     />
   );
 }
-
-/** The text of a failed call for a toast or an error line: its own message, else the screen's fixed text. */
-export const errorText = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message ? error.message : fallback;

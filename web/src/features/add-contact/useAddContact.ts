@@ -2,8 +2,8 @@ import type { PersonCreateInput } from "@pylo/contract";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState, type FormEvent } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
-import { errorText, toast } from "../../app/toast";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
+import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import { checkContact, createdMessage, type ContactErrors, type ContactForm } from "./addContactRules";
 

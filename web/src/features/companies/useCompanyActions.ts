@@ -1,6 +1,6 @@
 import { useMutation, type QueryClient } from "@tanstack/react-query";
 import type { CompanyListEntry, ListSummary, TeamAccount } from "@pylo/contract";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { counted, formatCount, m } from "../../messages";
@@ -16,9 +16,6 @@ interface Options {
   lists: readonly ListSummary[];
   queryClient: QueryClient;
 }
-
-export const errorText = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message ? error.message : fallback;
 
 /** Every page and search of the companies list and its counts; after any change to companies. */
 export function refreshCompanies(queryClient: QueryClient) {

@@ -1,11 +1,11 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import { companyEnrichRequest, type CompanyEnrichRequest } from "./enrichRules";
-import { errorText, refreshCompanies } from "./useCompanyActions";
+import { refreshCompanies } from "./useCompanyActions";
 
 /** The enrichment dialog's state and request; a company resolved by its domain opens in place of this one. */
 export function useEnrichCompany(companyId: string, domain: string | null) {

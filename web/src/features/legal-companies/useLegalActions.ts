@@ -1,12 +1,11 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import { legalEnrichRequest, type LegalEnrichRequest } from "../companies/enrichRules";
-import { errorText } from "../companies/useCompanyActions";
 
 /** Enrichment and merge of one legal organisation, with their dialogs' open state. */
 export function useLegalActions(legalOrgId: string, enrichDomain: string | null) {

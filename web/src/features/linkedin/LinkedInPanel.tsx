@@ -1,6 +1,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { apiClient, apiQueryUtils, linkedInAgentEndpoints } from "../../api";
+import { apiClient, apiQueryUtils, linkedInAgentEndpoints, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import type { LinkedInConnection } from "@pylo/contract";
@@ -27,9 +27,6 @@ export const STATUS_POLL_MS = 30_000;
 const pageFetch: typeof fetch = (input, init) => window.fetch(input, init);
 const agentEndpoints = (connectedAccountId: string, agentToken: string) =>
   linkedInAgentEndpoints({ apiBase: API_BASE, fetch: pageFetch, connectedAccountId, agentToken });
-
-const errorText = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message ? error.message : fallback;
 
 /**
  * The LinkedIn card of the connected-accounts page: connects the account, guides the sign-in in the

@@ -71,6 +71,3 @@ export function isPinned(id: string, all: readonly ListSummary[] | undefined, sh
  */
 export const isSharedList = (list: Pick<ListDetail, "teamVisible" | "shared">, sharedInto: number) =>
   list.teamVisible || list.shared !== null || sharedInto > 0;
-
-export const errorText = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message ? error.message : fallback;

@@ -2,11 +2,10 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import type { SubjectType } from "@pylo/contract";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import type { FilterTree } from "../filters/filterTree";
-import { errorText } from "./listsModel";
 import { useDebounced } from "./useDebounced";
 
 export type FillMode = "smart" | "manual" | "snapshot";

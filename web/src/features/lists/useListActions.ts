@@ -1,10 +1,10 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { TeamAccount } from "@pylo/contract";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { counted, m } from "../../messages";
-import { accountName, errorText } from "./listsModel";
+import { accountName } from "./listsModel";
 
 interface Named {
   id: string;

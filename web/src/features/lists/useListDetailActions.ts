@@ -1,13 +1,12 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import type { SubjectType } from "@pylo/contract";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { promptText } from "../../platform";
 import { counted, formatCount, m } from "../../messages";
 import type { FilterTree } from "../filters/filterTree";
-import { errorText } from "./listsModel";
 
 interface Options {
   listId: string;

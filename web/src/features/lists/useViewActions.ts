@@ -1,11 +1,10 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { DEFAULT_LAYOUT_CONFIG, type ListView, type SortSpec, type ViewLayout } from "@pylo/contract";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import type { FilterTree } from "../filters/filterTree";
-import { errorText } from "./listsModel";
 
 interface Options {
   listId: string;

@@ -1,5 +1,5 @@
 import { useMutation, type QueryClient } from "@tanstack/react-query";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import type { ListSummary, TeamAccount } from "@pylo/contract";
@@ -15,9 +15,6 @@ interface Options {
   lists: readonly ListSummary[];
   queryClient: QueryClient;
 }
-
-const errorText = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message ? error.message : fallback;
 
 /** The network screen's changes, each with its toasts, invalidation and effect on the selection. */
 export function useNetworkActions({ rows, selected, setSelected, teamAccountId, teams, lists, queryClient }: Options) {

@@ -1,8 +1,8 @@
 import { CHAT_EXPORT_MAX_CHARS, chatExportFits } from "@pylo/contract";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
-import { errorText, toast } from "../../app/toast";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
+import { toast } from "../../app/toast";
 import { formatCount, m } from "../../messages";
 
 // A file larger than this cannot hold an allowed text (at most four bytes a character); it is not read.

@@ -1,8 +1,8 @@
 import { isLinkedInProfileUrl, LINKEDIN_DOMAIN } from "@pylo/contract";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
-import { errorText, toast } from "../../app/toast";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
+import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import { openExternal } from "../../platform";
 

@@ -1,10 +1,9 @@
 import type { StationFields, StationUpdateInput } from "@pylo/contract";
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useCallback } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
-import { errorText } from "../profile";
 
 /** Adding, changing and removing a person's stations; each ends by reading the profile again. */
 export interface StationChanges {

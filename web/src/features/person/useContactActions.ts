@@ -1,11 +1,10 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useCallback } from "react";
 import type { PersonContactChange } from "@pylo/contract";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
-import { errorText } from "../profile";
 import { addEmailFlow } from "./emailFlow";
 
 export const SUGGESTION_LIMIT = 8;

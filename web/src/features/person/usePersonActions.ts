@@ -1,12 +1,11 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import type { RecordField } from "@pylo/contract";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import { promptText } from "../../platform";
 import type { AttributeDefinition } from "../filters/AddColumnButton";
-import { errorText } from "../profile";
 import { attributeInput } from "./attributeInput";
 
 type ProfileField = "displayName" | "birthday" | "metNote" | "introducedBy";

@@ -7,13 +7,5 @@ export { InlineEdit, type InlineEditProps } from "./InlineEdit";
 export { PersonHeader, ScoreBox, type PersonHeaderProps } from "./PersonHeader";
 export { ProfileActionRow } from "./ProfileActionRow";
 export { ProfileEditable, useProfileEditable } from "./profileEditable";
-export {
-  scoreBand,
-  tagColors,
-  tagCandidates,
-  offersCreate,
-  orderedEmails,
-  errorText,
-  type ScoreBand,
-} from "./profileRules";
+export { scoreBand, tagColors, tagCandidates, offersCreate, orderedEmails, type ScoreBand } from "./profileRules";
 export { TagEditor, type TagChip } from "./TagEditor";

@@ -68,5 +68,3 @@ export function orderedEmails<T extends EmailAddress>(emails: readonly T[]): T[]
 }
 
 /** A failure's own message when it has one, else the screen's fixed text. */
-export const errorText = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message ? error.message : fallback;

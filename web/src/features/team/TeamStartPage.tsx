@@ -1,12 +1,12 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
-import { ACCOUNT_KEY, apiClient, apiQueryUtils } from "../../api";
+import { ACCOUNT_KEY, apiClient, apiQueryUtils, errorText } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import { platformStorage, publicWebOrigin } from "../../platform";
 import { Button, Card, IconPlus, IconUsers, TextField } from "../../ui";
 import { loadAsNewPage } from "../auth/authForm";
-import { errorText, invitationToken } from "./teamModel";
+import { invitationToken } from "./teamModel";
 import styles from "./team.module.css";
 
 function useCreateTeam() {

@@ -20,6 +20,3 @@ export async function copyText(text: string): Promise<boolean> {
     return false;
   }
 }
-
-export const errorText = (error: unknown, fallback: string) =>
-  error instanceof Error && error.message ? error.message : fallback;

@@ -1,11 +1,10 @@
 import { useMutation, useQuery } from "@tanstack/react-query";
 import type { TeamAccount } from "@pylo/contract";
-import { ACCOUNT_KEY, apiClient, apiQueryUtils } from "../../api";
+import { ACCOUNT_KEY, apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import { platformStorage } from "../../platform";
-import { errorText } from "./teamModel";
 
 /** The user's teams; switching and leaving reload the whole page so no other account's data stays cached. */
 export function useTeamAccounts() {

@@ -1,11 +1,11 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { isInviteEmail, type TeamInvite } from "@pylo/contract";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
-import { copyText, errorText, invitationLink } from "./teamModel";
+import { copyText, invitationLink } from "./teamModel";
 
 export interface CreatedInvite {
   id: string;
