@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { csvCell, csvFilename } from "../src/procedures/list-csv";
-import { rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
+import { demoCalls, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // Stages, board figures, attributes and CSV of lists, against the real server and the demo data.
 
@@ -9,14 +9,7 @@ let server: TestServer;
 let tokens: SeededServer["tokens"];
 let teamId: string;
 
-type Who = keyof SeededServer["tokens"];
-const call = (who: Who, procedure: string, input: unknown) =>
-  rpc(server, procedure, { json: input }, { token: tokens[who] });
-async function ok(who: Who, procedure: string, input: unknown) {
-  const res = await call(who, procedure, input);
-  expect(res.status, `${procedure} ${JSON.stringify(res.body)}`).toBe(200);
-  return res.body.json;
-}
+const { call, ok } = demoCalls(() => ({ server, tokens }));
 const one = <T>(sql: string, ...args: unknown[]) => server.db.prepare(sql).get(...args) as T;
 const DAY = 86_400_000;
 

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { DEMO_USERS } from "../src/seed";
 import { SHOWCASE } from "../src/seed-companies";
-import { rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
+import { demoCalls, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // The companies, legal-entity and company-duplicate procedures against the real server and the demo data.
 
@@ -10,14 +10,7 @@ let tokens: SeededServer["tokens"];
 let teamId: string;
 let annaHome: string;
 
-type Who = keyof typeof tokens;
-const call = (who: Who, procedure: string, input: unknown) =>
-  rpc(server, procedure, { json: input }, { token: tokens[who] });
-async function ok(who: Who, procedure: string, input: unknown) {
-  const res = await call(who, procedure, input);
-  expect(res.status, `${procedure} ${JSON.stringify(res.body)}`).toBe(200);
-  return res.body.json;
-}
+const { call, ok } = demoCalls(() => ({ server, tokens }));
 
 const idOf = (table: "company" | "legal_organisation", name: string) =>
   (server.db.prepare(`SELECT id FROM ${table} WHERE name = ? AND deleted_at IS NULL`).get(name) as { id: string }).id;

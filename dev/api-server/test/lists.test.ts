@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
+import { demoCalls, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // The lists procedures against the real server and the demo data.
 
@@ -8,14 +8,7 @@ let server: TestServer;
 let tokens: SeededServer["tokens"];
 let teamId: string;
 
-type Who = keyof SeededServer["tokens"];
-const call = (who: Who, procedure: string, input: unknown) =>
-  rpc(server, procedure, { json: input }, { token: tokens[who] });
-async function ok(who: Who, procedure: string, input: unknown) {
-  const res = await call(who, procedure, input);
-  expect(res.status, `${procedure} ${JSON.stringify(res.body)}`).toBe(200);
-  return res.body.json;
-}
+const { call, ok } = demoCalls(() => ({ server, tokens }));
 
 const hamburg = { op: "and", children: [{ field: "location", op: "eq", value: "Hamburg" }] };
 const count = (sql: string, ...args: unknown[]) => (server.db.prepare(sql).get(...args) as { n: number }).n;

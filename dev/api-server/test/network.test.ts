@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { DEMO_USERS } from "../src/seed";
-import { rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
+import { demoCalls, rpc, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // The network screen's procedures against the real server and the demo data.
 
@@ -10,15 +10,7 @@ let teamId: string;
 let annaHome: string;
 let jonasHome: string;
 
-type Who = keyof typeof tokens;
-async function call(who: Who, procedure: string, input: unknown) {
-  return rpc(server, procedure, { json: input }, { token: tokens[who] });
-}
-async function ok(who: Who, procedure: string, input: unknown) {
-  const res = await call(who, procedure, input);
-  expect(res.status, `${procedure} ${JSON.stringify(res.body)}`).toBe(200);
-  return res.body.json;
-}
+const { call, ok } = demoCalls(() => ({ server, tokens }));
 
 const homeOf = (name: string) =>
   (

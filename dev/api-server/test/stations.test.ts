@@ -3,7 +3,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { DEMO_USERS } from "../src/seed";
 import { SHOWCASE } from "../src/seed-companies";
 import { STATION_SHOWCASE } from "../src/seed-stations";
-import { rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
+import { demoCalls, type DemoUser, rpc, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // A person's stations and the companies created for them, against the real server and the demo data.
 
@@ -11,14 +11,8 @@ let server: TestServer;
 let tokens: SeededServer["tokens"];
 let teamId: string;
 
-type Who = keyof typeof tokens;
-const call = (who: Who, procedure: string, input: unknown) =>
-  rpc(server, procedure, { json: input }, { token: tokens[who] });
-async function ok(who: Who, procedure: string, input: unknown) {
-  const res = await call(who, procedure, input);
-  expect(res.status, `${procedure} ${JSON.stringify(res.body)}`).toBe(200);
-  return res.body.json;
-}
+type Who = DemoUser;
+const { call, ok } = demoCalls(() => ({ server, tokens }));
 
 const userId = (who: Who) =>
   (

@@ -152,6 +152,26 @@ export async function startSeededServer(): Promise<SeededServer> {
   return { server, tokens: { anna, jonas }, teamId: team.id };
 }
 
+export type DemoUser = keyof SeededServer["tokens"];
+
+/**
+ * Calls as either demo user of the seeded server the calling file started; `seeded` is read at each
+ * call, so the server may start in a `beforeAll` after this runs.
+ */
+export function demoCalls(seeded: () => Pick<SeededServer, "server" | "tokens">) {
+  const call = (who: DemoUser, procedure: string, input: unknown) => {
+    const { server, tokens } = seeded();
+    return rpc(server, procedure, { json: input }, { token: tokens[who] });
+  };
+  /** The answer of a call that must succeed. */
+  async function ok(who: DemoUser, procedure: string, input: unknown) {
+    const res = await call(who, procedure, input);
+    expect(res.status, `${procedure} ${JSON.stringify(res.body)}`).toBe(200);
+    return res.body.json;
+  }
+  return { call, ok };
+}
+
 /** The personal account of a user. */
 export function personalAccountOf(db: Db, userId: string): string {
   return (
