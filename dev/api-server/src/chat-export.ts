@@ -3,6 +3,7 @@ import { ORPCError } from "@orpc/server";
 import type { ChatImportInput } from "@pylo/contract";
 import { parseChatExport, type ExportMessage, type WallTime } from "./chat-export-parser";
 import type { Db } from "./db";
+import { withRowsHeld } from "./network-rows";
 import { personAccess, type Who } from "./procedures/access";
 
 // A chat export becomes the user's WhatsApp interactions with the person. Each message carries a
@@ -110,7 +111,7 @@ export function importChatExport(db: Db, who: Who, input: ChatImportInput): { cr
     `INSERT OR IGNORE INTO interaction (id, person_id, user_id, kind, direction, occurred_at, body, message_kind, import_key)
      VALUES (?, ?, ?, 'whatsapp', ?, ?, ?, ?, ?)`,
   );
-  return db.transaction(() => {
+  return withRowsHeld(db, () => {
     // Equal messages in the same second are told apart by their place among the equal ones.
     const seen = new Map<string, number>();
     // Messages imported before are known by their keys; only the others are written.
@@ -121,14 +122,7 @@ export function importChatExport(db: Db, who: Who, input: ChatImportInput): { cr
           .all(input.personId, who.userId) as { import_key: string }[]
       ).map((r) => r.import_key),
     );
-    // The people list's row of the person is kept by a trigger per inserted interaction, which
-    // counts them all again each time; for an export of thousands of messages it runs once after.
-    const rowTrigger = db
-      .prepare("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = 'interaction_rows_insert'")
-      .get() as { sql: string } | undefined;
-    if (rowTrigger) db.exec("DROP TRIGGER interaction_rows_insert");
     let created = 0;
-    let lastId: string | undefined;
     for (const m of messages) {
       const identity = [wallText(m.at), keyOf(m.sender), m.kind, m.text ?? ""].join("\u0000");
       const nth = (seen.get(identity) ?? 0) + 1;
@@ -147,13 +141,7 @@ export function importChatExport(db: Db, who: Who, input: ChatImportInput): { cr
         key,
       ).changes;
       created += added;
-      if (added) lastId = id;
-    }
-    if (rowTrigger) {
-      db.exec(rowTrigger.sql);
-      // Setting a column to itself fires the update trigger, which brings the person's rows up to date.
-      if (lastId) db.prepare("UPDATE interaction SET person_id = person_id WHERE id = ?").run(lastId);
     }
     return { created };
-  })();
+  });
 }

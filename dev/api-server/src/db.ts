@@ -10,7 +10,7 @@ import { CONTACT_STORE_MIGRATION } from "./contact-store-schema";
 import { COMPANIES_MIGRATION } from "./procedures/companies-schema";
 import { LISTS_MIGRATION } from "./procedures/lists-schema";
 import { PERSON_PROFILE_MIGRATION } from "./procedures/person-schema";
-import { NETWORK_ROWS_MIGRATION } from "./network-rows";
+import { NETWORK_ROWS_HOLD_MIGRATION, NETWORK_ROWS_MIGRATION } from "./network-rows";
 import { PERSON_ACTIVITY_MIGRATION } from "./procedures/person-activity-schema";
 
 export type Db = Database.Database;
@@ -277,6 +277,7 @@ const MIGRATIONS: string[] = [
   NETWORK_ROWS_MIGRATION,
   BIRTHDAY_INDEX_MIGRATION,
   PERSON_ACTIVITY_MIGRATION,
+  NETWORK_ROWS_HOLD_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

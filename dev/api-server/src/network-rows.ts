@@ -7,6 +7,8 @@
 // and, in a team, is not linked under another card. Its cards are r and those linked under it in A;
 // its users are the members of A.
 
+import type { Db } from "./db";
+
 /** The (account_id, person_id) rows touched when anything about card `id` changes. */
 const rowsOfCard = (id: string) => `
   SELECT home_account_id AS account_id, id AS person_id FROM person WHERE id = ${id}
@@ -36,19 +38,40 @@ function refresh(touched: string): string {
         WHERE pl.account_id = x.account_id AND pl.person_id = p.id AND pl.primary_person_id <> p.id);`;
 }
 
-function trigger(name: string, event: string, touched: string, when = ""): string {
-  return `CREATE TRIGGER ${name} AFTER ${event} ${when ? `FOR EACH ROW WHEN ${when}` : ""} BEGIN ${refresh(touched)} END;`;
+interface RowTrigger {
+  name: string;
+  event: string;
+  /** The (account_id, person_id) rows the change touches. */
+  touched: string;
+  when?: string;
+}
+
+const HELD = "EXISTS (SELECT 1 FROM network_row_hold)";
+const and = (when: string | undefined, condition: string) => (when ? `(${when}) AND ${condition}` : condition);
+
+/**
+ * A trigger that brings the touched rows up to date. A holdable one does so only while the rows
+ * are not held; a second trigger then notes the touched rows for later instead.
+ */
+function createTrigger({ name, event, touched, when }: RowTrigger, holdable: boolean): string {
+  const live = holdable ? and(when, `NOT ${HELD}`) : when;
+  const refreshing = `CREATE TRIGGER ${name} AFTER ${event} ${live ? `FOR EACH ROW WHEN ${live}` : ""} BEGIN ${refresh(touched)} END;`;
+  if (!holdable) return refreshing;
+  return `${refreshing}
+    CREATE TRIGGER ${name}_held AFTER ${event} FOR EACH ROW WHEN ${and(when, HELD)} BEGIN
+      INSERT OR IGNORE INTO network_row_pending (account_id, person_id) SELECT account_id, person_id FROM (${touched});
+    END;`;
 }
 
 /** Activity of a card moves with its person_id and user_id; old and new cards both change. */
-const activityTriggers = (table: string, columns: string) => [
-  trigger(`${table}_rows_insert`, `INSERT ON ${table}`, rowsOfCard("NEW.person_id")),
-  trigger(`${table}_rows_delete`, `DELETE ON ${table}`, rowsOfCard("OLD.person_id")),
-  trigger(
-    `${table}_rows_update`,
-    `UPDATE OF ${columns} ON ${table}`,
-    `${rowsOfCard("OLD.person_id")} UNION ${rowsOfCard("NEW.person_id")}`,
-  ),
+const activityTriggers = (table: string, columns: string): RowTrigger[] => [
+  { name: `${table}_rows_insert`, event: `INSERT ON ${table}`, touched: rowsOfCard("NEW.person_id") },
+  { name: `${table}_rows_delete`, event: `DELETE ON ${table}`, touched: rowsOfCard("OLD.person_id") },
+  {
+    name: `${table}_rows_update`,
+    event: `UPDATE OF ${columns} ON ${table}`,
+    touched: `${rowsOfCard("OLD.person_id")} UNION ${rowsOfCard("NEW.person_id")}`,
+  },
 ];
 
 const pair = (account: string, person: string) => `SELECT ${account} AS account_id, ${person} AS person_id`;
@@ -59,6 +82,45 @@ const linkRows = (row: "NEW" | "OLD") =>
 const accountRows = (row: "NEW" | "OLD") => `
   SELECT home_account_id AS account_id, id AS person_id FROM person WHERE home_account_id = ${row}.account_id
   UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person' AND account_id = ${row}.account_id`;
+
+const ROW_TRIGGERS: RowTrigger[] = [
+  ...activityTriggers("interaction", "person_id, user_id, occurred_at"),
+  ...activityTriggers("relationship", "person_id, user_id, score"),
+  { name: "person_rows_insert", event: "INSERT ON person", touched: rowsOfCard("NEW.id") },
+  {
+    name: "person_rows_update",
+    event: "UPDATE OF deleted_at, home_account_id, name_key, origin ON person",
+    touched: `${pair("OLD.home_account_id", "OLD.id")} UNION ${rowsOfCard("NEW.id")}`,
+  },
+  {
+    name: "record_share_rows_insert",
+    event: "INSERT ON record_share",
+    touched: shareRows("NEW"),
+    when: "NEW.subject_type = 'person'",
+  },
+  {
+    name: "record_share_rows_delete",
+    event: "DELETE ON record_share",
+    touched: shareRows("OLD"),
+    when: "OLD.subject_type = 'person'",
+  },
+  {
+    name: "record_share_rows_update",
+    event: "UPDATE ON record_share",
+    touched: `${shareRows("OLD")} UNION ${shareRows("NEW")}`,
+    when: "OLD.subject_type = 'person' OR NEW.subject_type = 'person'",
+  },
+  { name: "person_link_rows_insert", event: "INSERT ON person_link", touched: linkRows("NEW") },
+  { name: "person_link_rows_delete", event: "DELETE ON person_link", touched: linkRows("OLD") },
+  {
+    name: "person_link_rows_update",
+    event: "UPDATE ON person_link",
+    touched: `${linkRows("OLD")} UNION ${linkRows("NEW")}`,
+  },
+  // A member joining or leaving changes whose activity counts for every row of the account.
+  { name: "account_member_rows_insert", event: "INSERT ON account_member", touched: accountRows("NEW") },
+  { name: "account_member_rows_delete", event: "DELETE ON account_member", touched: accountRows("OLD") },
+];
 
 export const NETWORK_ROWS_MIGRATION = [
   `CREATE TABLE network_row (
@@ -83,27 +145,41 @@ export const NETWORK_ROWS_MIGRATION = [
   "CREATE INDEX network_row_last ON network_row(account_id, last_at DESC, name_key, person_id, from_linkedin);",
   "CREATE INDEX network_row_person ON network_row(person_id);",
   "CREATE INDEX person_link_person ON person_link(person_id);",
-  ...activityTriggers("interaction", "person_id, user_id, occurred_at"),
-  ...activityTriggers("relationship", "person_id, user_id, score"),
-  trigger("person_rows_insert", "INSERT ON person", rowsOfCard("NEW.id")),
-  trigger(
-    "person_rows_update",
-    "UPDATE OF deleted_at, home_account_id, name_key, origin ON person",
-    `${pair("OLD.home_account_id", "OLD.id")} UNION ${rowsOfCard("NEW.id")}`,
-  ),
-  trigger("record_share_rows_insert", "INSERT ON record_share", shareRows("NEW"), "NEW.subject_type = 'person'"),
-  trigger("record_share_rows_delete", "DELETE ON record_share", shareRows("OLD"), "OLD.subject_type = 'person'"),
-  trigger(
-    "record_share_rows_update",
-    "UPDATE ON record_share",
-    `${shareRows("OLD")} UNION ${shareRows("NEW")}`,
-    "OLD.subject_type = 'person' OR NEW.subject_type = 'person'",
-  ),
-  trigger("person_link_rows_insert", "INSERT ON person_link", linkRows("NEW")),
-  trigger("person_link_rows_delete", "DELETE ON person_link", linkRows("OLD")),
-  trigger("person_link_rows_update", "UPDATE ON person_link", `${linkRows("OLD")} UNION ${linkRows("NEW")}`),
-  // A member joining or leaving changes whose activity counts for every row of the account.
-  trigger("account_member_rows_insert", "INSERT ON account_member", accountRows("NEW")),
-  trigger("account_member_rows_delete", "DELETE ON account_member", accountRows("OLD")),
+  ...ROW_TRIGGERS.map((t) => createTrigger(t, false)),
   "ANALYZE network_row;",
 ].join("\n");
+
+// Bulk writes (seeding, imports) hold the rows: while network_row_hold has its row the triggers
+// only note which rows a change touches, and those rows are worked out once at the end. The hold
+// is written inside the bulk write's transaction, so no other connection ever sees it.
+export const NETWORK_ROWS_HOLD_MIGRATION = [
+  "CREATE TABLE network_row_hold (held INTEGER PRIMARY KEY CHECK (held = 1));",
+  `CREATE TABLE network_row_pending (
+    account_id TEXT NOT NULL,
+    person_id TEXT NOT NULL,
+    PRIMARY KEY (account_id, person_id)
+  ) WITHOUT ROWID;`,
+  ...ROW_TRIGGERS.map((t) => `DROP TRIGGER ${t.name}; ${createTrigger(t, true)}`),
+].join("\n");
+
+const PENDING = "SELECT account_id, person_id FROM network_row_pending";
+const FLUSH = `DELETE FROM network_row_hold; ${refresh(PENDING)} DELETE FROM network_row_pending;`;
+
+/**
+ * Runs `write` with the rows held and brings the rows it touched up to date once at the end:
+ * refreshed per written row, a row's figures would be worked out again for every message or card
+ * of a large import. Opens a transaction unless one is open; inside one it sets no savepoint,
+ * because SQLite then keeps every statement's pages until the savepoint ends, which made a seed
+ * of 20,000 people several times slower. Rows are brought up to date also when `write` fails, so
+ * a caller that catches the error and commits leaves no stale rows and no hold behind.
+ */
+export function withRowsHeld<T>(db: Db, write: () => T): T {
+  if (!db.inTransaction) return db.transaction(() => withRowsHeld(db, write))();
+  if (db.prepare("SELECT 1 FROM network_row_hold").get()) return write();
+  db.prepare("INSERT INTO network_row_hold (held) VALUES (1)").run();
+  try {
+    return write();
+  } finally {
+    db.exec(FLUSH);
+  }
+}

@@ -40,6 +40,9 @@ function personalAccount(db: Db, userEmail: string) {
 const BRANDS = ["Kranich", "Leuchtturm", "Nordwind", "Hafenblick", "Elbe", "Möwe", "Watt", "Düne", "Reet", "Priel"];
 const KINDS = ["Labs", "Systems", "Logistik", "Energie", "Software", "Ventures", "Analytics", "Bau"];
 
+// Both run inside the seed's transaction: a transaction of their own would be a savepoint there,
+// under which SQLite keeps a copy of every page each statement writes.
+
 /** Adds companies to the demo user's own account until the database holds `total`. */
 export function growCompanies(db: Db, userEmail: string, total: number): number {
   const current = (db.prepare("SELECT count(*) AS n FROM company").get() as { n: number }).n;
@@ -52,27 +55,25 @@ export function growCompanies(db: Db, userEmail: string, total: number): number 
      VALUES (?, ?, ?, ?, ?, ?, 'DE', ?, 'csv', ?)`,
   );
   const extra = total - current;
-  db.transaction(() => {
-    for (let i = 0; i < extra; i++) {
-      const name = `${pick(BRANDS)} ${pick(KINDS)} ${i + 1}`;
-      const domain = `${name
-        .toLowerCase()
-        .replace(/ö/g, "oe")
-        .replace(/ü/g, "ue")
-        .replace(/[^a-z0-9]+/g, "-")}.example`;
-      const created = now - Math.floor(rnd() * 900) * 86_400_000;
-      insert.run(
-        randomUUID(),
-        owner.account_id,
-        name,
-        `https://${domain}`,
-        domain,
-        pick(CITIES),
-        1990 + Math.floor(rnd() * 34),
-        created,
-      );
-    }
-  })();
+  for (let i = 0; i < extra; i++) {
+    const name = `${pick(BRANDS)} ${pick(KINDS)} ${i + 1}`;
+    const domain = `${name
+      .toLowerCase()
+      .replace(/ö/g, "oe")
+      .replace(/ü/g, "ue")
+      .replace(/[^a-z0-9]+/g, "-")}.example`;
+    const created = now - Math.floor(rnd() * 900) * 86_400_000;
+    insert.run(
+      randomUUID(),
+      owner.account_id,
+      name,
+      `https://${domain}`,
+      domain,
+      pick(CITIES),
+      1990 + Math.floor(rnd() * 34),
+      created,
+    );
+  }
   return extra;
 }
 
@@ -105,35 +106,33 @@ export function growNetwork(db: Db, userEmail: string, total: number): number {
     "INSERT INTO interaction (id, person_id, user_id, kind, direction, occurred_at) VALUES (?, ?, ?, ?, ?, ?)",
   );
   const extra = total - current;
-  db.transaction(() => {
-    for (let i = 0; i < extra; i++) {
-      const id = randomUUID();
-      const first = pick(FIRST);
-      const last = pick(LAST);
-      const company = companies.length ? pick(companies) : undefined;
-      const created = now - Math.floor(rnd() * 900) * day;
-      insertPerson.run(id, owner.account_id, `${first} ${last}`, pick(CITIES), created, created);
-      const local = `${first}.${last}`
-        .toLowerCase()
-        .replace(/ß/g, "ss")
-        .replace(/[^a-z.]/g, "");
-      insertEmail.run(randomUUID(), id, `${local}.${i}@${company?.domain ?? "mail.example"}`);
-      if (company) insertJob.run(randomUUID(), id, company.id, pick(ROLES), `${2010 + Math.floor(rnd() * 14)}-01`);
-      if (tags.length && rnd() < 0.5) tagPerson.run(id, pick(tags));
-      const score = Math.floor(rnd() * 100);
-      insertScore.run(id, owner.user_id, score);
-      const meetings = Math.floor((score / 100) * 6 * rnd());
-      for (let k = 0; k < meetings; k++) {
-        insertInteraction.run(
-          randomUUID(),
-          id,
-          owner.user_id,
-          pick(["email", "meeting", "call"]),
-          "outbound",
-          now - Math.floor(rnd() * 600) * day,
-        );
-      }
+  for (let i = 0; i < extra; i++) {
+    const id = randomUUID();
+    const first = pick(FIRST);
+    const last = pick(LAST);
+    const company = companies.length ? pick(companies) : undefined;
+    const created = now - Math.floor(rnd() * 900) * day;
+    insertPerson.run(id, owner.account_id, `${first} ${last}`, pick(CITIES), created, created);
+    const local = `${first}.${last}`
+      .toLowerCase()
+      .replace(/ß/g, "ss")
+      .replace(/[^a-z.]/g, "");
+    insertEmail.run(randomUUID(), id, `${local}.${i}@${company?.domain ?? "mail.example"}`);
+    if (company) insertJob.run(randomUUID(), id, company.id, pick(ROLES), `${2010 + Math.floor(rnd() * 14)}-01`);
+    if (tags.length && rnd() < 0.5) tagPerson.run(id, pick(tags));
+    const score = Math.floor(rnd() * 100);
+    insertScore.run(id, owner.user_id, score);
+    const meetings = Math.floor((score / 100) * 6 * rnd());
+    for (let k = 0; k < meetings; k++) {
+      insertInteraction.run(
+        randomUUID(),
+        id,
+        owner.user_id,
+        pick(["email", "meeting", "call"]),
+        "outbound",
+        now - Math.floor(rnd() * 600) * day,
+      );
     }
-  })();
+  }
   return extra;
 }

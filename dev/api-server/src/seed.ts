@@ -9,6 +9,7 @@ import { seedStationShowcase } from "./seed-stations";
 import { seedCompanyShowcase } from "./seed-companies";
 import { listRow } from "./procedures/access";
 import { materialize } from "./procedures/list-members";
+import { withRowsHeld } from "./network-rows";
 import { seedPersonShowcase } from "./seed-person";
 import { seedPersonActivity } from "./seed-person-activity";
 
@@ -258,7 +259,7 @@ export async function seed(
   const day = 86_400_000;
 
   const counts = { people: 0, companies: 0 };
-  db.transaction(() => {
+  withRowsHeld(db, () => {
     const userIds = insertDemoUsers(db, passwordHash, now);
     const [annaId, jonasId] = userIds as [string, string];
     const personal = (userId: string) =>
@@ -653,6 +654,6 @@ export async function seed(
       materialize(db, listRow(db, id)!, now);
     }
     keepSignIn(password);
-  })();
+  });
   return { password, ...counts };
 }

@@ -10,6 +10,7 @@ import {
 import { authorise } from "./agent-reports";
 import type { Db } from "./db";
 import { HttpError, readJson, sendJson } from "./http-util";
+import { withRowsHeld } from "./network-rows";
 import { ownConnection, visiblePeople, type Who } from "./procedures/access";
 import { isSuppressed, phoneKey } from "./procedures/trash";
 
@@ -133,7 +134,7 @@ export function storeMessageBatch(db: Db, batch: WhatsAppMessageBatch): { stored
        kind, text, occurred_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)`,
   );
   const now = Date.now();
-  return db.transaction(() => {
+  return withRowsHeld(db, () => {
     let stored = 0;
     for (const message of batch.messages) {
       const identity = identityFor(db, batch.connectedAccountId, owner, message, now);
@@ -157,7 +158,7 @@ export function storeMessageBatch(db: Db, batch: WhatsAppMessageBatch): { stored
       if (identity.person_id) addInteraction(db, owner.user_id, identity.person_id, id, message.direction, occurredAt);
     }
     return { stored };
-  })();
+  });
 }
 
 function addInteraction(db: Db, userId: string, personId: string, messageId: string, direction: string, at: number) {
@@ -284,7 +285,7 @@ export function assignUnmatched(db: Db, who: Who, identityId: string, personId: 
   if (visiblePeople(db, who, [personId]).length !== 1) {
     throw new ORPCError("NOT_FOUND", { message: "Diese Person gibt es nicht." });
   }
-  db.transaction(() => {
+  withRowsHeld(db, () => {
     db.prepare("UPDATE whatsapp_identity SET person_id = ?, updated_at = ? WHERE id = ?").run(
       personId,
       Date.now(),
@@ -298,6 +299,6 @@ export function assignUnmatched(db: Db, who: Who, identityId: string, personId: 
       "DELETE FROM interaction WHERE kind = 'whatsapp' AND id IN (SELECT id FROM whatsapp_message WHERE identity_id = ?)",
     ).run(identityId);
     for (const m of messages) addInteraction(db, who.userId, personId, m.id, m.direction, m.occurred_at);
-  })();
+  });
   return {};
 }

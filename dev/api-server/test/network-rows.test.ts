@@ -1,5 +1,7 @@
 import { randomUUID } from "node:crypto";
+import fs from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { withRowsHeld } from "../src/network-rows";
 import { DEMO_USERS } from "../src/seed";
 import { rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
 
@@ -145,6 +147,23 @@ describe("the people list's kept rows", () => {
         () => ok("anna", "people/share", { personIds: [card(anna.home, false)], targetAccountId: teamId }),
       ],
       [
+        "people imported into a list arrive as rows, all at the end of the import",
+        () =>
+          ok("anna", "lists/importRows", {
+            listId: one<{ id: string }>("SELECT id FROM list WHERE name = 'Warme Intros'").id,
+            rows: [{ name: "Zoe Import", email: "zoe.import@example.org" }, { name: "Ömer Import" }],
+          }),
+      ],
+      [
+        "an imported chat counts every message for the card's rows",
+        () =>
+          ok("anna", "whatsapp/importChatExport", {
+            personId: card(anna.home, true),
+            text: fs.readFileSync(new URL("./fixtures/chat-iphone-de.txt", import.meta.url), "utf8"),
+            ownName: "anna becker",
+          }),
+      ],
+      [
         "a withdrawn share leaves the team",
         () => run("DELETE FROM record_share WHERE subject_type = 'person' AND subject_id = ?", card(jonas.home, true)),
       ],
@@ -207,5 +226,46 @@ describe("the people list's kept rows", () => {
       await step();
       expect(server.db.prepare(KEPT).all(), reason).toEqual(server.db.prepare(FROM_SCRATCH).all());
     }
+  });
+
+  it("are worked out once at the end of a held write, also when part of it failed", () => {
+    const held = () => one<{ n: number }>("SELECT count(*) AS n FROM network_row_hold").n;
+    const [a, b, c] = [card(anna.home, true), card(anna.home, false), card(anna.home, true)];
+    withRowsHeld(server.db, () => {
+      interact(a, anna.id);
+      run("UPDATE relationship SET score = 3 WHERE person_id = ?", a);
+      run("UPDATE person SET display_name = 'Zacharias Spät' WHERE id = ?", b);
+      run(
+        "INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, ?, 0)",
+        b,
+        teamId,
+        anna.id,
+      );
+      // A held write inside another leaves the refresh to the outer one.
+      withRowsHeld(server.db, () =>
+        run("DELETE FROM account_member WHERE account_id = ? AND user_id = ?", teamId, jonas.id),
+      );
+      expect(held()).toBe(1);
+      run(
+        "INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, 'member', 0)",
+        teamId,
+        jonas.id,
+      );
+    });
+    expect(server.db.prepare(KEPT).all()).toEqual(server.db.prepare(FROM_SCRATCH).all());
+
+    // A caller that catches a failed held write and commits what was written keeps true rows.
+    server.db.transaction(() => {
+      expect(() =>
+        withRowsHeld(server.db, () => {
+          interact(c, jonas.id);
+          run("UPDATE person SET deleted_at = 1 WHERE id = ?", a);
+          throw new Error("the import's next row was refused");
+        }),
+      ).toThrow("refused");
+    })();
+    expect(held()).toBe(0);
+    expect(one<{ n: number }>("SELECT count(*) AS n FROM network_row_pending").n).toBe(0);
+    expect(server.db.prepare(KEPT).all()).toEqual(server.db.prepare(FROM_SCRATCH).all());
   });
 });

@@ -1,6 +1,7 @@
 import { ORPCError } from "@orpc/server";
 import type { ImportRow } from "@pylo/contract";
 import type { Db } from "../db";
+import { withRowsHeld } from "../network-rows";
 import { listAccess, userAccountsJson, visiblePeople, type Who } from "./access";
 import { memberScope } from "./boards";
 import { storedValue } from "./custom-fields";
@@ -194,7 +195,7 @@ export function importRows(db: Db, who: Who, input: { listId: string; rows: Impo
      VALUES (@field, @subject, @list, @value, @user, @now)
      ON CONFLICT (field_id, subject_id, list_id) DO UPDATE SET value = @value, updated_by = @user, updated_at = @now`,
   );
-  return db.transaction(() => {
+  return withRowsHeld(db, () => {
     let created = 0;
     let matched = 0;
     for (const row of prepared) {
@@ -213,5 +214,5 @@ export function importRows(db: Db, who: Who, input: { listId: string; rows: Impo
     }
     db.prepare("UPDATE list SET updated_at = ? WHERE id = ?").run(now, list.id);
     return { imported: created + matched, created, matched };
-  })();
+  });
 }
