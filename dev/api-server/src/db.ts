@@ -12,6 +12,7 @@ import { LISTS_MIGRATION } from "./procedures/lists-schema";
 import { PERSON_PROFILE_MIGRATION } from "./procedures/person-schema";
 import { NETWORK_ROWS_HOLD_MIGRATION, NETWORK_ROWS_MIGRATION } from "./network-rows";
 import { PERSON_ACTIVITY_MIGRATION } from "./procedures/person-activity-schema";
+import { SUGGEST_COUNTS_MIGRATION } from "./suggest-counts";
 
 export type Db = Database.Database;
 
@@ -278,6 +279,7 @@ const MIGRATIONS: string[] = [
   BIRTHDAY_INDEX_MIGRATION,
   PERSON_ACTIVITY_MIGRATION,
   NETWORK_ROWS_HOLD_MIGRATION,
+  SUGGEST_COUNTS_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */
@@ -319,6 +321,16 @@ export function migrate(db: Db): number {
     })();
   }
   return MIGRATIONS.length - current;
+}
+
+/**
+ * Takes the query planner's statistics again for the tables that grew or shrank a lot since they
+ * were last taken (migrations take them on an empty database). Quick: SQLite samples large
+ * tables, and a table that hardly changed is left alone. Connections open already keep the
+ * statistics they loaded, so this runs before the reader threads start.
+ */
+export function refreshPlannerStatistics(db: Db): void {
+  db.pragma("optimize = 0x10002");
 }
 
 /** A secret kept in the database, created on first use (the file is readable by its owner only). */

@@ -7,7 +7,7 @@ import { READS, type ReadArgs, type ReadName, type ReadResult } from "./reads";
 /** Serves the heavy reads, off the main thread where there are reader threads. */
 export interface Reads {
   run<N extends ReadName>(name: N, ...args: ReadArgs<N>): Promise<Awaited<ReadResult<N>>>;
-  /** Settles once every reader thread has loaded and opened its connection. */
+  /** Starts the reader threads not running yet; settles once each has loaded and opened its connection. */
   ready(): Promise<void>;
   close(): Promise<void>;
 }
@@ -25,8 +25,10 @@ function failure(error: { message: string; code?: string; status?: number }): Er
 }
 
 /**
- * `threads` reader threads, each with its own connection to the file at `dbPath`, started at
- * once (a thread takes a moment to load); a read goes to the thread with the fewest waiting.
+ * Up to `threads` reader threads, each with its own connection to the file at `dbPath`; a read
+ * goes to the thread with the fewest waiting. They start on `ready()` or, one per read, as reads
+ * come: a server seeded first starts them after the seed, so their connections load the planner's
+ * statistics of the seeded data, and a server that never serves a heavy read starts none.
  * With no threads (or an in-memory database, which other connections cannot open) the reads run
  * on `db` itself.
  */
@@ -73,7 +75,6 @@ export function createReads(db: Db, dbPath: string, threads: number): Reads {
   };
   const pick = (): Reader =>
     readers.length < threads ? start() : readers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
-  while (readers.length < threads) start();
   return {
     run: (name, ...args) => {
       const reader = pick();
@@ -84,6 +85,7 @@ export function createReads(db: Db, dbPath: string, threads: number): Reads {
       });
     },
     ready: async () => {
+      while (readers.length < threads) start();
       await Promise.all(readers.map((r) => r.ready));
     },
     close: async () => {

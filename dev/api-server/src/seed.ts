@@ -1,7 +1,7 @@
 import { randomBytes, randomUUID } from "node:crypto";
 import { ensurePersonalAccount } from "./accounts";
 import type { Auth } from "./auth";
-import type { Db } from "./db";
+import { refreshPlannerStatistics, type Db } from "./db";
 import { seededRandom } from "./seed-random";
 import { growCompanies, growNetwork, wantedCount } from "./seed-network";
 import { seedTrash, seedWhatsApp } from "./seed-contact-store";
@@ -655,5 +655,6 @@ export async function seed(
     }
     keepSignIn(password);
   });
+  refreshPlannerStatistics(db);
   return { password, ...counts };
 }

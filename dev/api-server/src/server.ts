@@ -3,7 +3,7 @@ import os from "node:os";
 import type { AddressInfo } from "node:net";
 import { createAuth, type Auth } from "./auth";
 import type { ServerConfig } from "./config";
-import { migrate, openDatabase, serverSecret, type Db } from "./db";
+import { migrate, openDatabase, refreshPlannerStatistics, serverSecret, type Db } from "./db";
 import { createGoogleStandin } from "./google-standin";
 import { createRequestHandler } from "./http";
 import { createReads, type Reads } from "./read-pool";
@@ -44,6 +44,7 @@ export async function startServer(
   const db = openDatabase(config.dbPath);
   try {
     migrate(db);
+    refreshPlannerStatistics(db);
   } catch (error) {
     db.close();
     throw error;
