@@ -26,7 +26,6 @@ function suggestions(db: Db, who: SuggestUser): SearchSuggestions {
   const accounts = "(SELECT value FROM json_each(@accounts))";
   const visible = (alias: string, subjectType: string) => `(${alias}.home_account_id IN ${accounts}
     OR ${alias}.id IN (SELECT subject_id FROM record_share WHERE subject_type = '${subjectType}' AND account_id IN ${accounts}))`;
-  const people = `SELECT p.id, p.location FROM person p WHERE p.deleted_at IS NULL AND ${visible("p", "person")}`;
 
   const tags = db
     .prepare(
@@ -49,21 +48,29 @@ function suggestions(db: Db, who: SuggestUser): SearchSuggestions {
        ORDER BY l.name COLLATE NOCASE`,
     )
     .all(params) as { name: string }[];
-  const roles = db
-    .prepare(
-      `WITH seen AS (${people})
-       SELECT e.title AS name, count(DISTINCT e.person_id) AS count FROM employment e JOIN seen ON seen.id = e.person_id
-       WHERE e.is_current = 1 AND e.title IS NOT NULL AND trim(e.title) <> ''
-       GROUP BY e.title ORDER BY count DESC, e.title COLLATE NOCASE LIMIT ${COUNTED_SHOWN}`,
-    )
-    .all(params) as { name: string; count: number }[];
-  const locations = db
-    .prepare(
-      `WITH seen AS (${people})
-       SELECT location AS name, count(*) AS count FROM seen
-       WHERE location IS NOT NULL AND trim(location) <> ''
-       GROUP BY location ORDER BY count DESC, location COLLATE NOCASE LIMIT ${COUNTED_SHOWN}`,
-    )
-    .all(params) as { name: string; count: number }[];
+  // Counted people: those at home in the user's accounts from the kept counts (a person has one
+  // home), plus those shared in from elsewhere, counted here.
+  const sharedIn = `SELECT DISTINCT p.id, p.location FROM record_share s JOIN person p ON p.id = s.subject_id
+    WHERE s.subject_type = 'person' AND s.account_id IN ${accounts}
+      AND p.deleted_at IS NULL AND p.home_account_id NOT IN ${accounts}`;
+  const counted = (kind: string, sharedCounts: string) =>
+    db
+      .prepare(
+        `WITH shared AS (${sharedIn}), counts AS (
+           SELECT name, n FROM suggest_count WHERE kind = '${kind}' AND account_id IN ${accounts}
+           UNION ALL ${sharedCounts})
+         SELECT name, sum(n) AS count FROM counts GROUP BY name
+         ORDER BY count DESC, name COLLATE NOCASE LIMIT ${COUNTED_SHOWN}`,
+      )
+      .all(params) as { name: string; count: number }[];
+  const roles = counted(
+    "role",
+    `SELECT e.title, count(DISTINCT e.person_id) FROM employment e JOIN shared ON shared.id = e.person_id
+     WHERE e.is_current = 1 AND e.title IS NOT NULL AND trim(e.title) <> '' GROUP BY e.title`,
+  );
+  const locations = counted(
+    "location",
+    `SELECT location, count(*) FROM shared WHERE location IS NOT NULL AND trim(location) <> '' GROUP BY location`,
+  );
   return { tags, companies, lists, roles, locations };
 }
