@@ -246,9 +246,9 @@ describe("setting attribute values on many members", () => {
          WHERE l.name = 'Konferenz Berlin'`,
       )
       .get() as { userId: string; home: string };
-    const person = server.db.prepare("SELECT id FROM person WHERE home_account_id = ? LIMIT 1").get(anna.home) as {
-      id: string;
-    };
+    const person = server.db
+      .prepare("SELECT id FROM person WHERE home_account_id = ? AND deleted_at IS NULL LIMIT 1")
+      .get(anna.home) as { id: string };
     const fieldId = randomUUID();
     server.db
       .prepare(

@@ -52,7 +52,8 @@ const sharedPeopleOf = (home: string, n: number) =>
   ).map((r) => r.id);
 
 beforeAll(async () => {
-  ({ server, tokens, teamId } = await startSeededServer());
+  // The list's reads go through a real reader thread here, as in the running server.
+  ({ server, tokens, teamId } = await startSeededServer({ readers: 1 }));
   annaHome = homeOf(DEMO_USERS[0]!.name);
   jonasHome = homeOf(DEMO_USERS[1]!.name);
 });

@@ -15,7 +15,7 @@ export interface TestServer extends RunningServer {
 
 /** A real server on a free loopback port with its own SQLite file in a temporary directory. */
 export async function startTestServer(
-  opts: { logTo?: string[]; signInLimit?: ServerConfig["signInLimit"] } = {},
+  opts: { logTo?: string[]; signInLimit?: ServerConfig["signInLimit"]; readers?: number } = {},
 ): Promise<TestServer> {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-api-"));
   const server = await startServer(
@@ -27,8 +27,9 @@ export async function startTestServer(
       logRequests: opts.logTo !== undefined,
       // Files sign many users up from one address; the limits have a test of their own.
       signInLimit: opts.signInLimit ?? { windowSeconds: 300, perAddress: 10_000, perAccount: 10_000 },
-      // Every file starts servers of its own; one reader thread each keeps the machine calm.
-      readers: 1,
+      // Heavy reads run on the server's own connection unless a file asks for reader threads: a
+      // thread takes about a second of CPU to load, and every file starts servers of its own.
+      readers: opts.readers ?? 0,
     },
     (line) => opts.logTo?.push(line),
   );
@@ -135,8 +136,8 @@ export interface SeededServer {
 }
 
 /** A test server holding the demo data, with both demo users signed in. */
-export async function startSeededServer(): Promise<SeededServer> {
-  const server = await startTestServer();
+export async function startSeededServer(opts: { readers?: number } = {}): Promise<SeededServer> {
+  const server = await startTestServer(opts);
   await seed(server.db, server.auth, DEMO_PASSWORD);
   const signIn = async (email: string) => {
     const res = await fetch(`${server.url}/api/auth/sign-in/email`, {

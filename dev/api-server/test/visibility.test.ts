@@ -59,7 +59,8 @@ async function teamRows(user: User, team: string): Promise<string[]> {
 }
 
 beforeAll(async () => {
-  server = await startTestServer();
+  // Refusals come back from a real reader thread with their codes, as in the running server.
+  server = await startTestServer({ readers: 1 });
   users.both = await signUp(server, "Beide Teams");
   users.colleague = await signUp(server, "Kollegin A");
   users.outsider = await signUp(server, "Kollege B");
