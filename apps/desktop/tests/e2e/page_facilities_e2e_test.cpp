@@ -2,11 +2,6 @@
 // script dialogs, files chosen and dropped, downloads and the clipboard. Pointer input that a
 // user gives (a click the page may copy on, a drag from another program) comes through the X
 // server with xdotool; the clipboard is read back with xclip.
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +12,7 @@
 #include <fmt/core.h>
 #include <gtest/gtest.h>
 
+#include "pointer.hpp"
 #include "support.hpp"
 #include "webdriver.hpp"
 
@@ -30,9 +26,6 @@ std::string read_file(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Runs a shell command line under the test's display; its exit status.
-int sh(const std::string& command) { return std::system(command.c_str()); }
-
 std::string clipboard_text() {
   std::string out;
   FILE* pipe = popen("timeout 5 xclip -selection clipboard -o 2>/dev/null", "r");
@@ -42,37 +35,6 @@ std::string clipboard_text() {
   pclose(pipe);
   return out;
 }
-
-// Another program's window from which one file can be dragged; it opens at the screen's top
-// left corner, above the program's window.
-class DragFileSource {
- public:
-  explicit DragFileSource(const fs::path& file) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      const std::string script = std::string(PYLO_E2E_FIXTURES) + "/drag-file-source.py";
-      execl("/usr/bin/python3", "python3", script.c_str(), file.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~DragFileSource() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
-  DragFileSource(const DragFileSource&) = delete;
-  DragFileSource& operator=(const DragFileSource&) = delete;
-  bool shown() const { return sh("xdotool search --onlyvisible --name '^drag-file-source$' >/dev/null") == 0; }
-  // Presses on the window and lets go at (x, y) of the screen, moving in steps as a hand would.
-  static void drag_to(int x, int y) {
-    sh(
-        fmt::format("xdotool mousemove 100 50 sleep 0.3 mousedown 1 sleep 0.2 mousemove 120 60 sleep 0.2 "
-                    "mousemove {} {} sleep 0.2 mousemove {} {} sleep 0.3 mouseup 1",
-                    (100 + x) / 2, (50 + y) / 2, x, y));
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 class PageFacilitiesTest : public ::testing::Test {
  protected:

@@ -1,0 +1,25 @@
+#pragma once
+// A demo user of the local API server, signed in as the web client signs in, and its procedure
+// calls, to set up what a test then looks at in the program.
+#include <filesystem>
+#include <string>
+
+#include "webdriver.hpp"
+
+namespace pylo::e2e {
+
+class DemoAccount {
+ public:
+  // Signs `email` in at `api` with the demo password the server wrote beside its database in
+  // `api_dir`.
+  DemoAccount(std::string api, const std::filesystem::path& api_dir, const std::string& email);
+  const std::string& token() const { return token_; }
+  // Calls `procedure` (e.g. "lists/list") with `input`; its answer, or throws on a refusal.
+  Json call(const std::string& procedure, const Json& input) const;
+
+ private:
+  std::string api_;
+  std::string token_;
+};
+
+}  // namespace pylo::e2e
