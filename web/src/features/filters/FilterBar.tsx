@@ -4,7 +4,14 @@ import type { FieldDefinition, FilterCondition, FilterOp } from "@pylo/contract"
 import { m } from "../../messages";
 import { Button, IconPlus } from "../../ui";
 import { FilterChip } from "./FilterDeck";
-import { describeCondition, OPERATOR_TEXT, toFilterGroup, topConditions, type FilterTree } from "./filterTree";
+import {
+  archivedFieldsIn,
+  describeCondition,
+  OPERATOR_TEXT,
+  toFilterGroup,
+  topConditions,
+  type FilterTree,
+} from "./filterTree";
 import { usePopover } from "./usePopover";
 import styles from "./filters.module.css";
 
@@ -37,6 +44,17 @@ export function builtCondition({ field, op, text, choices, place, radius }: Buil
   return { field: field.key, op, value: numeric ? readNumber(text) : text.trim() };
 }
 
+/** Says which archived attributes the tree's conditions still use, or nothing when none does. */
+export function ArchivedFieldsWarning({ fields, value }: { fields: readonly FieldDefinition[]; value: FilterTree }) {
+  const labels = archivedFieldsIn(fields, value);
+  if (labels.length === 0) return null;
+  return (
+    <p className={styles.archivedWarning} role="status">
+      {m.filter_archived_fields({ n: labels.length, labels: labels.join(", ") })}
+    </p>
+  );
+}
+
 export function FilterChips({
   fields,
   value,
@@ -50,12 +68,13 @@ export function FilterChips({
   return (
     <>
       {conditions.map((c, i) => {
-        const { field, rest } = describeCondition(fields, c);
+        const { field, rest, archived } = describeCondition(fields, c);
         return (
           <FilterChip
             key={`${c.field}:${i}`}
             field={field}
             rest={rest}
+            archived={archived}
             onRemove={() => onChange(toFilterGroup(conditions.filter((_, j) => j !== i)))}
           />
         );

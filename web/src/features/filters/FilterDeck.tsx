@@ -1,6 +1,7 @@
 import { useId, type ReactNode, type Ref } from "react";
 import { formatCount, m } from "../../messages";
 import {
+  a11yStyles,
   Button,
   IconBriefcase,
   IconBuilding,
@@ -107,10 +108,25 @@ export function FacetPopover({ icon, label, options, selected, onChange }: Facet
   );
 }
 
-export function FilterChip({ field, rest, onRemove }: { field: string; rest: string; onRemove: () => void }) {
+export function FilterChip({
+  field,
+  rest,
+  archived = false,
+  onRemove,
+}: {
+  field: string;
+  rest: string;
+  archived?: boolean;
+  onRemove: () => void;
+}) {
   return (
-    <span className={styles.filterChip}>
+    <span
+      className={styles.filterChip}
+      data-archived={archived || undefined}
+      title={archived ? m.filter_archived_field() : undefined}
+    >
       <strong>{field}</strong> <span className={styles.chipRest}>{rest}</span>
+      {archived && <span className={a11yStyles.srOnly}>{m.filter_archived_field()}</span>}
       <button type="button" className={styles.chipRemove} aria-label={m.filter_remove()} onClick={onRemove}>
         <IconClose size={12} />
       </button>

@@ -2,9 +2,10 @@ import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { FieldDefinition, FilterOp } from "@pylo/contract";
-import { withLocale } from "../../ui/testLocale";
+import { setLocaleForTest, withLocale } from "../../ui/testLocale";
 import { AddColumnButton, type AttributeDefinition } from "./AddColumnButton";
-import { builtCondition, FilterBar } from "./FilterBar";
+import type { FilterTree } from "./filterTree";
+import { ArchivedFieldsWarning, builtCondition, FilterBar, FilterChips } from "./FilterBar";
 
 withLocale("de");
 
@@ -97,6 +98,51 @@ describe("filter builder", () => {
       ],
     });
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+});
+
+describe("conditions on archived attributes", () => {
+  const archived = (key: string, label: string) => ({ ...field(key, "text", ["eq"]), label, archived: true });
+  const fields = [archived("quelle", "Quelle"), archived("budget", "Budget"), field("umsatz", "number", ["gte"])];
+  const on = (key: string) => ({ field: key, op: "is_set" as const });
+
+  it("marks the chip of a condition on an archived attribute, and only that one", () => {
+    render(
+      <FilterChips fields={fields} value={{ op: "and", children: [on("quelle"), on("umsatz")] }} onChange={vi.fn()} />,
+    );
+    const chips = screen.getAllByText(/quelle|umsatz/i, { selector: "strong" }).map((label) => label.parentElement!);
+    expect(chips.map((chip) => [chip.textContent, chip.hasAttribute("data-archived")])).toEqual([
+      [expect.stringContaining("Archiviertes Attribut — die Bedingung gilt weiter"), true],
+      [expect.not.stringContaining("Archiviertes Attribut"), false],
+    ]);
+  });
+
+  it.each<[string, "de" | "en", FilterTree, string | null]>([
+    ["no filter warns of nothing", "de", undefined, null],
+    ["live attributes only warn of nothing", "de", { op: "and", children: [on("umsatz")] }, null],
+    [
+      "one archived attribute, named once however often it is used",
+      "de",
+      { op: "and", children: [on("quelle"), on("quelle")] },
+      "Dieser Filter nutzt das archivierte Attribut Quelle — die Bedingung gilt weiter.",
+    ],
+    [
+      "archived attributes inside nested groups count too",
+      "de",
+      { op: "or", children: [on("quelle"), { op: "not", children: [on("budget")] }] },
+      "Dieser Filter nutzt die archivierten Attribute Quelle, Budget — die Bedingungen gelten weiter.",
+    ],
+    [
+      "the warning in English",
+      "en",
+      { op: "and", children: [on("budget")] },
+      "This filter uses the archived attribute Budget — the condition still applies.",
+    ],
+  ])("%s", (_reason, locale, value, expected) => {
+    setLocaleForTest(locale);
+    render(<ArchivedFieldsWarning fields={fields} value={value} />);
+    expect(screen.queryByRole("status")?.textContent ?? null).toBe(expected);
+    setLocaleForTest("de");
   });
 });
 

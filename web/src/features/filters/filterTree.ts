@@ -104,14 +104,17 @@ export function otherConditions(tree: FilterTree): FilterCondition[] {
 export interface ConditionText {
   field: string;
   rest: string;
+  /** The condition uses an archived attribute: it still applies, but the attribute can't be chosen anew. */
+  archived: boolean;
 }
 
 export function describeCondition(fields: readonly FieldDefinition[], condition: FilterCondition): ConditionText {
   const field = fields.find((f) => f.key === condition.field);
   const operator = OPERATOR_TEXT[condition.op]();
   const { value } = condition;
+  const archived = field?.archived ?? false;
   if (condition.op === "is_set" || condition.op === "not_set" || value === undefined) {
-    return { field: field?.label ?? condition.field, rest: operator };
+    return { field: field?.label ?? condition.field, rest: operator, archived };
   }
   let shown: string;
   if (condition.op === "within_km" && typeof value === "object" && !Array.isArray(value)) {
@@ -120,5 +123,17 @@ export function describeCondition(fields: readonly FieldDefinition[], condition:
     const label = (v: string) => field?.options?.find((o) => o.id === v)?.label ?? v;
     shown = (Array.isArray(value) ? value : [String(value)]).map(label).join(", ");
   }
-  return { field: field?.label ?? condition.field, rest: `${operator} ${shown}` };
+  return { field: field?.label ?? condition.field, rest: `${operator} ${shown}`, archived };
+}
+
+/** The labels of the archived attributes that conditions anywhere in the tree use, each once. */
+export function archivedFieldsIn(fields: readonly FieldDefinition[], tree: FilterTree): string[] {
+  const labels = new Set<string>();
+  const visit = (node: FilterCondition | FilterGroup): void => {
+    if (isGroup(node)) return node.children.forEach(visit);
+    const field = fields.find((f) => f.key === node.field);
+    if (field?.archived) labels.add(field.label);
+  };
+  if (tree) visit(tree);
+  return [...labels];
 }

@@ -114,7 +114,7 @@ describe("filter tree", () => {
       { field: "Stufe", rest: "≥ 3" },
     ],
   ])("describes %j", (condition, expected) => {
-    expect(describeCondition(fields, condition)).toEqual(expected);
+    expect(describeCondition(fields, condition)).toMatchObject(expected);
   });
 });
 

@@ -3,7 +3,7 @@ import type { FieldDefinition, SubjectType } from "@pylo/contract";
 import { useMemo } from "react";
 import { apiQueryUtils } from "../../api";
 import { formatCount } from "../../messages";
-import { FilterBar, FilterChips } from "../filters/FilterBar";
+import { ArchivedFieldsWarning, FilterBar, FilterChips } from "../filters/FilterBar";
 import { FilterDeck, SearchStatusBar, type DeckValue } from "../filters/FilterDeck";
 import {
   facetsOf,
@@ -88,6 +88,7 @@ export function RuleEditor({ subject, fields, value, onChange, placeholder, coun
         }
       />
       <SearchStatusBar query={nameQueryOf(value)} count={count} onReset={() => onChange(withNameQuery(value, ""))} />
+      <ArchivedFieldsWarning fields={fields} value={value} />
     </>
   );
 }
