@@ -1,47 +1,20 @@
 // Measures the kanban board in Chromium against the local API server: a list of 500 people in
 // four stages. From the list page's answer to the 500 cards painted; while a card is dragged, each
 // move over another column until its highlight is painted; a drop until the card is painted in
-// its new column. Prints medians and the slowest of each, in ms (a frame is 16 ms).
+// its new column. Prints medians and 95th percentiles in ms (a frame is 16 ms).
 //
-//   node e2e/bench/board-bench.mjs [--runs 3] [--web-dir <built browser client>] [--api-port 3195] [--web-port 5181]
+//   node e2e/bench/board-bench.mjs [--runs 3]
 
-import { randomBytes } from "node:crypto";
-import { mkdtemp, rm } from "node:fs/promises";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { chromium } from "playwright-core";
-import { median, option, run, serve, stopGroup, waitFor } from "./support.mjs";
+import { median, option, sinceAnswer, startStack, summary } from "./support.mjs";
 
 const RUNS = Number(option("--runs", "3"));
 const CARDS = 500;
 const MOVES = 40;
-const API_PORT = Number(option("--api-port", "3195"));
-const WEB_PORT = Number(option("--web-port", "5181"));
-const apiUrl = `http://localhost:${API_PORT}`;
-const webUrl = `http://localhost:${WEB_PORT}`;
-
-// In the page: when the next frame after a change has been painted (see network-bench.mjs).
-function nextPaint() {
-  return new Promise((resolve) =>
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve(performance.now());
-      channel.port2.postMessage(null);
-    }),
-  );
-}
 
 // In the page: drag the first card over the columns in turn, timing each highlight; then drop it
 // on the last column and time until it is painted there.
 async function dragAround({ moves }) {
-  const paint = () =>
-    new Promise((resolve) =>
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now());
-        channel.port2.postMessage(null);
-      }),
-    );
+  const { paint } = window.__bench;
   const columns = [...document.querySelectorAll("section[data-group]")];
   const card = columns[0].querySelector("[data-card]");
   const data = new DataTransfer();
@@ -67,48 +40,9 @@ async function metrics(cdp) {
 }
 
 async function main() {
-  const work = await mkdtemp(join(tmpdir(), "pylo-board-bench-"));
-  const password = randomBytes(12).toString("base64url");
-  const webDir = option("--web-dir", join(work, "web"));
-  const api = run(
-    "pnpm",
-    ["--filter", "api-server", "start"],
-    {
-      PYLO_API_PORT: String(API_PORT),
-      PYLO_API_DB: join(work, "pylo.sqlite"),
-      PYLO_API_QUIET: "1",
-      PYLO_SEED_PEOPLE: String(CARDS + 100),
-      PYLO_DEMO_PASSWORD: password,
-      PYLO_API_EXTRA_ORIGINS: webUrl,
-    },
-    { background: true },
-  );
-  let server;
-  let browser;
+  const stack = await startStack({ seed: { PYLO_SEED_PEOPLE: String(CARDS + 100) } });
+  const rpc = stack.call;
   try {
-    if (!option("--web-dir")) {
-      await run("pnpm", ["--filter", "web", "exec", "vite", "build", "--mode", "browser", "--outDir", webDir], {
-        API_BASE: apiUrl,
-      });
-    }
-    await waitFor(`${apiUrl}/api/v1/health`, 180_000);
-    server = await serve(webDir, WEB_PORT);
-    const signIn = await fetch(`${apiUrl}/api/auth/sign-in/email`, {
-      method: "POST",
-      headers: { "content-type": "application/json", origin: webUrl },
-      body: JSON.stringify({ email: "anna.becker@nordlicht.example", password }),
-    });
-    const token = signIn.headers.get("set-auth-token");
-    const rpc = async (procedure, input) => {
-      const res = await fetch(`${apiUrl}/api/v1/rpc/${procedure}`, {
-        method: "POST",
-        headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
-        body: JSON.stringify({ json: input }),
-      });
-      if (!res.ok) throw new Error(`${procedure}: ${res.status} ${await res.text()}`);
-      return (await res.json()).json;
-    };
-
     const { id: listId } = await rpc("lists/create", { name: "Board-Messung", subjectType: "person" });
     const people = await rpc("people/list", { limit: 100, offset: 0, sort: "name" }).then(async (first) => {
       const all = [...first];
@@ -135,32 +69,20 @@ async function main() {
       layoutConfig: { table: { columns: ["name"] }, board: { title: "name", groupBy: "stage" } },
     });
 
-    browser = await chromium.launch({
-      executablePath: process.env.PYLO_CHROMIUM ?? "/usr/bin/chromium",
-      args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-    });
     const shown = [];
     const over = [];
     const drops = [];
     const script = [];
     const layout = [];
     for (let r = 0; r < RUNS; r++) {
-      const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
-      await context.addInitScript((t) => localStorage.setItem("pylo.session-token", t), token);
-      const page = await context.newPage();
-      // The board asks for the whole list once the view is known; that answer is the one timed.
-      const answered = page
-        .waitForResponse(
-          (res) => res.url().includes("/lists/get") && res.request().postData()?.includes('"limit":2000'),
-        )
-        .then(() => Date.now());
-      await page.goto(`${webUrl}/listen/${listId}`);
-      await page.waitForFunction((n) => document.querySelectorAll("[data-card]").length >= n, people.length, {
-        polling: "raf",
-        timeout: 120_000,
-      });
-      const painted = await page.evaluate(nextPaint).then(() => Date.now());
-      shown.push(painted - (await answered));
+      const { context, page } = await stack.openWarm("/heute");
+      const cards = page.evaluate(
+        (n) => window.__bench.whenShown(() => (document.querySelectorAll("[data-card]").length >= n ? n : null)),
+        people.length,
+      );
+      await page.evaluate((to) => window.__bench.go(to), `/listen/${listId}`);
+      // The board asks for the whole list once the view is known: the last answer before the paint.
+      shown.push(await sinceAnswer(page, "lists/get", (await cards).painted));
       // The browser's own accounting splits the drag's time into script and style/layout work.
       const cdp = await context.newCDPSession(page);
       await cdp.send("Performance.enable");
@@ -179,21 +101,13 @@ async function main() {
     }
     const ms = (v) => `${v.toFixed(1)} ms`;
     console.log(`kanban board, ${people.length} cards in ${stages.length} stages, ${RUNS} runs`);
-    console.log(
-      `  lists.get answer -> cards painted:       median ${ms(median(shown))}   max ${ms(Math.max(...shown))}`,
-    );
-    console.log(`  drag over a column -> highlight painted: median ${ms(median(over))}   max ${ms(Math.max(...over))}`);
-    console.log(`  of a move or drop, script (median run):  ${ms(median(script))}`);
-    console.log(`  of a move or drop, style and layout:     ${ms(median(layout))}`);
-    console.log(
-      `  drop -> card painted in its column:      median ${ms(median(drops))}   max ${ms(Math.max(...drops))}`,
-    );
+    console.log(`  lists.get answer -> cards painted:        ${summary(shown)}`);
+    console.log(`  drag over a column -> highlight painted:  ${summary(over)}`);
+    console.log(`  of a move or drop, script (median run):   ${ms(median(script))}`);
+    console.log(`  of a move or drop, style and layout:      ${ms(median(layout))}`);
+    console.log(`  drop -> card painted in its column:       ${summary(drops)}`);
   } finally {
-    await browser?.close();
-    server?.close();
-    stopGroup(api);
-    await new Promise((r) => setTimeout(r, 500));
-    await rm(work, { recursive: true, force: true });
+    await stack.close();
   }
 }
 

@@ -86,7 +86,7 @@ export function serve(root, port) {
 
 export const quantile = (values, q) => {
   const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+  return sorted[Math.max(0, Math.ceil(q * sorted.length) - 1)];
 };
 
 export const median = (values) => {
@@ -110,8 +110,8 @@ export function freePort() {
 /**
  * The local API server seeded with `seed` (PYLO_SEED_* settings), optionally the tile stand-in,
  * the browser client built against them and served, and the demo user signed in. `call` asks
- * the API as that user; `newPage` opens a fresh signed-in Chromium page that notes the arrival
- * of every answer (see `sinceAnswer`).
+ * the API as that user; `newPage` opens a fresh signed-in Chromium page with the helpers below, and
+ * `openWarm` one that has loaded `path` and settled, for screens reached from there in the app.
  */
 export async function startStack({ seed, tiles = false }) {
   const work = await mkdtemp(join(tmpdir(), "pylo-bench-"));
@@ -178,60 +178,108 @@ export async function startStack({ seed, tiles = false }) {
     const newPage = async () => {
       const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
       await context.addInitScript((t) => localStorage.setItem("pylo.session-token", t), token);
-      await context.addInitScript(recordAnswers);
+      await context.addInitScript(benchHelpers);
       return { context, page: await context.newPage() };
     };
-    return { apiUrl, webUrl, tileUrl, call, newPage, close };
+    const openWarm = async (path) => {
+      const opened = await newPage();
+      await opened.page.goto(`${webUrl}${path}`, { waitUntil: "networkidle" });
+      await opened.page.evaluate(() => window.__bench.settled());
+      return opened;
+    };
+    return { apiUrl, webUrl, tileUrl, token, call, newPage, openWarm, close };
   } catch (error) {
     await close();
     throw error;
   }
 }
 
-// In the page: note when each answer of the API has fully arrived.
-function recordAnswers() {
-  window.__answers = [];
-  const original = window.fetch.bind(window);
-  window.fetch = async (input, init) => {
-    const response = await original(input, init);
-    const url = input instanceof Request ? input.url : String(input);
-    response
-      .clone()
-      .text()
-      .then(() => window.__answers.push({ url, at: performance.now() }));
-    return response;
+// In the page, before the app's own scripts: keep every answer's resource timing (a long session
+// outgrows the default buffer of 250), and the helpers the benches call as `window.__bench`.
+function benchHelpers() {
+  performance.setResourceTimingBufferSize(1_000_000);
+  // Animation-frame callbacks run just before the frame's style, layout and paint; a task posted
+  // from one runs once they are done, so its time is the frame's paint.
+  const paint = () =>
+    new Promise((resolve) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port2.postMessage(null);
+      }),
+    );
+  window.__bench = {
+    paint,
+    /** The paint of the first frame in which `shows()` answers something other than null. */
+    whenShown(shows) {
+      return new Promise((resolve) => {
+        const check = () => {
+          const shown = shows();
+          if (shown === null || shown === undefined) return;
+          observer.disconnect();
+          void paint().then((painted) => resolve({ painted, shown }));
+        };
+        const observer = new MutationObserver(check);
+        observer.observe(document.documentElement, { childList: true, subtree: true, characterData: true });
+        check();
+      });
+    },
+    /** Once the page has painted a few frames with nothing left to do in between. */
+    async settled() {
+      for (let i = 0; i < 3; i++) {
+        await new Promise((resolve) => requestIdleCallback(resolve, { timeout: 2000 }));
+        await paint();
+      }
+    },
+    /** Goes to `path` inside the app: through a link to it on the page, as a user would, or else
+     * through the history the router watches. */
+    go(path) {
+      const link = document.querySelector(`a[href="${path}"]`);
+      if (link) return link.click();
+      const index = (history.state?.__TSR_index ?? 0) + 1;
+      history.pushState({ ...history.state, __TSR_index: index }, "", path);
+    },
   };
 }
 
-/** The time from the last answer of `procedure` that arrived before `painted` to `painted`, in the page. */
+/**
+ * From the arrival of `procedure`'s answer to `painted`, in ms: the last answer whose final byte
+ * came in before that paint, as the browser's resource timing records it (not when the page's
+ * script first got to it, which a busy page delays).
+ */
 export async function sinceAnswer(page, procedure, painted) {
-  const answers = await page.evaluate(() => window.__answers);
-  const before = answers.filter((a) => a.url.includes(`/rpc/${procedure}`) && a.at <= painted);
-  return painted - before.at(-1).at;
+  const arrived = await page.evaluate(
+    ([name, until]) =>
+      performance
+        .getEntriesByType("resource")
+        .filter((e) => e.name.includes(`/rpc/${name}`) && e.responseEnd > 0 && e.responseEnd <= until)
+        .map((e) => e.responseEnd)
+        .at(-1),
+    [procedure, painted],
+  );
+  if (arrived === undefined) throw new Error(`no answer of ${procedure} before the paint`);
+  return painted - arrived;
 }
 
-// In the page: resolves with the time the first frame holding at least `rows` table rows whose
-// first row's name (the link in `cell`) is not `previous` is painted. Animation-frame callbacks
-// run just before that frame's style, layout and paint; a task posted from one runs once they are
-// done. (A second animation frame would wait for the frame after.)
+// In the page: the paint of the first frame holding at least `rows` table rows whose first row's
+// name (the link in `cell`) is not `previous`; answers that name.
 export function rowsPainted({ previous = null, rows = 50, cell = "td:nth-child(2) a" }) {
-  return new Promise((resolve) => {
-    const done = () => {
-      const shown = document.querySelectorAll("tbody tr");
-      const first = shown[0]?.querySelector(cell)?.textContent ?? null;
-      if (shown.length < rows || first === previous) return false;
-      observer.disconnect();
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve({ painted: performance.now(), first });
-        channel.port2.postMessage(null);
-      });
-      return true;
-    };
-    const observer = new MutationObserver(done);
-    observer.observe(document.body, { childList: true, subtree: true, characterData: true });
-    done();
+  return window.__bench.whenShown(() => {
+    const shown = document.querySelectorAll("tbody tr");
+    const first = shown[0]?.querySelector(cell)?.textContent ?? null;
+    return shown.length < rows || first === null || first === previous ? null : first;
   });
+}
+
+/**
+ * In an open, settled page: goes to `path` in the app and answers the time from `procedure`'s
+ * answer to the first frame showing `rows` rows.
+ */
+export async function rowsAfterGoing(page, path, procedure, options = {}) {
+  const painted = page.evaluate(rowsPainted, options);
+  await page.evaluate((to) => window.__bench.go(to), path);
+  const result = await painted;
+  return { first: result.shown, fromAnswer: await sinceAnswer(page, procedure, result.painted) };
 }
 
 /**
@@ -240,9 +288,9 @@ export function rowsPainted({ previous = null, rows = 50, cell = "td:nth-child(2
  * press comes from the page itself: Playwright's locators would load its own script into the
  * page's heap on first use and count it as the screen's growth.
  */
-export async function pageThrough(page, procedure, pages, shown, figures) {
+export async function pageThrough(page, procedure, pages, shown, figures, cell) {
   for (let p = 1; p < pages; p++) {
-    const painted = page.evaluate(rowsPainted, { previous: shown });
+    const painted = page.evaluate(rowsPainted, { previous: shown, cell });
     const clicked = await page.evaluate(() => {
       const pressed = performance.now();
       document.querySelector('button[aria-label="Nächste Seite"]').click();
@@ -251,7 +299,13 @@ export async function pageThrough(page, procedure, pages, shown, figures) {
     const result = await painted;
     figures.fromClick.push(result.painted - clicked);
     figures.fromAnswer.push(await sinceAnswer(page, procedure, result.painted));
-    shown = result.first;
+    shown = result.shown;
   }
   return shown;
 }
+
+const ms = (v) => `${v.toFixed(1)} ms`;
+
+/** "median …, p95 …" of figures in ms. */
+export const summary = (values) =>
+  `median ${ms(median(values)).padStart(9)}, p95 ${ms(quantile(values, 0.95)).padStart(9)}  (${values.length})`;

@@ -1,0 +1,59 @@
+// Measures the list workspace in Chromium against the local API server with 20,000 people and a
+// Smart List whose rule selects about half of them, each run in a fresh session that has loaded
+// the start page and settled: from the answer of lists.get to 50 members painted once the list is
+// opened in the app, and from the next page's answer (and from pressing "next page") to that page
+// painted. Prints the medians and 95th percentiles.
+//
+//   node e2e/bench/lists-bench.mjs [--runs 10] [--pages 10]
+
+import { option, pageThrough, rowsAfterGoing, startStack, summary } from "./support.mjs";
+
+const RUNS = Number(option("--runs", "10"));
+const PAGES = Number(option("--pages", "10"));
+const PEOPLE = 20_000;
+
+async function main() {
+  const stack = await startStack({ seed: { PYLO_SEED_PEOPLE: String(PEOPLE) } });
+  try {
+    const { id } = await stack.call("lists/create", {
+      name: "Enge Kontakte",
+      subjectType: "person",
+      rule: { op: "and", children: [{ field: "score", op: "gte", value: 50 }] },
+    });
+    // The view the app creates when the user starts with a table.
+    await stack.call("views/create", {
+      listId: id,
+      name: "Tabelle",
+      defaultLayout: "table",
+      layoutConfig: {
+        table: { columns: ["name", "company", "stage", "last_contact"], groupBy: null },
+        board: {
+          title: "name",
+          subtitle: "company",
+          badges: ["tag"],
+          footer: "last_contact",
+          groupBy: "stage",
+          sumField: null,
+        },
+      },
+    });
+    const { size } = await stack.call("lists/get", { id, limit: 50, offset: 0 });
+    const first = [];
+    const next = { fromAnswer: [], fromClick: [] };
+    for (let r = 0; r < RUNS; r++) {
+      const { context, page } = await stack.openWarm("/heute");
+      const opened = await rowsAfterGoing(page, `/listen/${id}`, "lists/get");
+      first.push(opened.fromAnswer);
+      await pageThrough(page, "lists/get", PAGES, opened.first, next);
+      await context.close();
+    }
+    console.log(`list workspace, ${PEOPLE} people, Smart List of ${size} members, ${RUNS} runs`);
+    console.log(`  lists.get answer -> 50 members painted:  ${summary(first)}  goal ≤ 50 ms`);
+    console.log(`  next page answer -> page painted:        ${summary(next.fromAnswer)}`);
+    console.log(`  "next page" pressed -> page painted:     ${summary(next.fromClick)}`);
+  } finally {
+    await stack.close();
+  }
+}
+
+await main();
