@@ -262,11 +262,12 @@ export async function sinceAnswer(page, procedure, painted) {
 }
 
 // In the page: the paint of the first frame holding at least `rows` table rows whose first row's
-// name (the link in `cell`) is not `previous`; answers that name.
+// record (the address of the link in `cell`; names repeat in a large network) is not `previous`;
+// answers that address.
 export function rowsPainted({ previous = null, rows = 50, cell = "td:nth-child(2) a" }) {
   return window.__bench.whenShown(() => {
     const shown = document.querySelectorAll("tbody tr");
-    const first = shown[0]?.querySelector(cell)?.textContent ?? null;
+    const first = shown[0]?.querySelector(cell)?.getAttribute("href") ?? null;
     return shown.length < rows || first === null || first === previous ? null : first;
   });
 }
@@ -288,9 +289,9 @@ export async function rowsAfterGoing(page, path, procedure, options = {}) {
  * press comes from the page itself: Playwright's locators would load its own script into the
  * page's heap on first use and count it as the screen's growth.
  */
-export async function pageThrough(page, procedure, pages, shown, figures, cell) {
+export async function pageThrough(page, procedure, pages, shown, figures) {
   for (let p = 1; p < pages; p++) {
-    const painted = page.evaluate(rowsPainted, { previous: shown, cell });
+    const painted = page.evaluate(rowsPainted, { previous: shown });
     const clicked = await page.evaluate(() => {
       const pressed = performance.now();
       document.querySelector('button[aria-label="Nächste Seite"]').click();
