@@ -1,9 +1,9 @@
-import { Fragment, type ReactNode } from "react";
+import { useCallback, useLayoutEffect, useMemo, useRef, type ReactNode } from "react";
 import { counted, m } from "../../messages";
-import { Badge, type BadgeTone, Button, Checkbox, CompanyLogo, Dropdown, IconChevronDown, PlainAvatar } from "../../ui";
+import { type BadgeTone, Button, Checkbox } from "../../ui";
 import { useColumnFit, type ColumnSpec } from "./columnFit";
 import { FittedColGroup } from "./FittedColGroup";
-import { OriginBadge } from "./PeopleTable";
+import { CompanyRow } from "./CompanyRow";
 import { useRowSelection, type Selection } from "./useRowSelection";
 import styles from "./tables.module.css";
 
@@ -74,15 +74,28 @@ export function CompanyTable({
   footer,
 }: CompanyTableProps) {
   const current = selected ?? NOTHING;
+  const ids = useMemo(() => companies.map((c) => c.id), [companies]);
   const selection = useRowSelection({
     selected: current,
-    orderedIds: companies.map((c) => c.id),
+    orderedIds: ids,
     onSelectedChange: (next) => onSelectedChange?.(next),
   });
-  const badge = (value?: { label: string; tone: BadgeTone } | null) =>
-    value ? <Badge tone={value.tone}>{value.label}</Badge> : "–";
-  const { scrollRef, visible, shown, minWidth } = useColumnFit(COLUMNS);
-  const lastCompact = visible.some((c) => c.key === "last" && c.compact);
+  // The screen's handlers change with every render of the screen; the rows get stable ones.
+  const handlers = useRef({ onRowAction, onOpenCompany, onToggle });
+  useLayoutEffect(() => {
+    handlers.current = { onRowAction, onOpenCompany, onToggle };
+  });
+  const onAction = useCallback(
+    (id: string, action: CompanyRowAction) => handlers.current.onRowAction?.(id, action),
+    [],
+  );
+  const onOpen = useCallback((id: string) => handlers.current.onOpenCompany?.(id), []);
+  const onExpand = useCallback((id: string) => handlers.current.onToggle?.(id), []);
+
+  const { scrollRef, visible, minWidth } = useColumnFit(COLUMNS);
+  // The rows compare their props: one string says which columns they show, and which compact.
+  const layout = visible.map((c) => (c.compact ? `compact:${c.key} ${c.key}` : c.key)).join(" ");
+  const shown = useMemo(() => new Set(layout.split(" ")), [layout]);
 
   return (
     <div className={styles.tableCard}>
@@ -113,109 +126,24 @@ export function CompanyTable({
             </tr>
           </thead>
           <tbody>
-            {companies.map((row) => {
-              const expanded = row.id === expandedId;
-              return (
-                <Fragment key={row.id}>
-                  <tr>
-                    <td className={styles.checkCell}>
-                      <Checkbox
-                        aria-label={m.table_select_row({ name: row.name })}
-                        checked={current.has(row.id)}
-                        onClick={selection.notePointerEvent}
-                        onCheckedChange={(checked) => selection.toggleRow(row.id, checked)}
-                      />
-                    </td>
-                    <td>
-                      <div className={styles.nameCell}>
-                        <CompanyLogo name={row.name} logoUrl={row.logoUrl} size={32} />
-                        <div className={styles.nameText}>
-                          <div className={styles.nameLine}>
-                            {onOpenCompany ? (
-                              <a
-                                href={`/companies/${row.id}`}
-                                className={styles.nameLink}
-                                onClick={(event) => {
-                                  if (event.metaKey || event.ctrlKey || event.shiftKey) return;
-                                  event.preventDefault();
-                                  onOpenCompany(row.id);
-                                }}
-                              >
-                                {row.name}
-                              </a>
-                            ) : (
-                              <span className={styles.name}>{row.name}</span>
-                            )}
-                            <OriginBadge origin={row.origin} />
-                          </div>
-                          <div className={styles.companyDescription}>{row.description || row.website || "—"}</div>
-                        </div>
-                      </div>
-                    </td>
-                    {shown.has("type") && <td>{badge(row.type)}</td>}
-                    {shown.has("industry") && <td className={styles.clip}>{row.industry || "–"}</td>}
-                    {shown.has("hq") && <td className={styles.clip}>{row.hqCity || "–"}</td>}
-                    {shown.has("stage") && <td>{badge(row.stage)}</td>}
-                    {shown.has("last") && (
-                      <td className={styles.clip}>
-                        <span className={styles.sources}>
-                          {row.lastActivity || "–"}
-                          {!lastCompact && row.activityPeople?.length ? (
-                            <span className={styles.avatarStack}>
-                              {row.activityPeople.slice(0, 3).map((name) => (
-                                <PlainAvatar key={name} name={name} size={24} />
-                              ))}
-                            </span>
-                          ) : null}
-                        </span>
-                      </td>
-                    )}
-                    <td className={styles.actionsCell}>
-                      <span className={styles.lastCell}>
-                        <button
-                          type="button"
-                          className={styles.expandButton}
-                          aria-expanded={expanded}
-                          aria-label={
-                            expanded
-                              ? m.table_company_hide_people({ name: row.name })
-                              : m.table_company_show_people({ name: row.name })
-                          }
-                          onClick={() => onToggle?.(row.id)}
-                        >
-                          <IconChevronDown size={16} />
-                        </button>
-                        {showRowMenu && (
-                          <Dropdown
-                            align="end"
-                            options={[
-                              { value: "open", label: m.table_action_open() },
-                              { value: "list", label: m.toast_add_to_list() },
-                              { value: "delete", label: m.people_delete() },
-                            ]}
-                            onChange={(value) => onRowAction?.(row.id, value as CompanyRowAction)}
-                            trigger={
-                              <button
-                                type="button"
-                                className={styles.rowMenu}
-                                aria-label={m.people_row_actions_aria({ name: row.name })}
-                              >
-                                ⋯
-                              </button>
-                            }
-                          />
-                        )}
-                      </span>
-                    </td>
-                  </tr>
-                  {expanded && (
-                    <tr>
-                      <td colSpan={visible.length}>{expandedContent}</td>
-                    </tr>
-                  )}
-                </Fragment>
-              );
-            })}
+            {companies.map((row) => (
+              <CompanyRow
+                key={row.id}
+                row={row}
+                checked={current.has(row.id)}
+                expanded={row.id === expandedId}
+                expandedContent={row.id === expandedId ? expandedContent : null}
+                columnCount={visible.length}
+                linkable={onOpenCompany !== undefined}
+                withMenu={showRowMenu}
+                shown={shown}
+                notePointerEvent={selection.notePointerEvent}
+                toggleRow={selection.toggleRow}
+                onAction={onAction}
+                onOpen={onOpen}
+                onToggle={onExpand}
+              />
+            ))}
           </tbody>
         </table>
       </div>
