@@ -134,12 +134,21 @@ async function loadPhase(url: string, token: string) {
   await Promise.all([...Array.from({ length: CLIENTS }, client), prober()]);
   const seconds = (performance.now() - started) / 1000;
   const all = [...samples.values()].flat();
-  console.log(`\n${CLIENTS} clients for ${seconds.toFixed(1)} s: ${(all.length / seconds).toFixed(0)} requests/s`);
-  console.log(summary("all requests", all));
+  console.log(
+    `\n${CLIENTS} clients for ${seconds.toFixed(1)} s: ${(all.length / seconds).toFixed(0)} requests/s   (goal ≥ 300 at 20,000 people, 50 clients)`,
+  );
+  console.log(`${summary("all requests", all)}   (goal p99 ≤ 150 ms)`);
   for (const [label, values] of [...samples].sort()) console.log(summary(label, values));
-  console.log(summary("/health during run", health));
+  console.log(`${summary("/health during run", health)}   (goal p99 ≤ 50 ms)`);
   if (failures.size) console.log("failed requests:", Object.fromEntries(failures));
 }
+
+/** The goal of a single request at 100,000 people, by the start of its label. */
+const SINGLE_GOALS: [string, number][] = [
+  ["people.list", 50],
+  ["search.suggest", 30],
+  ["heute.overview", 100],
+];
 
 async function singlePhase(url: string, token: string) {
   const cases: [string, string, unknown][] = [
@@ -166,7 +175,10 @@ async function singlePhase(url: string, token: string) {
       if (i > 0) times.push(performance.now() - started);
     }
     times.sort((a, b) => a - b);
-    console.log(`${label.padEnd(30)} ${ms(times[2]!).padStart(10)}`);
+    const goal = SINGLE_GOALS.find(([start]) => label.startsWith(start))?.[1];
+    console.log(
+      `${label.padEnd(30)} ${ms(times[2]!).padStart(10)}${goal ? `   (goal ≤ ${goal} ms at 100,000 people)` : ""}`,
+    );
   }
 }
 
