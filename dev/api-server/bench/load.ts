@@ -160,7 +160,11 @@ async function singlePhase(url: string, token: string) {
     ]),
     ["people.list team", "people/list", { scope: "team", limit: 50 }],
     ["people.list search", "people/list", { search: "mara", limit: 50 }],
+    ["people.list search by name", "people/list", { search: "mara", sort: "name", limit: 50 }],
+    ["people.list search, no match", "people/list", { search: "qxzv", limit: 50 }],
+    ["people.list search, 2 letters", "people/list", { search: "ma", limit: 50 }],
     ["people.total", "people/total", {}],
+    ["people.total search", "people/total", { search: "mara" }],
     ["search.suggest", "search/suggest", {}],
     ["heute.overview", "heute/overview", { locale: "de" }],
   ];

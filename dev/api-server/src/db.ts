@@ -13,6 +13,7 @@ import { PERSON_PROFILE_MIGRATION } from "./procedures/person-schema";
 import { NETWORK_ROWS_HOLD_MIGRATION, NETWORK_ROWS_MIGRATION } from "./network-rows";
 import { PERSON_ACTIVITY_MIGRATION } from "./procedures/person-activity-schema";
 import { SUGGEST_COUNTS_MIGRATION } from "./suggest-counts";
+import { PERSON_SEARCH_MIGRATION } from "./person-search";
 
 export type Db = Database.Database;
 
@@ -280,6 +281,7 @@ const MIGRATIONS: string[] = [
   PERSON_ACTIVITY_MIGRATION,
   NETWORK_ROWS_HOLD_MIGRATION,
   SUGGEST_COUNTS_MIGRATION,
+  PERSON_SEARCH_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

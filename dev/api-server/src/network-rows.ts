@@ -8,6 +8,7 @@
 // its users are the members of A.
 
 import type { Db } from "./db";
+import { PERSON_SEARCH_FLUSH } from "./person-search";
 
 /** The (account_id, person_id) rows touched when anything about card `id` changes. */
 const rowsOfCard = (id: string) => `
@@ -163,7 +164,7 @@ export const NETWORK_ROWS_HOLD_MIGRATION = [
 ].join("\n");
 
 const PENDING = "SELECT account_id, person_id FROM network_row_pending";
-const FLUSH = `DELETE FROM network_row_hold; ${refresh(PENDING)} DELETE FROM network_row_pending;`;
+const FLUSH = `DELETE FROM network_row_hold; ${refresh(PENDING)} DELETE FROM network_row_pending; ${PERSON_SEARCH_FLUSH}`;
 
 /**
  * Runs `write` with the rows held and brings the rows it touched up to date once at the end:

@@ -3,15 +3,18 @@ import { ORPCError } from "@orpc/server";
 /** Longest search text a procedure takes (SQLite refuses LIKE patterns beyond 50,000 bytes). */
 export const MAX_SEARCH_LENGTH = 500;
 
-function escaped(text: string): string {
+/** The user's search text without surrounding blanks; refused when too long. */
+export function searchText(text: string): string {
   const trimmed = text.trim();
   if (trimmed.length > MAX_SEARCH_LENGTH) {
     throw new ORPCError("BAD_REQUEST", {
       message: `Der Suchtext ist zu lang (höchstens ${MAX_SEARCH_LENGTH} Zeichen).`,
     });
   }
-  return trimmed.replace(/[\\%_]/g, (c) => `\\${c}`);
+  return trimmed;
 }
+
+const escaped = (text: string) => searchText(text).replace(/[\\%_]/g, (c) => `\\${c}`);
 
 /** A LIKE pattern (with ESCAPE '\') matching texts that contain `text`. */
 export const likePattern = (text: string) => `%${escaped(text)}%`;

@@ -4,7 +4,8 @@ import type { FilterCondition, FilterGroup, PeopleListEntry, PeopleListInput } f
 import type { Db } from "../db";
 import { personalAccount, reachableListsNamed, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
 import { linkInTeam } from "./links";
-import { likePattern } from "./like";
+import { likePattern, searchText } from "./like";
+import { PEOPLE_MATCHING, personSearchMatch } from "../person-search";
 import { memberSql } from "./list-members";
 import { fieldCatalogue, Params, ruleSql, type RuleContext } from "./rules";
 import { suppressPeople } from "./trash";
@@ -51,9 +52,14 @@ function filterSql(db: Db, who: Who, scope: ReadScope, f: PeopleFilter, params: 
   params.accountId = scope.accountId;
   const where = ["n.account_id = @accountId"];
   let needsPerson = false;
-  if (f.search?.trim()) {
+  const search = searchText(f.search ?? "");
+  const match = personSearchMatch(search);
+  if (match) {
+    params.match = match;
+    where.push(`n.person_id IN (${PEOPLE_MATCHING})`);
+  } else if (search) {
     needsPerson = true;
-    params.search = likePattern(f.search);
+    params.search = likePattern(search);
     where.push(`(p.display_name LIKE @search ESCAPE '\\'
       OR EXISTS (SELECT 1 FROM person_email e WHERE e.person_id = p.id AND e.email LIKE @search ESCAPE '\\')
       OR EXISTS (SELECT 1 FROM employment em JOIN company c ON c.id = em.company_id
