@@ -82,9 +82,9 @@ export const PERSON_SEARCH_FLUSH = `${reindex("SELECT person_id FROM person_sear
 const SHORTEST = 3;
 
 /**
- * The user's (trimmed) text as an FTS5 query matching it anywhere inside the indexed fields, or undefined
- * when the index can't answer it (shorter than a trigram, or holding the line break between two
- * values of a column). The text is one quoted phrase, so no input adds query syntax.
+ * The user's trimmed text as an FTS5 query matching it anywhere inside the indexed fields, or
+ * undefined when the index can't answer it (shorter than a trigram, or holding the line break
+ * between two values of a column). The text is one quoted phrase, so no input adds query syntax.
  */
 export function personSearchMatch(text: string): string | undefined {
   if ([...text].length < SHORTEST || text.includes("\n")) return undefined;
