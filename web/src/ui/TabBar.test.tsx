@@ -22,7 +22,10 @@ beforeEach(() => {
   });
 });
 
-afterEach(() => vi.restoreAllMocks());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 const TABS: Tab[] = [
   { key: "overview", label: "Übersicht" },
@@ -56,6 +59,31 @@ describe("TabBar", () => {
     layout.Personen = { left: 90, width: 120 };
     act(() => void window.dispatchEvent(new Event("resize")));
     expect(indicator().style.transform).toBe("translateX(90px) scaleX(120)");
+  });
+
+  it("follows a tab that changes size, as when a count grows or the web font arrives", () => {
+    // jsdom has no resize observer: this one reports to the test when it is told a size changed.
+    const observed: { callback: () => void; targets: Element[] }[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        targets: Element[] = [];
+        constructor(callback: () => void) {
+          observed.push({ callback, targets: this.targets });
+        }
+        observe(target: Element) {
+          this.targets.push(target);
+        }
+        disconnect() {
+          this.targets.length = 0;
+        }
+      },
+    );
+    render(<Tabs />);
+    layout.Übersicht = { left: 0, width: 104 };
+    const watcher = observed.find((o) => o.targets.some((t) => labelOf(t as HTMLElement) === "Übersicht"));
+    act(() => watcher!.callback());
+    expect(indicator().style.transform).toBe("translateX(0px) scaleX(104)");
   });
 
   it.each([

@@ -27,14 +27,21 @@ export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
     setIndicator((current) => (current.left === next.left && current.width === next.width ? current : next));
   }, []);
 
-  // Labels and counts change the tabs' widths, so every render re-measures; unchanged figures
-  // leave the state alone.
-  useLayoutEffect(measure);
+  // Measured when another tab becomes active, and when a tab changes size (a new label or count,
+  // the web font arriving) or the window does; not on every render, as reading the layout there
+  // forces the browser to lay out the whole page in the middle of it.
+  const keys = tabs.map((tab) => tab.key).join("\n");
+  useLayoutEffect(measure, [measure, active, keys]);
 
   useEffect(() => {
     window.addEventListener("resize", measure);
-    return () => window.removeEventListener("resize", measure);
-  }, [measure]);
+    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    listRef.current?.querySelectorAll('[role="tab"]').forEach((tab) => observer?.observe(tab));
+    return () => {
+      window.removeEventListener("resize", measure);
+      observer?.disconnect();
+    };
+  }, [measure, keys]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     const index = tabs.findIndex((tab) => tab.key === active);

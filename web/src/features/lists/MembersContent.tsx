@@ -1,11 +1,12 @@
 import type { CompanyMember, CustomFieldEntry, ListDetail, PersonMember } from "@pylo/contract";
 import { useNavigate } from "@tanstack/react-router";
+import { useCallback, useMemo, type ReactNode } from "react";
 import { m } from "../../messages";
 import { AddColumnButton } from "../filters/AddColumnButton";
 import { CompanyTable } from "../tables/CompanyTable";
 import { Pagination } from "../tables/Pagination";
 import { PAGE_SIZE } from "../tables/pagination";
-import { PeopleTable, type ColumnAction } from "../tables/PeopleTable";
+import { PeopleTable, type ColumnAction, type PeopleTableRow } from "../tables/PeopleTable";
 import { TableSkeleton } from "../tables/TableSkeleton";
 import { CellEditor } from "./CellEditor";
 import { companyRow, displayValue, extraColumns, personRow } from "./membersModel";
@@ -34,6 +35,7 @@ export function MembersContent(props: Props) {
   const fetching = ws.list.isFetching;
   const sharedIn = list.shared !== null;
   const people = list.subjectType === "person";
+  const rows = usePersonRows(list, columns, fields, sharedIn, attributes);
   if (fetching && list.members.length === 0) {
     return (
       <TableSkeleton
@@ -94,14 +96,11 @@ export function MembersContent(props: Props) {
     );
   }
   const openPerson = (personId: string) => void navigate({ to: "/personen/$personId", params: { personId } });
-  const members = new Map((list.members as PersonMember[]).map((member) => [member.id, member]));
-  const editable = (key: string) =>
-    list.fields.some((f) => f.key === key) ? fields.find((f) => `custom.${f.id}` === key) : undefined;
   return (
     <>
       {empty}
       <PeopleTable
-        people={(list.members as PersonMember[]).map((member) => personRow(member, list.fields))}
+        people={rows.people}
         totalCount={list.filteredCount}
         selected={selected}
         onSelectedChange={onSelected}
@@ -113,7 +112,7 @@ export function MembersContent(props: Props) {
         }}
         showCompany
         showTags
-        extraColumns={extraColumns(columns, list.fields)}
+        extraColumns={rows.extraColumns}
         sort={ws.sort}
         onColumnAction={onColumnAction}
         addColumnSlot={
@@ -124,23 +123,7 @@ export function MembersContent(props: Props) {
             />
           ) : undefined
         }
-        renderExtraCell={(row, key) => {
-          const field = sharedIn ? undefined : editable(key);
-          if (!field) return row.custom?.[key] ?? "–";
-          const raw = members.get(row.id)?.custom[key];
-          return (
-            <CellEditor
-              field={field}
-              raw={raw}
-              display={displayValue(
-                list.fields.find((f) => f.key === key),
-                raw ?? null,
-              )}
-              busy={attributes.setValue.isPending}
-              onSave={(value) => attributes.setValue.mutate({ fieldId: field.id, subjectId: row.id, value })}
-            />
-          );
-        }}
+        renderExtraCell={rows.renderExtraCell}
         footer={
           <>
             {list.kind === "static" && !sharedIn && (
@@ -152,4 +135,51 @@ export function MembersContent(props: Props) {
       />
     </>
   );
+}
+
+/**
+ * The page's people as table rows, their extra columns and cells. They stay the same objects until
+ * the members, the attributes or a save's state change, so that the rows skip the page's other
+ * renders (each answer arriving after the members' renders the page again).
+ */
+function usePersonRows(
+  list: ListDetail,
+  columns: readonly string[],
+  fields: readonly CustomFieldEntry[],
+  sharedIn: boolean,
+  attributes: AttributeActions,
+) {
+  const { members, fields: listFields } = list;
+  const { isPending: saving, mutate: save } = attributes.setValue;
+  const people = useMemo(
+    () => (members as PersonMember[]).map((member) => personRow(member, listFields)),
+    [members, listFields],
+  );
+  const byId = useMemo(() => new Map((members as PersonMember[]).map((member) => [member.id, member])), [members]);
+  const columnsShown = useMemo(() => extraColumns(columns, listFields), [columns, listFields]);
+  const renderExtraCell = useCallback(
+    (row: PeopleTableRow, key: string): ReactNode => {
+      const field = sharedIn
+        ? undefined
+        : listFields.some((f) => f.key === key)
+          ? fields.find((f) => `custom.${f.id}` === key)
+          : undefined;
+      if (!field) return row.custom?.[key] ?? "–";
+      const raw = byId.get(row.id)?.custom[key];
+      return (
+        <CellEditor
+          field={field}
+          raw={raw}
+          display={displayValue(
+            listFields.find((f) => f.key === key),
+            raw ?? null,
+          )}
+          busy={saving}
+          onSave={(value) => save({ fieldId: field.id, subjectId: row.id, value })}
+        />
+      );
+    },
+    [sharedIn, listFields, fields, byId, saving, save],
+  );
+  return { people, extraColumns: columnsShown, renderExtraCell };
 }
