@@ -4,12 +4,12 @@
 // opened in the app, and from the next page's answer (and from pressing "next page") to that page
 // painted. Prints the medians and 95th percentiles.
 //
-//   node e2e/bench/lists-bench.mjs [--runs 10] [--pages 10]
+//   node e2e/bench/lists-bench.mjs [--runs 10] [--pages 5]
 
 import { option, pageThrough, rowsAfterGoing, startStack, summary } from "./support.mjs";
 
 const RUNS = Number(option("--runs", "10"));
-const PAGES = Number(option("--pages", "10"));
+const PAGES = Number(option("--pages", "5"));
 const PEOPLE = 20_000;
 
 async function main() {
