@@ -2,12 +2,12 @@
 // client, waiting for a server, the running stack with a signed-in browser, what they watch in the
 // page, and the statistics they print.
 
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { randomBytes } from "node:crypto";
 import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
 import { createServer } from "node:http";
 import { createServer as createNetServer } from "node:net";
-import { tmpdir } from "node:os";
+import { constants, tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 import { chromium } from "playwright-core";
 
@@ -18,6 +18,13 @@ export function option(name, fallback) {
   const i = args.indexOf(name);
   return i >= 0 ? args[i + 1] : fallback;
 }
+
+// Background children are in groups of their own, out of reach of a Ctrl-C or a `timeout` that
+// ends the bench: they are stopped on the way out if the bench did not get to stop them.
+const stillRunning = new Set();
+process.on("exit", () => stillRunning.forEach(stopGroup));
+for (const signal of ["SIGINT", "SIGTERM", "SIGHUP"])
+  process.once(signal, () => process.exit(128 + constants.signals[signal]));
 
 /** Runs a command to its end, or (background) starts it in its own process group. */
 export function run(command, argv, env, { background = false } = {}) {
@@ -30,18 +37,48 @@ export function run(command, argv, env, { background = false } = {}) {
   let log = "";
   child.stdout.on("data", (c) => (log += c));
   child.stderr.on("data", (c) => (log += c));
-  if (background) return child;
+  if (background) {
+    stillRunning.add(child);
+    child.on("exit", () => stillRunning.delete(child));
+    return child;
+  }
   return new Promise((resolve, reject) =>
     child.on("exit", (code) => (code === 0 ? resolve() : reject(new Error(`${command} ${argv.join(" ")}:\n${log}`)))),
   );
 }
 
+/**
+ * Stops a background child and all it started. pnpm runs a package's script in a process group
+ * of its own, so the groups of the child's descendants are signalled too, not only its own.
+ */
 export function stopGroup(child) {
-  try {
-    process.kill(-child.pid, "SIGTERM");
-  } catch {
-    // already gone
+  for (const group of groupsBelow(child.pid)) {
+    try {
+      process.kill(-group, "SIGTERM");
+    } catch {
+      // already gone
+    }
   }
+}
+
+function groupsBelow(pid) {
+  const processes = execFileSync("ps", ["-e", "-o", "pid=,ppid=,pgid="], { encoding: "utf8" })
+    .trim()
+    .split("\n")
+    .map((line) => line.trim().split(/\s+/).map(Number));
+  const below = new Set([pid]);
+  const groups = new Set([pid]);
+  for (let grew = true; grew;) {
+    grew = false;
+    for (const [id, parent, group] of processes) {
+      if (below.has(parent) && !below.has(id)) {
+        below.add(id);
+        groups.add(group);
+        grew = true;
+      }
+    }
+  }
+  return groups;
 }
 
 export async function waitFor(url, ms) {

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { MapMarkers } from "@pylo/contract";
-import { drawnMarkers, mapScopeInput, markerTarget, popupHtml } from "./mapModel";
+import { drawnMarkers, mapScopeInput, markerCorners, markerTarget, popupHtml } from "./mapModel";
 
 const ID = "0b6f8c1e-3f0a-4c56-9a43-5d2e7f1a9b10";
 const TEAM = "7e1d2c3b-4a59-4687-8b9a-0c1d2e3f4a5b";
@@ -83,5 +83,38 @@ describe("markers drawn", () => {
     expect(popupHtml({ label: 'Kranich <Labs> & "Co"', placeLabel: "<b>Köln</b>" })).toBe(
       '<strong>Kranich &lt;Labs&gt; &amp; &quot;Co&quot;</strong><br><span style="color:#6b7076">&lt;b&gt;Köln&lt;/b&gt;</span>',
     );
+  });
+});
+
+describe("markerCorners", () => {
+  const at = (lat: number, lng: number) => ({ lat, lng });
+  it.each([
+    ["no markers: no corners", [], undefined],
+    [
+      "one marker: both corners on it",
+      [at(52.5, 13.4)],
+      [
+        [52.5, 13.4],
+        [52.5, 13.4],
+      ],
+    ],
+    [
+      "each side from its own marker",
+      [at(53.55, 9.99), at(48.14, 11.58), at(52.5, 13.4), at(51.23, 6.78), at(54.32, 10.12)],
+      [
+        [48.14, 6.78],
+        [54.32, 13.4],
+      ],
+    ],
+    [
+      "west of Greenwich and south of the equator",
+      [at(-33.9, 18.4), at(40.7, -74)],
+      [
+        [-33.9, -74],
+        [40.7, 18.4],
+      ],
+    ],
+  ])("%s", (_reason, markers, corners) => {
+    expect(markerCorners(markers)).toEqual(corners);
   });
 });

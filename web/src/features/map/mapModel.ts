@@ -34,6 +34,24 @@ export function drawnMarkers(answer: MapMarkers | undefined, shown: KindsShown):
   return [...(shown.people ? answer.people : []), ...(shown.companies ? answer.companies : [])];
 }
 
+/** The south-west and north-east corners around all markers, in one pass; none without markers. */
+export function markerCorners(
+  markers: readonly Pick<MapMarker, "lat" | "lng">[],
+): [[number, number], [number, number]] | undefined {
+  if (markers.length === 0) return undefined;
+  let [south, west, north, east] = [Infinity, Infinity, -Infinity, -Infinity];
+  for (const { lat, lng } of markers) {
+    south = Math.min(south, lat);
+    north = Math.max(north, lat);
+    west = Math.min(west, lng);
+    east = Math.max(east, lng);
+  }
+  return [
+    [south, west],
+    [north, east],
+  ];
+}
+
 export type MarkerTarget =
   | { to: "/personen/$personId"; params: { personId: string } }
   | { to: "/companies/$companyId"; params: { companyId: string } };

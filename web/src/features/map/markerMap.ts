@@ -10,6 +10,7 @@ import {
   FIT_MAX_ZOOM,
   FIT_PADDING,
   MARKER_COLOURS,
+  markerCorners,
   popupHtml,
   START_CENTER,
   START_ZOOM,
@@ -84,13 +85,15 @@ export function createMarkerMap(element: HTMLElement, options: MarkerMapOptions)
     show(markers) {
       map.removeLayer(clusters);
       clusters = clusterLayer();
-      shown = new Map(markers.map((m) => [L.marker([m.lat, m.lng], { icon: icons[m.kind], title: m.label }), m]));
-      bounds = markers.length ? L.latLngBounds(markers.map((m) => [m.lat, m.lng])) : undefined;
+      const layers = markers.map((m) => L.marker(L.latLng(m.lat, m.lng), { icon: icons[m.kind], title: m.label }));
+      shown = new Map(layers.map((layer, i) => [layer, markers[i]!]));
+      const corners = markerCorners(markers);
+      bounds = corners && L.latLngBounds(corners);
       // The view first, so that the clusters are made once, for the zoom they are seen at. The
       // layer goes on the map before the markers: off the map it checks each new marker against
-      // all it holds, quadratic in their number.
+      // all it holds, quadratic in their number. Nothing listens for each marker's "layeradd".
       fit();
-      clusters.addTo(map).addLayers([...shown.keys()]);
+      clusters.addTo(map).addLayers(layers, true);
     },
     resize() {
       map.invalidateSize({ pan: false });
