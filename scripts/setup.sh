@@ -62,24 +62,27 @@ web_build() {  # output-dir script
 # This checkout's builds draw the map from the local tile stand-in (dev/tile-server), as the tests
 # and ./scripts/run.sh do; a release build leaves TILE_HOST at the public tile service.
 export TILE_HOST=http://localhost:3001
-# e2e_web_build OUTPUT-DIR VARIABLE=VALUE...: a desktop build with the given build variables.
+# e2e_web_build MODE OUTPUT-DIR VARIABLE=VALUE...: a build of MODE (desktop or browser) with the
+# given build variables.
 e2e_web_build() {
-  local out=$1
-  shift
-  if up_to_date "$out" "$*"; then
+  local mode=$1 out=$2
+  shift 2
+  if up_to_date "$out" "$mode $*"; then
     echo "setup: $out is up to date"
   else
-    env "$@" pnpm --filter web exec vite build --mode desktop --outDir "$root/$out" --emptyOutDir
-    echo "$*" >"$out/.pylo-build-settings"
+    env "$@" pnpm --filter web exec vite build --mode "$mode" --outDir "$root/$out" --emptyOutDir
+    echo "$mode $*" >"$out/.pylo-build-settings"
   fi
 }
 web_build dist-desktop build:desktop
 web_build dist build
-# The desktop end-to-end tests' program embeds a build against their own API server's port.
-e2e_web_build build/web-desktop-e2e API_BASE=http://localhost:3191
+# The desktop end-to-end tests' program embeds a build against their own API server's port; links
+# it makes for others (invitations) open the browser build beside it, which a test serves on 3192.
+e2e_web_build desktop build/web-desktop-e2e API_BASE=http://localhost:3191 WEB_PUBLIC_URL=http://localhost:3192
+e2e_web_build browser build/web-browser-e2e API_BASE=http://localhost:3191
 # The LinkedIn road's end-to-end program: its own API port, and a sync loop paced at 1.5 s
 # instead of 45 s so that the test sees several tasks and a pause in seconds.
-e2e_web_build build/web-desktop-linkedin-e2e API_BASE=http://localhost:3194 VITE_PYLO_LINKEDIN_TICK_MS=1500
+e2e_web_build desktop build/web-desktop-linkedin-e2e API_BASE=http://localhost:3194 VITE_PYLO_LINKEDIN_TICK_MS=1500
 
 cmake -S apps/desktop -B build/desktop -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPYLO_TILE_HOST="$TILE_HOST" >/dev/null
 cmake --build build/desktop

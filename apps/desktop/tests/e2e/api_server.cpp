@@ -31,7 +31,8 @@ bool hop_by_hop(const std::string& lower_name) {
 
 }  // namespace
 
-ApiServer::ApiServer(int port, const std::filesystem::path& dir) : port_(port) {
+ApiServer::ApiServer(int port, const std::filesystem::path& dir, const std::map<std::string, std::string>& settings)
+    : port_(port) {
   std::filesystem::create_directories(dir);
   const std::string log = (dir / "api-server.log").string();
   const std::string db = (dir / "pylo.sqlite").string();
@@ -45,6 +46,7 @@ ApiServer::ApiServer(int port, const std::filesystem::path& dir) : port_(port) {
     setenv("PYLO_API_PORT", std::to_string(port).c_str(), 1);
     setenv("PYLO_API_DB", db.c_str(), 1);
     setenv("PYLO_API_QUIET", "1", 1);
+    for (const auto& [name, value] : settings) setenv(name.c_str(), value.c_str(), 1);
     execlp("pnpm", "pnpm", "--filter", "api-server", "start", static_cast<char*>(nullptr));
     _exit(127);
   }

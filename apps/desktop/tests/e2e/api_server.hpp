@@ -18,11 +18,12 @@
 
 namespace pylo::e2e {
 
-// `pnpm --filter api-server start` on `port` with its SQLite file in `dir`, in a process group of
-// its own; stopped with the object.
+// `pnpm --filter api-server start` on `port` with its SQLite file in `dir` (and the demo sign-in
+// beside it), in a process group of its own; stopped with the object. `settings` are further
+// variables of its environment.
 class ApiServer {
  public:
-  ApiServer(int port, const std::filesystem::path& dir);
+  ApiServer(int port, const std::filesystem::path& dir, const std::map<std::string, std::string>& settings = {});
   ~ApiServer();
   ApiServer(const ApiServer&) = delete;
   ApiServer& operator=(const ApiServer&) = delete;

@@ -86,15 +86,8 @@ TEST_F(PageFacilitiesTest, ScriptDialogsWaitForTheUserInTheWindow) {
     SCOPED_TRACE(c.reason);
     // Opened after the script returns: the dialog holds the page until it is answered.
     s.execute(fmt::format("window.__answer = 'pending'; setTimeout(() => {{ window.__answer = {}; }});", c.call));
-    EXPECT_TRUE(eventually([&] {
-      try {
-        return s.get("/alert/text") == c.message;
-      } catch (const std::exception&) {
-        return false;
-      }
-    }));
-    if (c.typed) s.post("/alert/text", {{"text", *c.typed}});
-    s.post(c.accept ? "/alert/accept" : "/alert/dismiss", Json::object());
+    EXPECT_TRUE(eventually([&] { return s.dialog_text() == c.message; }));
+    s.answer_dialog(c.accept, c.typed);
     EXPECT_EQ(s.execute("return window.__answer === undefined ? null : window.__answer;"), c.result);
   }
 }
@@ -108,8 +101,7 @@ TEST_F(PageFacilitiesTest, AFileInputReceivesTheChosenFile) {
       "window.__chosen = null;"
       "document.getElementById('chat').onchange = (e) => e.target.files[0].text().then("
       "  (text) => { window.__chosen = { name: e.target.files[0].name, text }; });");
-  auto input = s.post("/element", {{"using", "css selector"}, {"value", "#chat"}});
-  s.post(fmt::format("/element/{}/value", input.begin().value().get<std::string>()), {{"text", chat.string()}});
+  s.type(s.execute("return document.getElementById('chat');"), chat.string());
   auto chosen = wait_until(s, "return window.__chosen;", "the chosen file");
   EXPECT_EQ(chosen["name"], "Chat mit Ada.txt");
   EXPECT_EQ(chosen["text"], "[01.02.26, 10:00] Ada: Hallo");

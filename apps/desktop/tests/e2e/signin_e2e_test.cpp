@@ -129,9 +129,6 @@ class SignInTest : public ::testing::Test {
   std::unique_ptr<ApiProxy> proxy_;
 };
 
-constexpr const char* kToasts =
-    "return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent);";
-
 TEST_F(SignInTest, GoogleButtonSignsInThroughTheSystemBrowserAndTheRunningProgram) {
   serve_directly();
   Session s(*server_, kProgram);

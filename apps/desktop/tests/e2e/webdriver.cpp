@@ -172,6 +172,24 @@ void Session::screenshot(const std::string& path) const {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+void Session::type(const Json& element, const std::string& text) const {
+  // An element travels as an object under this one key (the W3C protocol's element identifier).
+  const auto id = element.at("element-6066-11e4-a52e-4f735466cecf").get<std::string>();
+  post(fmt::format("/element/{}/value", id), {{"text", text}});
+}
+
+std::optional<std::string> Session::dialog_text() const {
+  auto answer = http("GET", url_ + "/alert/text");
+  if (answer.status == 404 && answer.body["value"]["error"] == "no such alert") return std::nullopt;
+  if (answer.status != 200) throw std::runtime_error("GET /alert/text: " + answer.body.dump());
+  return answer.body["value"].get<std::string>();
+}
+
+void Session::answer_dialog(bool accept, const std::optional<std::string>& typed) const {
+  if (typed) post("/alert/text", {{"text", *typed}});
+  post(accept ? "/alert/accept" : "/alert/dismiss", Json::object());
+}
+
 ConnectionCounter::ConnectionCounter() {
   fd_ = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
   sockaddr_in addr{};

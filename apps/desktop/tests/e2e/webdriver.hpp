@@ -1,6 +1,7 @@
 #pragma once
 // A small WebDriver client for the end-to-end tests: starts WebKitWebDriver on a free loopback
 // port and drives one session of a program over the W3C protocol.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,15 @@ class Session {
   Json execute_async(const std::string& script, Json args = Json::array()) const;
   // Saves the window's contents as a PNG file.
   void screenshot(const std::string& path) const;
+
+  // Types `text` into `element` (an element a script returned) with the keyboard; into a file
+  // input, `text` is the path of the file chosen.
+  void type(const Json& element, const std::string& text) const;
+
+  // The message of the script dialog (alert, confirm, prompt) open in the page; none while there is none.
+  std::optional<std::string> dialog_text() const;
+  // Answers the open dialog: types `typed` into a prompt first, then accepts or dismisses it.
+  void answer_dialog(bool accept, const std::optional<std::string>& typed = std::nullopt) const;
 
  private:
   std::string url_;
