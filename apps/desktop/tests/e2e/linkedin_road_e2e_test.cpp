@@ -177,7 +177,17 @@ class LinkedinRoadTest : public ::testing::Test {
 
   // Calls a procedure of the API server as the signed-in page; its answer's value (the wire's "json").
   static Json rpc(const Session& s, const std::string& procedure, const Json& input) {
-    return e2e::rpc(s, kRoadApiPort, procedure, input);
+    auto answer = s.execute_async(fmt::format(R"js(
+      const [input, done] = arguments;
+      fetch('http://localhost:{}/api/v1/rpc/{}', {{
+        method: 'POST',
+        headers: {{'content-type': 'application/json', authorization: 'Bearer ' + localStorage.getItem('pylo.session-token')}},
+        body: JSON.stringify({{json: input}}),
+      }}).then((r) => r.json().then((body) => done({{status: r.status, body}})), (e) => done({{status: 0, body: String(e)}}));)js",
+                                              kRoadApiPort, procedure),
+                                  Json::array({input}));
+    if (answer["status"] != 200) throw std::runtime_error(procedure + " failed: " + answer.dump());
+    return answer["body"]["json"];
   }
 
   // Waits until `sql` (with `params`) has a row; the rows, or a failure naming `what` and the queue.

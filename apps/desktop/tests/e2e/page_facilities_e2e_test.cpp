@@ -101,7 +101,7 @@ TEST_F(PageFacilitiesTest, AFileInputReceivesTheChosenFile) {
       "window.__chosen = null;"
       "document.getElementById('chat').onchange = (e) => e.target.files[0].text().then("
       "  (text) => { window.__chosen = { name: e.target.files[0].name, text }; });");
-  s.type(s.execute("return document.getElementById('chat');"), chat.string());
+  s.choose_file(s.execute("return document.getElementById('chat');"), chat.string());
   auto chosen = wait_until(s, "return window.__chosen;", "the chosen file");
   EXPECT_EQ(chosen["name"], "Chat mit Ada.txt");
   EXPECT_EQ(chosen["text"], "[01.02.26, 10:00] Ada: Hallo");

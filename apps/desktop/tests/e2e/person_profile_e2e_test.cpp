@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "api_server.hpp"
+#include "demo_account.hpp"
+#include "pointer.hpp"
 #include "support.hpp"
 #include "webdriver.hpp"
 
@@ -48,10 +50,16 @@ class PersonProfileTest : public ::testing::Test {
   static void SetUpTestSuite() {
     home_ = std::make_unique<ScratchHome>("pylo-person-e2e");
     api_ = std::make_unique<ApiServer>(kApiPort, home_->root() / "api");
+    anna_ = std::make_unique<DemoAccount>(api_->url(), home_->root() / "api", kAnna);
+    const auto found = anna_->call("people/list", {{"search", kPerson}, {"networkChannel", "all"}});
+    for (const auto& p : found)
+      if (p["displayName"] == kPerson) person_id_ = p["id"].get<std::string>();
+    ASSERT_FALSE(person_id_.empty()) << found.dump();
     server_ = std::make_unique<WebDriverServer>();
   }
   static void TearDownTestSuite() {
     server_.reset();
+    anna_.reset();
     api_.reset();
     home_.reset();
   }
@@ -59,13 +67,12 @@ class PersonProfileTest : public ::testing::Test {
   // A fresh program, signed in as the demo user, on the demo person's profile.
   void SetUp() override {
     session_ = std::make_unique<Session>(*server_, PYLO_DESKTOP_E2E);
-    sign_in(*session_, kApiPort, kAnna, demo_password(home_->root() / "api"));
-    auto found = rpc(*session_, kApiPort, "people/list", {{"search", kPerson}, {"networkChannel", "all"}});
-    for (const auto& p : found)
-      if (p["displayName"] == kPerson) person_id_ = p["id"];
-    ASSERT_FALSE(person_id_.empty()) << found.dump();
-    go_to(*session_, "/personen/" + person_id_);
-    wait_until(*session_,
+    const Session& s = *session_;
+    wait_until(s, "return location.pathname === '/login';", "the sign-in page");
+    // Signed in as the sign-in page would leave it.
+    s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({anna_->token()}));
+    s.post("/url", {{"url", "pylo-app://localhost/personen/" + person_id_}});
+    wait_until(s,
                fmt::format("const h = document.querySelector('main h1'); return !!h && h.textContent === {};",
                            Json(kPerson).dump()),
                "the profile's heading");
@@ -75,18 +82,19 @@ class PersonProfileTest : public ::testing::Test {
       const auto shot = home_->root().parent_path() /
                         fmt::format("{}.png", ::testing::UnitTest::GetInstance()->current_test_info()->name());
       session_->screenshot(shot.string());
-      ADD_FAILURE() << "the window at the failure: " << shot;
+      ADD_FAILURE() << "the window at the failure: " << shot << "; toasts: " << session_->execute(kToasts).dump();
     }
     session_.reset();
   }
 
-  Json profile() const { return rpc(*session_, kApiPort, "people/get", {{"id", person_id_}}); }
+  static Json profile() { return anna_->call("people/get", {{"id", person_id_}}); }
 
   static inline std::unique_ptr<ScratchHome> home_;
   static inline std::unique_ptr<ApiServer> api_;
+  static inline std::unique_ptr<DemoAccount> anna_;
+  static inline std::string person_id_;
   static inline std::unique_ptr<WebDriverServer> server_;
   std::unique_ptr<Session> session_;
-  std::string person_id_;
 };
 
 TEST_F(PersonProfileTest, AnAttributeIsEditedThroughThePageSPrompt) {
@@ -128,7 +136,7 @@ TEST_F(PersonProfileTest, AChatExportChosenInTheProgramLandsInTheConversation) {
   // The demo data's own interactions come and go meanwhile; the messages are told by their texts.
   auto texts = [&] {
     std::set<Json> out;
-    for (const auto& row : rpc(s, kApiPort, "people/conversation", {{"personId", person_id_}, {"limit", 500}})["rows"])
+    for (const auto& row : anna_->call("people/conversation", {{"personId", person_id_}, {"limit", 500}})["rows"])
       if (!row["text"].is_null()) out.insert(row["text"]);
     return out;
   };
@@ -147,7 +155,7 @@ TEST_F(PersonProfileTest, AChatExportChosenInTheProgramLandsInTheConversation) {
              "the chat import entry");
   auto file_input = wait_until(s, "return document.querySelector('[role=dialog] input[type=file]');", "the dialog");
   const fs::path chat = fs::path(PYLO_E2E_FIXTURES) / "WhatsApp Chat mit Greta Sommerfeld.txt";
-  s.type(file_input, chat.string());
+  s.choose_file(file_input, chat.string());
   wait_until(s,
              fmt::format("return document.querySelector('[role=dialog]').textContent.includes({});",
                          Json(chat.filename().string()).dump()),
@@ -157,7 +165,7 @@ TEST_F(PersonProfileTest, AChatExportChosenInTheProgramLandsInTheConversation) {
 
   wait_for_toast(s, "3 Nachrichten importiert");
   wait_until(s, "return !document.querySelector('[role=dialog]');", "the dialog to close");
-  auto conversation = rpc(s, kApiPort, "people/conversation", {{"personId", person_id_}, {"limit", 500}});
+  auto conversation = anna_->call("people/conversation", {{"personId", person_id_}, {"limit", 500}});
   Json imported = Json::array();
   for (const auto& row : conversation["rows"])
     if (!row["text"].is_null() && !earlier.contains(row["text"]))
@@ -182,24 +190,11 @@ TEST_F(PersonProfileTest, AChatExportChosenInTheProgramLandsInTheConversation) {
 // The same profile, typed at on the display's keyboard: nothing else may run beside it.
 class PersonProfileKeyboardTest : public PersonProfileTest {
  protected:
-  // Clicks with the display's pointer in the middle of `element` (or `left` pixels into it).
-  static void click_with_pointer(const Session& s, const Json& element, std::optional<int> left = std::nullopt) {
-    auto at = s.execute(R"js(
-      const [element, left] = arguments;
-      element.scrollIntoView({block: 'center'});
-      const r = element.getBoundingClientRect();
-      return [Math.round(screenX + (outerWidth - innerWidth) + r.x + (left ?? r.width / 2)),
-              Math.round(screenY + (outerHeight - innerHeight) + r.y + r.height / 2)];)js",
-                        Json::array({element, left ? Json(*left) : Json()}));
-    ASSERT_EQ(sh(fmt::format("xdotool mousemove {} {} click 1", at[0].get<int>(), at[1].get<int>())), 0)
-        << "xdotool is needed (./scripts/setup.sh)";
-  }
   // Types `text` (without single quotes) on the display's keyboard.
   static void type_on_keyboard(const std::string& text) {
-    ASSERT_EQ(sh(fmt::format("xdotool type --delay 60 '{}'", text)), 0);
+    ASSERT_EQ(sh(fmt::format("xdotool type --delay 60 '{}'", text)), 0) << "xdotool is needed (./scripts/setup.sh)";
   }
   static void press_key(const std::string& key) { ASSERT_EQ(sh("xdotool key " + key), 0); }
-  static int sh(const std::string& command) { return std::system(command.c_str()); }
 };
 
 // WebKitGTK draws a month input as month and year parts in the system's order, without a picker:
@@ -207,16 +202,23 @@ class PersonProfileKeyboardTest : public PersonProfileTest {
 TEST_F(PersonProfileKeyboardTest, TheWorkedAtDialogTakesMonthsTypedIntoItsMonthFields) {
   const Session& s = *session_;
   press(s, "E-Mail hinzufügen");
-  auto address = wait_until(s, "return document.querySelector('main input[aria-label=\"E-Mail hinzufügen\"]');",
-                            "the address field");
-  click_with_pointer(s, address);
-  type_on_keyboard("greta@nordwind-cargo.example");
-  ASSERT_EQ(s.execute("return arguments[0].value;", Json::array({address})), "greta@nordwind-cargo.example");
+  constexpr const char* kAddress = "main input[aria-label='E-Mail hinzufügen']";
+  wait_until(s, fmt::format("return !!document.querySelector({});", Json(kAddress).dump()), "the address field");
+  // The field has the focus once shown; the pointer, moved into the window, gives it the keyboard.
+  PagePointer pointer(s);
+  // The address as a paste would give it (typed, its letters landed out of order now and then).
+  fill(s, s.execute(fmt::format("return document.querySelector({});", Json(kAddress).dump())),
+       "greta@nordwind-cargo.example");
   press_key("Return");
   wait_until(s,
              "const d = document.querySelector('[role=dialog]');"
              "return !!d && d.querySelector('h2').textContent === 'Bei Nordwind Cargo gearbeitet?';",
              "the question whether she worked there");
+  // Clicks land where the fields are once the dialog has grown to its size.
+  wait_until(s,
+             "return document.querySelector('[role=dialog]').getAnimations({subtree: true})"
+             ".every((a) => a.playState === 'finished');",
+             "the dialog's opening");
   struct Field {
     const char* label;
     const char* typed;
@@ -225,17 +227,24 @@ TEST_F(PersonProfileKeyboardTest, TheWorkedAtDialogTakesMonthsTypedIntoItsMonthF
   const Field fields[] = {{"Von", "03.2021", "2021-03"}, {"Bis (leer = bis heute)", "11/2023", "2023-11"}};
   for (const auto& f : fields) {
     SCOPED_TRACE(f.label);
-    auto input = s.execute(
-        "return [...document.querySelectorAll('[role=dialog] label')].find((l) => "
-        "l.textContent.startsWith(arguments[0]))"
-        ".control;",
-        Json::array({f.label}));
-    ASSERT_EQ(s.execute("return arguments[0].type;", Json::array({input})), "month");
-    click_with_pointer(s, input, 12);  // on the month part
+    const auto field = fmt::format("[role=dialog] input[id='{}']",
+                                   s.execute("return [...document.querySelectorAll('[role=dialog] label')].find((l) => "
+                                             "l.textContent.startsWith(arguments[0])).htmlFor;",
+                                             Json::array({f.label}))
+                                       .get<std::string>());
+    // The field asked afresh each time: the dialog renders anew as the fields change.
+    auto of_field = [&](const std::string& expression) {
+      return s.execute("const field = document.querySelector(arguments[0]); return " + expression + ";",
+                       Json::array({field}));
+    };
+    ASSERT_EQ(of_field("field.type"), "month");
+    // On the month part, at the field's left.
+    auto at = pointer.centre_of(field);
+    at.x -= of_field("Math.round(field.getBoundingClientRect().width / 2) - 14").get<int>();
+    PagePointer::click(at);
     type_on_keyboard(f.typed);
-    EXPECT_TRUE(eventually([&] { return s.execute("return arguments[0].value;", Json::array({input})) == f.value; },
-                           std::chrono::seconds(5)))
-        << s.execute("return arguments[0].value;", Json::array({input}));
+    EXPECT_TRUE(eventually([&] { return of_field("field.value") == f.value; }, std::chrono::seconds(5)))
+        << of_field("field.value");
   }
   const auto artifacts = fs::path(PYLO_REPO_ROOT) / "e2e" / "artifacts";
   fs::create_directories(artifacts);

@@ -4,9 +4,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -80,57 +77,6 @@ bool eventually(Condition condition, std::chrono::seconds timeout = std::chrono:
 // The texts of the toasts shown now.
 constexpr const char* kToasts =
     "return [...document.querySelectorAll('[data-sonner-toast]')].map((t) => t.textContent);";
-
-// The demo users' password, from the note the API server writes beside its database in `api_dir`.
-inline std::string demo_password(const std::filesystem::path& api_dir) {
-  std::ifstream in(api_dir / "demo-login.txt");
-  const std::string note((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::smatch match;
-  if (!std::regex_search(note, match, std::regex(R"(Password \(both\): (\S+))")))
-    throw std::runtime_error("no demo password in " + note);
-  return match[1];
-}
-
-// Signs `email` in at the API server on `api_port` from the sign-in page, as its form would, and
-// loads the client afresh with the session where the client keeps it.
-inline void sign_in(const Session& s, int api_port, const std::string& email, const std::string& password) {
-  wait_until(s, "return document.readyState === 'complete' && location.pathname === '/login'", "the sign-in page");
-  auto token = s.execute_async(
-      R"js(
-    const [url, email, password, done] = arguments;
-    fetch(url, {method: 'POST', headers: {'content-type': 'application/json'}, body: JSON.stringify({email, password})})
-      .then((r) => done(r.headers.get('set-auth-token')), (e) => done(String(e)));)js",
-      Json::array({fmt::format("http://localhost:{}/api/auth/sign-in/email", api_port), email, password}));
-  if (!token.is_string()) throw std::runtime_error("the sign-in of " + email + " failed: " + token.dump());
-  s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({token}));
-  s.post("/url", {{"url", "pylo-app://localhost/index.html"}});
-  wait_until(s,
-             "return document.readyState === 'complete' && location.pathname !== '/login' && "
-             "!!document.querySelector('main')",
-             "the signed-in start page");
-}
-
-// Moves the client to `path` as its own links do, without loading it afresh.
-inline void go_to(const Session& s, const std::string& path) {
-  s.execute("history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));",
-            Json::array({path}));
-}
-
-// Calls a procedure of the API server on `api_port` as the page's signed-in user; the answer's
-// value (the wire's "json").
-inline Json rpc(const Session& s, int api_port, const std::string& procedure, const Json& input) {
-  auto answer =
-      s.execute_async(R"js(
-    const [url, input, done] = arguments;
-    fetch(url, {
-      method: 'POST',
-      headers: {'content-type': 'application/json', authorization: 'Bearer ' + localStorage.getItem('pylo.session-token')},
-      body: JSON.stringify({json: input}),
-    }).then((r) => r.json().then((body) => done({status: r.status, body})), (e) => done({status: 0, body: String(e)}));)js",
-                      Json::array({fmt::format("http://localhost:{}/api/v1/rpc/{}", api_port, procedure), input}));
-  if (answer["status"] != 200) throw std::runtime_error(procedure + " failed: " + answer.dump());
-  return answer["body"]["json"];
-}
 
 // Gives a text field `element` the value `text` as the page's own input would (a controlled field
 // follows). WebKitWebDriver's typing is unsupported in a program's window; tests that need real

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "api_server.hpp"
+#include "demo_account.hpp"
 #include "support.hpp"
 #include "webdriver.hpp"
 
@@ -42,23 +43,28 @@ class TeamInvitationTest : public ::testing::Test {
     api_ = std::make_unique<ApiServer>(
         kApiPort, home_->root() / "api",
         std::map<std::string, std::string>{{"PYLO_API_EXTRA_ORIGINS", fmt::format("http://localhost:{}", kWebPort)}});
+    anna_ = std::make_unique<DemoAccount>(api_->url(), home_->root() / "api", "anna.becker@nordlicht.example");
     server_ = std::make_unique<WebDriverServer>();
   }
   static void TearDownTestSuite() {
     server_.reset();
+    anna_.reset();
     api_.reset();
     home_.reset();
   }
 
   static inline std::unique_ptr<ScratchHome> home_;
   static inline std::unique_ptr<ApiServer> api_;
+  static inline std::unique_ptr<DemoAccount> anna_;
   static inline std::unique_ptr<WebDriverServer> server_;
 };
 
 TEST_F(TeamInvitationTest, AColleagueJoinsInTheBrowserByALinkMadeInTheProgram) {
   Session s(*server_, PYLO_DESKTOP_E2E);
-  sign_in(s, kApiPort, "anna.becker@nordlicht.example", demo_password(home_->root() / "api"));
-  go_to(s, "/settings/team");
+  wait_until(s, "return location.pathname === '/login';", "the sign-in page");
+  // Signed in as the sign-in page would leave it.
+  s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({anna_->token()}));
+  s.post("/url", {{"url", "pylo-app://localhost/settings/team"}});
   wait_until(s,
              "const b = [...document.querySelectorAll('main button')].find((b) => b.textContent === "
              "'Einladungslink erstellen' && !b.disabled); if (!b) return false; b.click(); return true;",
@@ -87,11 +93,10 @@ TEST_F(TeamInvitationTest, AColleagueJoinsInTheBrowserByALinkMadeInTheProgram) {
   EXPECT_EQ(answer["errors"], Json::array()) << answer.dump();
 
   Json names = Json::array();
-  for (const auto& member : rpc(s, kApiPort, "team/members", Json::object())) names.push_back(member["name"]);
+  for (const auto& member : anna_->call("team/members", Json::object())) names.push_back(member["name"]);
   EXPECT_NE(std::find(names.begin(), names.end(), Json("Gustav Gast")), names.end()) << names.dump();
   // The program's team page lists the new member.
-  go_to(s, "/netzwerk");
-  go_to(s, "/settings/team");
+  s.post("/refresh", Json::object());
   wait_until(s, "return document.querySelector('main').textContent.includes('Gustav Gast');",
              "the new member on the team page");
 }

@@ -172,10 +172,10 @@ void Session::screenshot(const std::string& path) const {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-void Session::type(const Json& element, const std::string& text) const {
+void Session::choose_file(const Json& element, const std::string& path) const {
   // An element travels as an object under this one key (the W3C protocol's element identifier).
   const auto id = element.at("element-6066-11e4-a52e-4f735466cecf").get<std::string>();
-  post(fmt::format("/element/{}/value", id), {{"text", text}});
+  post(fmt::format("/element/{}/value", id), {{"text", path}});
 }
 
 std::optional<std::string> Session::dialog_text() const {

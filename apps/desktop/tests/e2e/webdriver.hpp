@@ -51,9 +51,9 @@ class Session {
   // Saves the window's contents as a PNG file.
   void screenshot(const std::string& path) const;
 
-  // Types `text` into `element` (an element a script returned) with the keyboard; into a file
-  // input, `text` is the path of the file chosen.
-  void type(const Json& element, const std::string& text) const;
+  // Chooses the file at `path` in the file input `element` (an element a script returned), as
+  // the file chooser would. (Typing into other fields is unsupported in a program's window.)
+  void choose_file(const Json& element, const std::string& path) const;
 
   // The message of the script dialog (alert, confirm, prompt) open in the page; none while there is none.
   std::optional<std::string> dialog_text() const;
