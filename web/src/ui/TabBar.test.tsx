@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TabBar, type Tab } from "./TabBar";
 
 // jsdom lays nothing out: each tab's offsets come from this table, keyed by the tab's label.
-let layout: Record<string, { left: number; width: number }>;
+let layout: Record<string, { left: number; width: number; top?: number }>;
 const labelOf = (element: HTMLElement) => element.firstChild?.textContent ?? "";
 
 beforeEach(() => {
@@ -20,6 +20,10 @@ beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "offsetWidth", "get").mockImplementation(function (this: HTMLElement) {
     return layout[labelOf(this)]?.width ?? 0;
   });
+  vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
+    return layout[labelOf(this)]?.top ?? 0;
+  });
+  vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(() => 40);
 });
 
 afterEach(() => {
@@ -47,18 +51,23 @@ describe("TabBar", () => {
     expect(screen.getByRole("tab", { name: /Personen/ }).textContent).toBe("Personen12.398");
   });
 
-  it("moves the indicator to the clicked tab and follows it when the window is resized", async () => {
+  it("moves the indicator under the clicked tab and follows it when the window is resized", async () => {
     const user = userEvent.setup();
     render(<Tabs />);
-    expect(indicator().style.transform).toBe("translateX(0px) scaleX(80)");
+    expect(indicator().style.transform).toBe("translate(0px, 38px) scaleX(80)");
 
     await user.click(screen.getByRole("tab", { name: /Personen/ }));
     expect(screen.getByRole("tab", { selected: true }).textContent).toContain("Personen");
-    expect(indicator().style.transform).toBe("translateX(100px) scaleX(96)");
+    expect(indicator().style.transform).toBe("translate(100px, 38px) scaleX(96)");
 
     layout.Personen = { left: 90, width: 120 };
     act(() => void window.dispatchEvent(new Event("resize")));
-    expect(indicator().style.transform).toBe("translateX(90px) scaleX(120)");
+    expect(indicator().style.transform).toBe("translate(90px, 38px) scaleX(120)");
+
+    // Narrower still, the tab goes on to the second row and the indicator with it.
+    layout.Personen = { left: 0, top: 40, width: 120 };
+    act(() => void window.dispatchEvent(new Event("resize")));
+    expect(indicator().style.transform).toBe("translate(0px, 78px) scaleX(120)");
   });
 
   it("follows a tab that changes size, as when a count grows or the web font arrives", () => {

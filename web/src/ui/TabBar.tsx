@@ -15,16 +15,23 @@ export type TabBarProps = {
   className?: string;
 };
 
-type Indicator = { left: number; width: number };
+type Indicator = { left: number; top: number; width: number };
+
+/** The indicator's height in pixels: it sits on the bottom edge of the active tab, in whichever row that is. */
+const INDICATOR_HEIGHT = 2;
 
 export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
   const listRef = useRef<HTMLDivElement>(null);
-  const [indicator, setIndicator] = useState<Indicator>({ left: 0, width: 0 });
+  const [indicator, setIndicator] = useState<Indicator>({ left: 0, top: 0, width: 0 });
 
   const measure = useCallback(() => {
     const tab = listRef.current?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-    const next = tab ? { left: tab.offsetLeft, width: tab.offsetWidth } : { left: 0, width: 0 };
-    setIndicator((current) => (current.left === next.left && current.width === next.width ? current : next));
+    const next = tab
+      ? { left: tab.offsetLeft, top: tab.offsetTop + tab.offsetHeight - INDICATOR_HEIGHT, width: tab.offsetWidth }
+      : { left: 0, top: 0, width: 0 };
+    setIndicator((current) =>
+      current.left === next.left && current.top === next.top && current.width === next.width ? current : next,
+    );
   }, []);
 
   // Measured when another tab becomes active, and when a tab changes size (a new label or count,
@@ -36,6 +43,8 @@ export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
   useEffect(() => {
     window.addEventListener("resize", measure);
     const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
+    // The bar too: the sidebar opening or closing changes its width, and so its rows, with no tab changing size.
+    if (listRef.current) observer?.observe(listRef.current);
     listRef.current?.querySelectorAll('[role="tab"]').forEach((tab) => observer?.observe(tab));
     return () => {
       window.removeEventListener("resize", measure);
@@ -84,7 +93,7 @@ export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
         aria-hidden="true"
         className={styles.indicator}
         style={{
-          transform: `translateX(${indicator.left}px) scaleX(${indicator.width})`,
+          transform: `translate(${indicator.left}px, ${indicator.top}px) scaleX(${indicator.width})`,
           opacity: indicator.width > 0 ? 1 : 0,
         }}
       />
