@@ -3,7 +3,7 @@ import { getRouteApi, useNavigate } from "@tanstack/react-router";
 import { useMemo, useRef, useState } from "react";
 import { apiQueryUtils } from "../../api";
 import { toast } from "../../app/toast";
-import { m } from "../../messages";
+import { counted, m } from "../../messages";
 import { Button, IconPlus, IconRefresh, type ViewMode } from "../../ui";
 import { EntitySearch } from "../filters/EntitySearch";
 import { SearchStatusBar } from "../filters/FilterDeck";
@@ -151,6 +151,7 @@ export function CompaniesPage() {
               busy={data.list.isFetching}
               onOffsetChange={(offset) => update(withOffset(search, offset), true)}
               unitLabel={m.toast_company_companies()}
+              countLabel={(n) => m.company_count_header(counted(n))}
             />
           }
         />

@@ -2,7 +2,7 @@ import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { getRouteApi, useLocation, useNavigate } from "@tanstack/react-router";
 import { useRef, useState } from "react";
 import { apiClient, apiQueryUtils } from "../../api";
-import { m } from "../../messages";
+import { counted, m } from "../../messages";
 import { Button } from "../../ui";
 import { TeamNotice } from "../companies/TeamNotice";
 import { EntitySearch } from "../filters/EntitySearch";
@@ -142,6 +142,7 @@ export function LegalCompaniesPage() {
               busy={list.isFetching}
               onOffsetChange={(offset) => update({ ...search, offset: offset || undefined }, true)}
               unitLabel={m.nav_all_legal_companies()}
+              countLabel={(n) => m.legal_count(counted(n))}
             />
           }
         />

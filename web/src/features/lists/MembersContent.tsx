@@ -1,7 +1,7 @@
 import type { CompanyMember, CustomFieldEntry, ListDetail, PersonMember } from "@pylo/contract";
 import { useNavigate } from "@tanstack/react-router";
 import { useCallback, useMemo, type ReactNode } from "react";
-import { m } from "../../messages";
+import { counted, m } from "../../messages";
 import { AddColumnButton } from "../filters/AddColumnButton";
 import { CompanyTable } from "../tables/CompanyTable";
 import { Pagination } from "../tables/Pagination";
@@ -63,6 +63,7 @@ export function MembersContent(props: Props) {
       busy={fetching}
       onOffsetChange={ws.setOffset}
       unitLabel={people ? m.lists_subject_people() : m.lists_subject_companies()}
+      countLabel={(n) => (people ? m.lists_count_people(counted(n)) : m.lists_count_companies(counted(n)))}
     />
   );
   const empty =

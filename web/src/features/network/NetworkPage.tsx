@@ -3,7 +3,7 @@ import { getRouteApi, useLocation, useNavigate } from "@tanstack/react-router";
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { apiQueryUtils } from "../../api";
 import { uiStore } from "../../app/uiStore";
-import { formatCount, m } from "../../messages";
+import { counted, formatCount, m } from "../../messages";
 import {
   Badge,
   Button,
@@ -151,6 +151,7 @@ export function NetworkPage() {
       busy={turning}
       onOffsetChange={(offset) => update(withOffset(search, offset), true)}
       unitLabel={m.network_unit_people()}
+      countLabel={(n) => m.people_count(counted(n))}
     />
   );
 

@@ -10,7 +10,10 @@ export interface PaginationProps {
   currentCount?: number;
   busy?: boolean;
   onOffsetChange: (offset: number) => void;
+  /** What the pages hold, e.g. "Firmen": names the paging controls. */
   unitLabel: string;
+  /** The total with its noun in the number's form ("1 Firma", "3 Firmen"), shown when all fit on one page. */
+  countLabel: (count: number) => string;
 }
 
 /** The paging footer of the record tables: range on the left, previous/next on the right. */
@@ -22,15 +25,14 @@ export function Pagination({
   busy = false,
   onOffsetChange,
   unitLabel,
+  countLabel,
 }: PaginationProps) {
   const model = paginationModel({ total, offset, limit, currentCount });
   if (model.kind === "hidden") return null;
   if (model.kind === "count") {
     return (
       <div className={styles.pager}>
-        <span className={styles.pagerRange}>
-          {formatCount(model.total)} {unitLabel}
-        </span>
+        <span className={styles.pagerRange}>{countLabel(model.total)}</span>
       </div>
     );
   }

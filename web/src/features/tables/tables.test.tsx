@@ -2,7 +2,7 @@ import { act, render, renderHook, screen, within } from "@testing-library/react"
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
-import { formatCount } from "../../messages";
+import { counted, formatCount, m } from "../../messages";
 import { withLocale } from "../../ui/testLocale";
 import { paginationModel } from "./pagination";
 import { Pagination } from "./Pagination";
@@ -129,6 +129,8 @@ describe("useRowSelection", () => {
 });
 
 describe("Pagination", () => {
+  const units = { unitLabel: "Personen", countLabel: (n: number) => m.people_count(counted(n)) };
+
   it.each([
     [
       { total: 0, offset: 0, limit: 50 },
@@ -165,7 +167,7 @@ describe("Pagination", () => {
 
   it("shows the range in German figures and pages with its buttons", async () => {
     const onOffsetChange = vi.fn();
-    render(<Pagination total={1234} offset={50} limit={50} onOffsetChange={onOffsetChange} unitLabel="Personen" />);
+    render(<Pagination total={1234} offset={50} limit={50} onOffsetChange={onOffsetChange} {...units} />);
     expect(screen.getByText("51–100 von 1.234")).toBeTruthy();
     expect(screen.getByText("2 / 25")).toBeTruthy();
     await userEvent.click(screen.getByRole("button", { name: "Nächste Seite" }));
@@ -175,9 +177,10 @@ describe("Pagination", () => {
 
   it.each([
     [{ total: 0 }, "0 Personen", 0],
+    [{ total: 1 }, "1 Person", 0],
     [{ total: 120, offset: 100 }, "101–120 von 120", 2],
   ])("%j", (props, text, buttons) => {
-    render(<Pagination offset={0} limit={50} onOffsetChange={() => {}} unitLabel="Personen" {...props} />);
+    render(<Pagination offset={0} limit={50} onOffsetChange={() => {}} {...units} {...props} />);
     expect(screen.getByText(text)).toBeTruthy();
     expect(screen.queryAllByRole("button")).toHaveLength(buttons);
     if (buttons)
@@ -185,7 +188,7 @@ describe("Pagination", () => {
   });
 
   it("cannot page while busy", () => {
-    render(<Pagination total={200} offset={50} limit={50} busy onOffsetChange={() => {}} unitLabel="Personen" />);
+    render(<Pagination total={200} offset={50} limit={50} busy onOffsetChange={() => {}} {...units} />);
     for (const b of screen.getAllByRole("button")) expect((b as HTMLButtonElement).disabled).toBe(true);
   });
 });
