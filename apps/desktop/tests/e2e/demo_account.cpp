@@ -1,8 +1,6 @@
 #include "demo_account.hpp"
 
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -61,10 +59,7 @@ std::string demo_password(const std::filesystem::path& api_dir) {
   std::string text;
   eventually(
       [&] {
-        std::ifstream in(api_dir / "demo-login.txt");
-        std::stringstream read;
-        read << in.rdbuf();
-        text = read.str();
+        text = read_file(api_dir / "demo-login.txt");
         return std::regex_search(text, found, password);
       },
       std::chrono::seconds(120));

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <regex>
 #include <string>
@@ -29,18 +28,11 @@ using namespace std::chrono_literals;
 constexpr const char* kSeedRound = "Investoren Seed-Runde";
 constexpr const char* kDropArea = "input[type=file][aria-label='CSV-Datei wählen oder hierher ziehen']";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 class ListPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<ScratchHome>("pylo-list-page-e2e");
-    setenv("HOME", home_->root().c_str(), 1);
-    std::ofstream(home_->root() / "config" / "user-dirs.dirs")
-        << "XDG_DOWNLOAD_DIR=\"" << (home_->root() / "Downloads").string() << "\"\n";
+    home_->make_home_with_downloads();
     api_ = std::make_unique<ApiServer>(kApiPort, home_->root() / "api");
     anna_ = std::make_unique<DemoAccount>(api_->url(), home_->root() / "api", "anna.becker@nordlicht.example");
     const auto lists = anna_->call("lists/list", {{"filter", "all"}});

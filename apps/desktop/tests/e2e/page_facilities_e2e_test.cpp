@@ -4,7 +4,6 @@
 // server with xdotool; the clipboard is read back with xclip.
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string clipboard_text() {
   std::string out;
   FILE* pipe = popen("timeout 5 xclip -selection clipboard -o 2>/dev/null", "r");
@@ -40,10 +34,7 @@ class PageFacilitiesTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     home_ = std::make_unique<ScratchHome>("pylo-page-facilities");
-    setenv("HOME", home_->root().c_str(), 1);
-    // Where the user's download folder is, as a desktop session writes it.
-    std::ofstream(home_->root() / "config" / "user-dirs.dirs")
-        << "XDG_DOWNLOAD_DIR=\"" << (home_->root() / "Downloads").string() << "\"\n";
+    home_->make_home_with_downloads();
     server_ = std::make_unique<WebDriverServer>();
   }
   static void TearDownTestSuite() {

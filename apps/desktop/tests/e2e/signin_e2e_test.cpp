@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,13 +31,6 @@ constexpr const char* kExchange = "/api/v1/desktop-auth/exchange";
 constexpr const char* kGetSession = "/api/auth/get-session";
 const std::string kFixtures = PYLO_E2E_FIXTURES;
 const std::string kProgram = PYLO_DESKTOP_E2E;
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string run_and_read(const std::string& command) {
   std::string out;

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -39,10 +41,24 @@ class ScratchHome {
   ScratchHome(const ScratchHome&) = delete;
   ScratchHome& operator=(const ScratchHome&) = delete;
   const std::filesystem::path& root() const { return root_; }
+  // Makes this the user's home, with the download folder named as a desktop session names it;
+  // gives that folder.
+  std::filesystem::path make_home_with_downloads() const {
+    setenv("HOME", root_.c_str(), 1);
+    std::ofstream(root_ / "config" / "user-dirs.dirs")
+        << "XDG_DOWNLOAD_DIR=\"" << (root_ / "Downloads").string() << "\"\n";
+    return root_ / "Downloads";
+  }
 
  private:
   std::filesystem::path root_;
 };
+
+// A file's bytes; empty when it cannot be read.
+inline std::string read_file(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // Evaluates `script` (which returns a value) in the page until the value is neither null nor
 // false, and gives it; throws with `what` and the last value when `timeout` passes first. Page
