@@ -205,7 +205,7 @@ describe("company profile", SLOW, () => {
 describe("legal entities", SLOW, () => {
   it("filters by record status and opens an organisation with its facts, identifiers and brands", async () => {
     const { page, errors } = await open("anna", "/legal-companies");
-    const legalHeader = page.getByText(/^[\d.]+ juristische Organisation(en)?$/);
+    const legalHeader = page.getByText(/^[\d.]+ juristische Organisation(en)?$/).first();
     await legalHeader.waitFor();
     await page.getByRole("button", { name: "Provisorisch" }).click();
     await page.waitForURL((url) => url.searchParams.get("recordStatus") === "provisional");

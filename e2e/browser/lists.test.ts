@@ -156,7 +156,7 @@ describe("list workspace", () => {
     await page.getByLabel("Name der Ansicht").fill("Alle");
     await page.getByLabel("Name der Ansicht").press("Enter");
     await page.getByRole("tab", { name: "Alle" }).waitFor();
-    const count = page.getByText(/^[\d.]+ Personen$/).last();
+    const count = page.getByText(/^[\d.]+ Person(en)?$/).last();
     await expect.poll(() => count.textContent()).toBe("20 Personen");
 
     // Filtering by a tag is saved into the view.
