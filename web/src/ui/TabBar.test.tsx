@@ -92,7 +92,7 @@ describe("TabBar", () => {
     layout.Übersicht = { left: 0, width: 104 };
     const watcher = observed.find((o) => o.targets.some((t) => labelOf(t as HTMLElement) === "Übersicht"));
     act(() => watcher!.callback());
-    expect(indicator().style.transform).toBe("translateX(0px) scaleX(104)");
+    expect(indicator().style.transform).toBe("translate(0px, 38px) scaleX(104)");
   });
 
   it.each([
