@@ -1,19 +1,14 @@
 import { readFile } from "node:fs/promises";
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { launchChromium, openPage } from "./chromium";
-import { callProcedure, signedInContext, signInDemoUser } from "./session";
+import type { Page } from "playwright-core";
+import { describe, expect, inject, it } from "vitest";
+import { openPage, demoUserInChromium } from "./chromium";
 
 // Boards, grouping, attributes and CSV of a list in the browser build, against the real server.
 
 const webUrl = inject("webUrl");
-const apiUrl = inject("apiUrl");
 const ANNA = "anna.becker@nordlicht.example";
 
-let browser: Browser;
-let context: BrowserContext;
-let token: string;
-const rpc = <T>(procedure: string, input: unknown) => callProcedure<T>(apiUrl, token, procedure, input);
+const { session, rpc } = demoUserInChromium(ANNA, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
 
 interface Pipeline {
   listId: string;
@@ -60,19 +55,8 @@ async function pipeline(name: string, layout: "board" | "table" = "board"): Prom
   return { listId, fieldId: field.id, people, stages };
 }
 
-beforeAll(async () => {
-  browser = await launchChromium();
-  token = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), ANNA);
-});
-afterAll(async () => browser?.close());
-
-beforeEach(async () => {
-  context = await signedInContext(browser, { token }, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
-});
-afterEach(async () => context.close());
-
 async function openList(listId: string) {
-  const { page, errors } = await openPage(context);
+  const { page, errors } = await openPage(session.context);
   await page.goto(`${webUrl}/listen/${listId}`);
   await page.getByRole("tab", { name: /Pipeline/ }).waitFor();
   return { page, errors };

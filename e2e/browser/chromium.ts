@@ -1,6 +1,7 @@
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
-import { afterAll, beforeAll, inject } from "vitest";
+import { chromium, type Browser, type BrowserContext, type BrowserContextOptions, type Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, beforeEach, inject } from "vitest";
 import { openDatabase, type Db } from "api-server/test-support";
+import { callProcedure, signedInContext, signInDemoUser } from "./session";
 
 export function launchChromium(): Promise<Browser> {
   return chromium.launch({
@@ -42,4 +43,24 @@ export function chromiumAndDatabase(): { readonly browser: Browser; readonly db:
     await opened.browser?.close();
   });
   return opened;
+}
+
+/**
+ * Chromium and a demo user's session for the calling file's tests, with a fresh signed-in context
+ * per test; `rpc` calls as that user (read the fields inside tests and hooks).
+ */
+export function demoUserInChromium(email: string, contextOptions: BrowserContextOptions) {
+  const session = {} as { browser: Browser; token: string; context: BrowserContext };
+  beforeAll(async () => {
+    session.browser = await launchChromium();
+    session.token = await signInDemoUser(inject("apiUrl"), inject("webUrl"), inject("apiDbPath"), email);
+  });
+  afterAll(async () => session.browser?.close());
+  beforeEach(async () => {
+    session.context = await signedInContext(session.browser, { token: session.token }, contextOptions);
+  });
+  afterEach(async () => session.context?.close());
+  const rpc = <T>(procedure: string, input: unknown) =>
+    callProcedure<T>(inject("apiUrl"), session.token, procedure, input);
+  return { session, rpc };
 }

@@ -1,17 +1,11 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { launchChromium, openPage } from "./chromium";
-import { callProcedure, signedInContext, signInDemoUser } from "./session";
+import type { Page } from "playwright-core";
+import { describe, expect, inject, it } from "vitest";
+import { openPage, demoUserInChromium } from "./chromium";
 
 // Lists in the browser build against the real server and its demo data, as the second demo user.
 
 const webUrl = inject("webUrl");
-const apiUrl = inject("apiUrl");
 const JONAS = "jonas.weber@nordlicht.example";
-
-let browser: Browser;
-let context: BrowserContext;
-let token: string;
 
 interface Summary {
   id: string;
@@ -21,23 +15,12 @@ interface Summary {
   isPinned: boolean;
   sharedTeams: { accountId: string }[];
 }
-const rpc = <T>(procedure: string, input: unknown) => callProcedure<T>(apiUrl, token, procedure, input);
+const { session, rpc } = demoUserInChromium(JONAS, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
 const listNamed = async (name: string) =>
   (await rpc<Summary[]>("lists/list", { filter: "all" })).find((l) => l.name === name);
 
-beforeAll(async () => {
-  browser = await launchChromium();
-  token = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), JONAS);
-});
-afterAll(async () => browser?.close());
-
-beforeEach(async () => {
-  context = await signedInContext(browser, { token }, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
-});
-afterEach(async () => context.close());
-
 async function open(path: string) {
-  const { page, errors } = await openPage(context);
+  const { page, errors } = await openPage(session.context);
   await page.goto(webUrl + path);
   return { page, errors };
 }

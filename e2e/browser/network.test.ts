@@ -1,31 +1,14 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { launchChromium, openPage } from "./chromium";
-import { callProcedure, signedInContext, signInDemoUser } from "./session";
+import type { Page } from "playwright-core";
+import { describe, expect, inject, it } from "vitest";
+import { openPage, demoUserInChromium } from "./chromium";
 
 // The network screen in the browser build against the real server and its demo data. Changes are
 // made as the second demo user, so the first user's numbers stay as the seed left them.
 
 const webUrl = inject("webUrl");
-const apiUrl = inject("apiUrl");
 const JONAS = "jonas.weber@nordlicht.example";
 
-let browser: Browser;
-let context: BrowserContext;
-let token: string;
-
-const rpc = <T>(procedure: string, input: unknown) => callProcedure<T>(apiUrl, token, procedure, input);
-
-beforeAll(async () => {
-  browser = await launchChromium();
-  token = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), JONAS);
-});
-afterAll(async () => browser?.close());
-
-beforeEach(async () => {
-  context = await signedInContext(browser, { token }, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
-});
-afterEach(async () => context.close());
+const { session, rpc } = demoUserInChromium(JONAS, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
 
 const header = (page: Page) => page.getByText(/^[\d.]+ Personen$/).first();
 const countOf = async (page: Page) => Number((await header(page).textContent())!.split(" ")[0]!.replace(/\./g, ""));
@@ -33,7 +16,7 @@ const rowNames = (page: Page) => page.locator("tbody tr td:nth-child(2) a").allT
 const searchParam = (page: Page, name: string) => new URL(page.url()).searchParams.get(name);
 
 async function openNetwork(path = "/netzwerk") {
-  const { page, errors } = await openPage(context);
+  const { page, errors } = await openPage(session.context);
   await page.goto(webUrl + path);
   await header(page).waitFor();
   return { page, errors };

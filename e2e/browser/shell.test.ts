@@ -1,7 +1,7 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, inject, it } from "vitest";
-import { launchChromium, openPage } from "./chromium";
-import { callProcedure, SESSION_TOKEN_KEY, signedInContext, signInDemoUser, signUpUser } from "./session";
+import type { Page } from "playwright-core";
+import { describe, expect, inject, it } from "vitest";
+import { openPage, demoUserInChromium } from "./chromium";
+import { SESSION_TOKEN_KEY, signedInContext, signUpUser } from "./session";
 
 // The signed-in shell and the today screen in the browser build, as the first demo user, who
 // only reads: the network tests change data as the second one.
@@ -10,11 +10,7 @@ const webUrl = inject("webUrl");
 const apiUrl = inject("apiUrl");
 const ANNA = "anna.becker@nordlicht.example";
 
-let browser: Browser;
-let context: BrowserContext;
-let token: string;
-
-const rpc = <T>(procedure: string, input: unknown) => callProcedure<T>(apiUrl, token, procedure, input);
+const { session, rpc } = demoUserInChromium(ANNA, { locale: "de-DE", viewport: { width: 1280, height: 800 } });
 
 const grouped = (n: number) => new Intl.NumberFormat("de-DE").format(n);
 // By id: a closed sidebar is hidden from assistive technology, and so from look-ups by role.
@@ -24,19 +20,8 @@ const entryText = (page: Page, label: string) =>
     .getByRole("link", { name: new RegExp(`^${label}`) })
     .textContent();
 
-beforeAll(async () => {
-  browser = await launchChromium();
-  token = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), ANNA);
-});
-afterAll(async () => browser?.close());
-
-beforeEach(async () => {
-  context = await signedInContext(browser, { token }, { locale: "de-DE", viewport: { width: 1280, height: 800 } });
-});
-afterEach(async () => context.close());
-
 async function open(path: string) {
-  const { page, errors } = await openPage(context);
+  const { page, errors } = await openPage(session.context);
   await page.goto(webUrl + path);
   await sidebar(page).waitFor();
   return { page, errors };
@@ -98,9 +83,9 @@ describe("sidebar", () => {
   });
 
   it("asks a user without a team to create one instead of switching to the team", async () => {
-    await context.close();
+    await session.context.close();
     const user = await signUpUser(apiUrl, webUrl, "Ohne Team");
-    context = await signedInContext(browser, user, { locale: "de-DE" });
+    session.context = await signedInContext(session.browser, user, { locale: "de-DE" });
     const { page } = await open("/netzwerk");
     await sidebar(page).getByRole("radio", { name: "Team" }).click();
     const dialog = page.getByRole("alertdialog").or(page.getByRole("dialog"));
@@ -227,8 +212,8 @@ describe("today screen", () => {
   });
 
   it("follows the English language for its texts and dates", async () => {
-    await context.close();
-    context = await signedInContext(browser, { token }, { locale: "en-US" });
+    await session.context.close();
+    session.context = await signedInContext(session.browser, { token: session.token }, { locale: "en-US" });
     const { page } = await open("/heute");
     await page.getByRole("heading", { name: "Today" }).waitFor();
     await expect.poll(() => page.locator("[data-locale]").getAttribute("data-locale")).toBe("en");
@@ -239,9 +224,9 @@ describe("today screen", () => {
 
 describe("user menu", () => {
   it("signs out to the sign-in page", async () => {
-    await context.close();
+    await session.context.close();
     const user = await signUpUser(apiUrl, webUrl, "Abmelde Test");
-    context = await signedInContext(browser, user, { locale: "de-DE" });
+    session.context = await signedInContext(session.browser, user, { locale: "de-DE" });
     const { page } = await open("/heute");
     await page.getByRole("button", { name: "Abmelde Test" }).click();
     await page.getByRole("menuitemradio", { name: "Abmelden" }).click();
