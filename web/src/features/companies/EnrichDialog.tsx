@@ -2,6 +2,7 @@ import * as Dialog from "@radix-ui/react-dialog";
 import type { ReactNode } from "react";
 import { m } from "../../messages";
 import { Button, IconRefresh, TextField } from "../../ui";
+import dialog from "../../app/dialog.module.css";
 import styles from "./EnrichDialog.module.css";
 import type { EnrichFields } from "./useEnrichFields";
 
@@ -20,23 +21,23 @@ export function EnrichDialog({ open, title, description, busy, onSubmit, onClose
   return (
     <Dialog.Root open={open} onOpenChange={(next) => !next && !busy && onClose()}>
       <Dialog.Portal>
-        <Dialog.Overlay className={styles.overlay} />
+        <Dialog.Overlay className={dialog.overlay} />
         {/* Opening focuses the first field: the domain when one is asked for, else the first text area. */}
-        <Dialog.Content className={styles.panel}>
-          <div className={styles.iconTile}>
+        <Dialog.Content className={dialog.formPanel}>
+          <div className={dialog.iconTile}>
             <IconRefresh size={18} />
           </div>
-          <Dialog.Title className={styles.title}>{title}</Dialog.Title>
-          <Dialog.Description className={styles.description}>{description}</Dialog.Description>
+          <Dialog.Title className={dialog.title}>{title}</Dialog.Title>
+          <Dialog.Description className={dialog.longDescription}>{description}</Dialog.Description>
           <form
-            className={styles.fields}
+            className={dialog.formFields}
             onSubmit={(event) => {
               event.preventDefault();
               onSubmit();
             }}
           >
             {children}
-            <div className={styles.buttons}>
+            <div className={dialog.buttons}>
               <Button type="button" variant="ghost" disabled={busy} onClick={onClose}>
                 {m.confirm_label_cancel()}
               </Button>

@@ -3,7 +3,8 @@ import type { ReactNode } from "react";
 import { counted, formatCount, m } from "../../messages";
 import { Badge, Checkbox } from "../../ui";
 import { useColumnFit, type ColumnSpec } from "../tables/columnFit";
-import { FittedColGroup } from "../tables/FittedColGroup";
+import { SelectAllCell } from "../tables/RowCheckbox";
+import { FittedTable } from "../tables/FittedTable";
 import { useRowSelection, type Selection } from "../tables/useRowSelection";
 import { seatText } from "./legalModel";
 import tableStyles from "../tables/tables.module.css";
@@ -35,65 +36,57 @@ const OWN_CONTROLS = "input, button, a, [role='checkbox']";
 /** Legal organisations in the table look; a press on a row opens the organisation. */
 export function LegalCompanyTable({ rows, totalCount, selected, onSelectedChange, onOpen, footer }: Props) {
   const selection = useRowSelection({ selected, orderedIds: rows.map((r) => r.id), onSelectedChange });
-  const { scrollRef, visible, shown, minWidth } = useColumnFit(COLUMNS);
+  const fit = useColumnFit(COLUMNS);
+  const { shown } = fit;
   return (
     <div className={tableStyles.tableCard}>
       <div className={tableStyles.tableHeader}>{m.legal_count(counted(totalCount))}</div>
-      <div ref={scrollRef} className={tableStyles.tableScroll}>
-        <table className={`${tableStyles.table} ${tableStyles.fitted}`} style={{ minWidth }}>
-          <FittedColGroup columns={visible} flexible="name" />
-          <thead>
-            <tr>
-              <th className={tableStyles.checkCell}>
+      <FittedTable fit={fit}>
+        <thead>
+          <tr>
+            <SelectAllCell selection={selection} />
+            <th>{m.legal_col_org()}</th>
+            {shown.has("form") && <th>{m.legal_col_form()}</th>}
+            {shown.has("seat") && <th>{m.legal_col_seat()}</th>}
+            {shown.has("register") && <th>{m.legal_col_register()}</th>}
+            {shown.has("brands") && <th>{m.legal_col_brands()}</th>}
+            {shown.has("funding") && <th>{m.funding_tab()}</th>}
+          </tr>
+        </thead>
+        <tbody>
+          {rows.map((row) => (
+            <tr
+              key={row.id}
+              className={styles.row}
+              onPointerDown={selection.notePointerEvent}
+              onClick={(event) => {
+                if (!(event.target as Element).closest(OWN_CONTROLS)) onOpen(row.id);
+              }}
+            >
+              <td className={tableStyles.checkCell}>
                 <Checkbox
-                  aria-label={m.table_select_all()}
-                  checked={selection.allSelected}
-                  onCheckedChange={selection.setAllVisible}
+                  aria-label={m.table_select_row({ name: row.name })}
+                  checked={selected.has(row.id)}
+                  onCheckedChange={(checked) => selection.toggleRow(row.id, checked)}
                 />
-              </th>
-              <th>{m.legal_col_org()}</th>
-              {shown.has("form") && <th>{m.legal_col_form()}</th>}
-              {shown.has("seat") && <th>{m.legal_col_seat()}</th>}
-              {shown.has("register") && <th>{m.legal_col_register()}</th>}
-              {shown.has("brands") && <th>{m.legal_col_brands()}</th>}
-              {shown.has("funding") && <th>{m.funding_tab()}</th>}
+              </td>
+              <td>
+                <span className={styles.orgName}>
+                  <strong>{row.name}</strong>
+                  {row.recordStatus === "provisional" && (
+                    <Badge tone="orange">{m.legal_company_badge_provisional()}</Badge>
+                  )}
+                </span>
+              </td>
+              {shown.has("form") && <td className={tableStyles.clip}>{row.legalForm || "–"}</td>}
+              {shown.has("seat") && <td className={tableStyles.clip}>{seatText(row.seatCity, row.seatCountry)}</td>}
+              {shown.has("register") && <td className={tableStyles.clip}>{row.registerNumber || "–"}</td>}
+              {shown.has("brands") && <td>{formatCount(row.brandCount)}</td>}
+              {shown.has("funding") && <td>{formatCount(row.fundingCount)}</td>}
             </tr>
-          </thead>
-          <tbody>
-            {rows.map((row) => (
-              <tr
-                key={row.id}
-                className={styles.row}
-                onPointerDown={selection.notePointerEvent}
-                onClick={(event) => {
-                  if (!(event.target as Element).closest(OWN_CONTROLS)) onOpen(row.id);
-                }}
-              >
-                <td className={tableStyles.checkCell}>
-                  <Checkbox
-                    aria-label={m.table_select_row({ name: row.name })}
-                    checked={selected.has(row.id)}
-                    onCheckedChange={(checked) => selection.toggleRow(row.id, checked)}
-                  />
-                </td>
-                <td>
-                  <span className={styles.orgName}>
-                    <strong>{row.name}</strong>
-                    {row.recordStatus === "provisional" && (
-                      <Badge tone="orange">{m.legal_company_badge_provisional()}</Badge>
-                    )}
-                  </span>
-                </td>
-                {shown.has("form") && <td className={tableStyles.clip}>{row.legalForm || "–"}</td>}
-                {shown.has("seat") && <td className={tableStyles.clip}>{seatText(row.seatCity, row.seatCountry)}</td>}
-                {shown.has("register") && <td className={tableStyles.clip}>{row.registerNumber || "–"}</td>}
-                {shown.has("brands") && <td>{formatCount(row.brandCount)}</td>}
-                {shown.has("funding") && <td>{formatCount(row.fundingCount)}</td>}
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      </div>
+          ))}
+        </tbody>
+      </FittedTable>
       {footer}
     </div>
   );

@@ -3,7 +3,7 @@ import { useState } from "react";
 import { m } from "../../messages";
 import { Button, IconMerge, TextField } from "../../ui";
 import { useLegalSuggest, type LegalSuggestion } from "./useLegalSuggest";
-import dialog from "../companies/EnrichDialog.module.css";
+import dialog from "../../app/dialog.module.css";
 import styles from "./LegalCompanies.module.css";
 
 interface Props {
@@ -34,13 +34,13 @@ export function MergeLegalDialog({ open, currentId, currentName, busy, onClose, 
     <Dialog.Root open={open} onOpenChange={(next) => !next && !busy && onClose()}>
       <Dialog.Portal>
         <Dialog.Overlay className={dialog.overlay} />
-        <Dialog.Content className={dialog.panel}>
+        <Dialog.Content className={dialog.formPanel}>
           <div className={dialog.iconTile}>
             <IconMerge size={18} />
           </div>
           <Dialog.Title className={dialog.title}>{m.legal_merge_title()}</Dialog.Title>
-          <Dialog.Description className={dialog.description}>{m.legal_merge_description()}</Dialog.Description>
-          <div className={dialog.fields}>
+          <Dialog.Description className={dialog.longDescription}>{m.legal_merge_description()}</Dialog.Description>
+          <div className={dialog.formFields}>
             <TextField
               label={m.legal_merge_with()}
               placeholder={m.legal_merge_placeholder()}

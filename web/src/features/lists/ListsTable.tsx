@@ -2,7 +2,7 @@ import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Avatar, Badge, IconBuilding, IconUsers } from "../../ui";
 import { useColumnFit, type ColumnSpec } from "../tables/columnFit";
-import { FittedColGroup } from "../tables/FittedColGroup";
+import { FittedTable } from "../tables/FittedTable";
 import { RowMenu } from "../tables/RowMenu";
 import { KindBadge } from "./ListCards";
 import { relativeAge, rowMenuOptions } from "./listsModel";
@@ -42,63 +42,61 @@ const COLUMNS: ColumnSpec[] = [
 ];
 
 export function ListsTable({ lists, teams, onOpen, onMenu }: Props) {
-  const { scrollRef, visible, shown, minWidth } = useColumnFit(COLUMNS);
+  const fit = useColumnFit(COLUMNS);
+  const { shown } = fit;
   return (
     <>
-      <div ref={scrollRef} className={styles.tableWrap}>
-        <table className={`${styles.table} ${styles.fitted}`} style={{ minWidth }}>
-          <FittedColGroup columns={visible} flexible="name" />
-          <thead>
-            <tr>
-              <th>{m.lists_name()}</th>
-              {shown.has("kind") && <th>{m.lists_col_type()}</th>}
-              {shown.has("size") && <th className={styles.numeric}>{m.lists_col_size()}</th>}
-              {shown.has("updated") && <th>{m.lists_col_updated()}</th>}
-              {shown.has("shared") && <th>{m.lists_col_shared()}</th>}
-              <th aria-label={m.lists_actions()} />
-            </tr>
-          </thead>
-          <tbody>
-            {lists.map((list) => (
-              <tr key={list.id}>
+      <FittedTable fit={fit} classes={{ scroll: styles.tableWrap, table: styles.table }}>
+        <thead>
+          <tr>
+            <th>{m.lists_name()}</th>
+            {shown.has("kind") && <th>{m.lists_col_type()}</th>}
+            {shown.has("size") && <th className={styles.numeric}>{m.lists_col_size()}</th>}
+            {shown.has("updated") && <th>{m.lists_col_updated()}</th>}
+            {shown.has("shared") && <th>{m.lists_col_shared()}</th>}
+            <th aria-label={m.lists_actions()} />
+          </tr>
+        </thead>
+        <tbody>
+          {lists.map((list) => (
+            <tr key={list.id}>
+              <td>
+                <button type="button" className={styles.nameCell} onClick={() => onOpen(list.id)}>
+                  <span className={styles.smallTile}>
+                    {list.subjectType === "company" ? <IconBuilding size={14} /> : <IconUsers size={14} />}
+                  </span>
+                  <span className={styles.nameText}>
+                    <span className={styles.cardName}>{list.name}</span>
+                    {list.description && <span className={styles.oneLine}>{list.description}</span>}
+                  </span>
+                </button>
+              </td>
+              {shown.has("kind") && (
                 <td>
-                  <button type="button" className={styles.nameCell} onClick={() => onOpen(list.id)}>
-                    <span className={styles.smallTile}>
-                      {list.subjectType === "company" ? <IconBuilding size={14} /> : <IconUsers size={14} />}
-                    </span>
-                    <span className={styles.nameText}>
-                      <span className={styles.cardName}>{list.name}</span>
-                      {list.description && <span className={styles.oneLine}>{list.description}</span>}
-                    </span>
-                  </button>
+                  <KindBadge kind={list.kind} />
                 </td>
-                {shown.has("kind") && (
-                  <td>
-                    <KindBadge kind={list.kind} />
-                  </td>
-                )}
-                {shown.has("size") && <td className={styles.numeric}>{formatCount(list.size)}</td>}
-                {shown.has("updated") && <td className={styles.muted}>{relativeAge(list.updatedAt)}</td>}
-                {shown.has("shared") && (
-                  <td>
-                    <SharedCell list={list} />
-                  </td>
-                )}
-                <td className={styles.actionsCell}>
-                  <RowMenu
-                    label={m.lists_actions_for({ name: list.name })}
-                    className={styles.rowMenu}
-                    options={() => rowMenuOptions(list, teams)}
-                    onChange={(value) => onMenu(list, value)}
-                  >
-                    ⋯
-                  </RowMenu>
+              )}
+              {shown.has("size") && <td className={styles.numeric}>{formatCount(list.size)}</td>}
+              {shown.has("updated") && <td className={styles.muted}>{relativeAge(list.updatedAt)}</td>}
+              {shown.has("shared") && (
+                <td>
+                  <SharedCell list={list} />
                 </td>
-              </tr>
-            ))}
-          </tbody>
-        </table>
-      </div>
+              )}
+              <td className={styles.actionsCell}>
+                <RowMenu
+                  label={m.lists_actions_for({ name: list.name })}
+                  className={styles.rowMenu}
+                  options={() => rowMenuOptions(list, teams)}
+                  onChange={(value) => onMenu(list, value)}
+                >
+                  ⋯
+                </RowMenu>
+              </td>
+            </tr>
+          ))}
+        </tbody>
+      </FittedTable>
       {lists.length === 0 && <p className={styles.empty}>{m.lists_empty()}</p>}
     </>
   );

@@ -3,6 +3,7 @@ import { useRef } from "react";
 import { m } from "../../messages";
 import { Button, IconWhatsApp, TextField } from "../../ui";
 import type { ChatImport } from "./useChatImport";
+import dialog from "../../app/dialog.module.css";
 import styles from "./activity.module.css";
 
 /** Reads a WhatsApp chat export chosen by the user and hands it to the server with the user's name in it. */
@@ -12,13 +13,13 @@ export function ChatImportDialog({ state, personName }: { state: ChatImport; per
   return (
     <Dialog.Root open={state.open} onOpenChange={(next) => !next && state.close()}>
       <Dialog.Portal>
-        <Dialog.Overlay className={styles.overlay} />
-        <Dialog.Content className={styles.dialog}>
-          <div className={styles.iconTile}>
+        <Dialog.Overlay className={dialog.overlay} />
+        <Dialog.Content className={dialog.narrowFormPanel}>
+          <div className={dialog.iconTile}>
             <IconWhatsApp size={18} />
           </div>
-          <Dialog.Title className={styles.dialogTitle}>{m.chat_import_title()}</Dialog.Title>
-          <Dialog.Description className={styles.dialogDescription}>
+          <Dialog.Title className={dialog.title}>{m.chat_import_title()}</Dialog.Title>
+          <Dialog.Description className={dialog.longDescription}>
             {m.chat_import_description({ name: personName })}
           </Dialog.Description>
           <form

@@ -5,7 +5,7 @@ import { apiClient, apiQueryUtils } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 import { Button, TextField } from "../../ui";
-import styles from "./history.module.css";
+import dialog from "../../app/dialog.module.css";
 import { isNewCompanyValid } from "./stationRules";
 
 interface Props {
@@ -34,10 +34,10 @@ export function NewCompanyDialog({ initialName, onClose, onCreated }: Props) {
   return (
     <Dialog.Root open={initialName !== null} onOpenChange={(open) => !open && !busy && onClose()}>
       <Dialog.Portal>
-        <Dialog.Overlay className={styles.overlay} />
-        <Dialog.Content className={styles.panel}>
-          <Dialog.Title className={styles.title}>{m.history_newco_title()}</Dialog.Title>
-          <Dialog.Description className={styles.dialogText}>{m.history_newco_description()}</Dialog.Description>
+        <Dialog.Overlay className={dialog.overlay} />
+        <Dialog.Content className={dialog.formPanel}>
+          <Dialog.Title className={dialog.title}>{m.history_newco_title()}</Dialog.Title>
+          <Dialog.Description className={dialog.longDescription}>{m.history_newco_description()}</Dialog.Description>
           {/* Mounted per opening, so every opening starts from the picker's text. */}
           <NewCompanyForm
             initialName={initialName ?? ""}
@@ -66,7 +66,7 @@ function NewCompanyForm(props: {
   };
   return (
     <form
-      className={styles.dialogFields}
+      className={dialog.formFields}
       onSubmit={(event) => {
         event.preventDefault();
         // The dialog renders into a portal, but its events still reach the station form around the picker.
@@ -96,7 +96,7 @@ function NewCompanyForm(props: {
           setInvalid(false);
         }}
       />
-      <div className={styles.dialogButtons}>
+      <div className={dialog.buttons}>
         <Button variant="ghost" disabled={props.busy} onClick={props.onCancel}>
           {m.history_cancel()}
         </Button>

@@ -2,6 +2,7 @@ import * as Dialog from "@radix-ui/react-dialog";
 import { useState } from "react";
 import { m } from "../../messages";
 import { Button, TextField } from "../../ui";
+import dialog from "../../app/dialog.module.css";
 import styles from "./history.module.css";
 import type { StationChanges } from "./useStationChanges";
 
@@ -30,10 +31,10 @@ export function WorkedAtDialog({ company, person, add, onClose }: Props) {
   return (
     <Dialog.Root open onOpenChange={(open) => !open && !saving && onClose()}>
       <Dialog.Portal>
-        <Dialog.Overlay className={styles.overlay} />
-        <Dialog.Content className={styles.narrowPanel}>
-          <Dialog.Title className={styles.title}>{m.history_worked_title({ company })}</Dialog.Title>
-          <Dialog.Description className={styles.dialogText}>
+        <Dialog.Overlay className={dialog.overlay} />
+        <Dialog.Content className={dialog.narrowFormPanel}>
+          <Dialog.Title className={dialog.title}>{m.history_worked_title({ company })}</Dialog.Title>
+          <Dialog.Description className={dialog.longDescription}>
             {m.history_worked_text({ company, person })}
           </Dialog.Description>
           <div className={styles.monthPair}>
@@ -50,7 +51,7 @@ export function WorkedAtDialog({ company, person, add, onClose }: Props) {
               onChange={(e) => setTo(e.target.value)}
             />
           </div>
-          <div className={styles.dialogButtons}>
+          <div className={dialog.buttons}>
             <Button variant="ghost" disabled={saving} onClick={onClose}>
               {m.history_worked_no()}
             </Button>

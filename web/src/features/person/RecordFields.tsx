@@ -32,7 +32,7 @@ export function RecordFields({ fields, onEdit, onCreate, busy, createBusy }: Pro
               {f.display ?? "—"}
             </button>
           ) : (
-            <span className={styles.attrValue}>{f.display ?? "—"}</span>
+            <span className={`${styles.attrValue} ${styles.attrReadOnly}`}>{f.display ?? "—"}</span>
           )}
         </div>
       ))}

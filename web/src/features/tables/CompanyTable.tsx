@@ -1,8 +1,9 @@
 import { useCallback, useLayoutEffect, useMemo, useRef, type ReactNode } from "react";
 import { counted, m } from "../../messages";
-import { type BadgeTone, Button, Checkbox } from "../../ui";
+import { type BadgeTone, Button } from "../../ui";
 import { useColumnFit, type ColumnSpec } from "./columnFit";
-import { FittedColGroup } from "./FittedColGroup";
+import { FittedTable } from "./FittedTable";
+import { SelectAllCell } from "./RowCheckbox";
 import { CompanyRow } from "./CompanyRow";
 import { useRowSelection, type Selection } from "./useRowSelection";
 import styles from "./tables.module.css";
@@ -92,9 +93,9 @@ export function CompanyTable({
   const onOpen = useCallback((id: string) => handlers.current.onOpenCompany?.(id), []);
   const onExpand = useCallback((id: string) => handlers.current.onToggle?.(id), []);
 
-  const { scrollRef, visible, minWidth } = useColumnFit(COLUMNS);
+  const fit = useColumnFit(COLUMNS);
   // The rows compare their props: one string says which columns they show, and which compact.
-  const layout = visible.map((c) => (c.compact ? `compact:${c.key} ${c.key}` : c.key)).join(" ");
+  const layout = fit.visible.map((c) => (c.compact ? `compact:${c.key} ${c.key}` : c.key)).join(" ");
   const shown = useMemo(() => new Set(layout.split(" ")), [layout]);
 
   return (
@@ -102,51 +103,42 @@ export function CompanyTable({
       {totalCount !== undefined && (
         <div className={styles.tableHeader}>{m.company_count_header(counted(totalCount))}</div>
       )}
-      <div ref={scrollRef} className={styles.tableScroll}>
-        <table className={`${styles.table} ${styles.fitted}`} style={{ minWidth }}>
-          <FittedColGroup columns={visible} flexible="name" />
-          <thead>
-            <tr>
-              <th className={styles.checkCell}>
-                <Checkbox
-                  aria-label={m.table_select_all()}
-                  checked={selection.allSelected}
-                  onCheckedChange={selection.setAllVisible}
-                />
-              </th>
-              <th>{m.table_col_company()}</th>
-              {shown.has("type") && <th>{m.table_col_type()}</th>}
-              {shown.has("industry") && <th>{m.table_col_industry()}</th>}
-              {shown.has("hq") && <th>{m.table_col_hq()}</th>}
-              {shown.has("stage") && <th>{m.table_col_stage()}</th>}
-              {shown.has("last") && <th>{m.table_col_last_activity()}</th>}
-              <th className={styles.actionsCell}>
-                <span className={styles.visuallyHidden}>{m.table_col_expand()}</span>
-              </th>
-            </tr>
-          </thead>
-          <tbody>
-            {companies.map((row) => (
-              <CompanyRow
-                key={row.id}
-                row={row}
-                checked={current.has(row.id)}
-                expanded={row.id === expandedId}
-                expandedContent={row.id === expandedId ? expandedContent : null}
-                columnCount={visible.length}
-                linkable={onOpenCompany !== undefined}
-                withMenu={showRowMenu}
-                shown={shown}
-                notePointerEvent={selection.notePointerEvent}
-                toggleRow={selection.toggleRow}
-                onAction={onAction}
-                onOpen={onOpen}
-                onToggle={onExpand}
-              />
-            ))}
-          </tbody>
-        </table>
-      </div>
+      <FittedTable fit={fit}>
+        <thead>
+          <tr>
+            <SelectAllCell selection={selection} />
+            <th>{m.table_col_company()}</th>
+            {shown.has("type") && <th>{m.table_col_type()}</th>}
+            {shown.has("industry") && <th>{m.table_col_industry()}</th>}
+            {shown.has("hq") && <th>{m.table_col_hq()}</th>}
+            {shown.has("stage") && <th>{m.table_col_stage()}</th>}
+            {shown.has("last") && <th>{m.table_col_last_activity()}</th>}
+            <th className={styles.actionsCell}>
+              <span className={styles.visuallyHidden}>{m.table_col_expand()}</span>
+            </th>
+          </tr>
+        </thead>
+        <tbody>
+          {companies.map((row) => (
+            <CompanyRow
+              key={row.id}
+              row={row}
+              checked={current.has(row.id)}
+              expanded={row.id === expandedId}
+              expandedContent={row.id === expandedId ? expandedContent : null}
+              columnCount={fit.visible.length}
+              linkable={onOpenCompany !== undefined}
+              withMenu={showRowMenu}
+              shown={shown}
+              notePointerEvent={selection.notePointerEvent}
+              toggleRow={selection.toggleRow}
+              onAction={onAction}
+              onOpen={onOpen}
+              onToggle={onExpand}
+            />
+          ))}
+        </tbody>
+      </FittedTable>
       {hasMore && (
         <div className={styles.loadMore}>
           <Button variant="secondary" size="sm" loading={loadingMore} onClick={onLoadMore}>

@@ -1,9 +1,9 @@
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type Ref } from "react";
 import { useColumnFit, type ColumnSpec } from "./columnFit";
-import { FittedColGroup } from "./FittedColGroup";
+import { FittedTable } from "./FittedTable";
 import { counted, formatDate, m } from "../../messages";
-import { Avatar, Badge, type BadgeTone, Checkbox, Dropdown, type DropdownOption, IconLock, ScoreRing } from "../../ui";
-import { RowCheckbox } from "./RowCheckbox";
+import { Avatar, Badge, type BadgeTone, Dropdown, type DropdownOption, IconLock, ScoreRing } from "../../ui";
+import { RowCheckbox, SelectAllCell } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
 import { SourceAvatar, sourceName, type TableSource } from "./SourceAvatar";
 import { useRowSelection, type Selection } from "./useRowSelection";
@@ -350,65 +350,56 @@ export function PeopleTable({
   const onAction = useCallback((id: string, action: PeopleRowAction) => handlers.current.onRowAction?.(id, action), []);
   const onOpen = useCallback((id: string) => handlers.current.onOpenPerson?.(id), []);
 
-  const { scrollRef, visible, minWidth } = useColumnFit(
+  const fit = useColumnFit(
     peopleColumns({ showSources, showCompany, showTags, extraColumns, withAddColumn: addColumnSlot != null }),
   );
   // The rows compare their props: one string says which columns they show, and which compact.
-  const layout = visible.map((c) => (c.compact ? `compact:${c.key} ${c.key}` : c.key)).join(" ");
+  const layout = fit.visible.map((c) => (c.compact ? `compact:${c.key} ${c.key}` : c.key)).join(" ");
   const shown = useMemo(() => new Set(layout.split(" ")), [layout]);
 
   return (
     <div ref={ref} className={styles.tableCard} aria-busy={busy || undefined}>
       {totalCount !== undefined && <div className={styles.tableHeader}>{m.people_count(counted(totalCount))}</div>}
-      <div ref={scrollRef} className={styles.tableScroll}>
-        <table className={`${styles.table} ${styles.fitted}`} style={{ minWidth }}>
-          <FittedColGroup columns={visible} flexible="name" />
-          <thead>
-            <tr>
-              <th className={styles.checkCell}>
-                <Checkbox
-                  aria-label={m.table_select_all()}
-                  checked={selection.allSelected}
-                  onCheckedChange={selection.setAllVisible}
-                />
-              </th>
-              <th>{m.table_col_name()}</th>
-              {shown.has("sources") && <th>{m.table_col_sources()}</th>}
-              {shown.has("company") && <th>{m.table_col_company_role()}</th>}
-              {shown.has("location") && <th>{m.table_col_location()}</th>}
-              {shown.has("last") && <th>{m.table_col_last()}</th>}
-              {shown.has("relationship") && <th>{m.table_col_relationship()}</th>}
-              {extraColumns.map((c) => (
-                <ColumnHeader key={c.key} column={c} sort={sort} onColumnAction={onColumnAction} />
-              ))}
-              {shown.has("tags") && <th>{m.table_col_tags()}</th>}
-              {addColumnSlot != null && <th className={styles.addColumnCell}>{addColumnSlot}</th>}
-              <th className={styles.actionsCell}>
-                <span className={styles.visuallyHidden}>{m.people_actions()}</span>
-              </th>
-            </tr>
-          </thead>
-          <tbody>
-            {people.map((row) => (
-              <PeopleRow
-                key={row.id}
-                row={row}
-                checked={current.has(row.id)}
-                highlighted={row.id === highlightedId}
-                linkable={onOpenPerson !== undefined}
-                withMenu={showRowMenu}
-                shown={shown}
-                extraColumns={extraColumns}
-                renderExtraCell={renderExtraCell}
-                notePointerEvent={selection.notePointerEvent}
-                toggleRow={selection.toggleRow}
-                onAction={onAction}
-                onOpen={onOpen}
-              />
+      <FittedTable fit={fit}>
+        <thead>
+          <tr>
+            <SelectAllCell selection={selection} />
+            <th>{m.table_col_name()}</th>
+            {shown.has("sources") && <th>{m.table_col_sources()}</th>}
+            {shown.has("company") && <th>{m.table_col_company_role()}</th>}
+            {shown.has("location") && <th>{m.table_col_location()}</th>}
+            {shown.has("last") && <th>{m.table_col_last()}</th>}
+            {shown.has("relationship") && <th>{m.table_col_relationship()}</th>}
+            {extraColumns.map((c) => (
+              <ColumnHeader key={c.key} column={c} sort={sort} onColumnAction={onColumnAction} />
             ))}
-          </tbody>
-        </table>
-      </div>
+            {shown.has("tags") && <th>{m.table_col_tags()}</th>}
+            {addColumnSlot != null && <th className={styles.addColumnCell}>{addColumnSlot}</th>}
+            <th className={styles.actionsCell}>
+              <span className={styles.visuallyHidden}>{m.people_actions()}</span>
+            </th>
+          </tr>
+        </thead>
+        <tbody>
+          {people.map((row) => (
+            <PeopleRow
+              key={row.id}
+              row={row}
+              checked={current.has(row.id)}
+              highlighted={row.id === highlightedId}
+              linkable={onOpenPerson !== undefined}
+              withMenu={showRowMenu}
+              shown={shown}
+              extraColumns={extraColumns}
+              renderExtraCell={renderExtraCell}
+              notePointerEvent={selection.notePointerEvent}
+              toggleRow={selection.toggleRow}
+              onAction={onAction}
+              onOpen={onOpen}
+            />
+          ))}
+        </tbody>
+      </FittedTable>
       {footer}
     </div>
   );

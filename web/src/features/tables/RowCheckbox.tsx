@@ -1,5 +1,8 @@
 import type { KeyboardEvent, MouseEvent } from "react";
-import { checkboxStyles as box, IconCheck } from "../../ui";
+import { m } from "../../messages";
+import { Checkbox, checkboxStyles as box, IconCheck } from "../../ui";
+import styles from "./tables.module.css";
+import type { RowSelection } from "./useRowSelection";
 
 export interface RowCheckboxProps {
   /** The box's accessible name (a row has no visible label). */
@@ -40,5 +43,18 @@ export function RowCheckbox({ label, checked, onToggle }: RowCheckboxProps) {
         )}
       </button>
     </span>
+  );
+}
+
+/** The header cell whose box selects or clears every row shown. */
+export function SelectAllCell({ selection }: { selection: Pick<RowSelection, "allSelected" | "setAllVisible"> }) {
+  return (
+    <th className={styles.checkCell}>
+      <Checkbox
+        aria-label={m.table_select_all()}
+        checked={selection.allSelected}
+        onCheckedChange={selection.setAllVisible}
+      />
+    </th>
   );
 }
