@@ -4,6 +4,7 @@ import type { ContractRouterClient } from "@orpc/contract";
 import { createTanstackQueryUtils } from "@orpc/tanstack-query";
 import type { Contract } from "@pylo/contract";
 import { API_BASE, platformFetch, type PlatformFetch } from "../platform";
+import { MALFORMED_CODE } from "./errorText";
 import { rpcHeaders } from "./headers";
 import { reachableFetch } from "./reachable";
 
@@ -19,9 +20,6 @@ interface ApiClientOptions {
   fetch: PlatformFetch;
   headers: () => Record<string, string>;
 }
-
-// An error reply whose body is not an error object, with a status outside the standard table.
-export const MALFORMED_CODE = "MALFORMED_ERROR_RESPONSE";
 
 export function createApiClient({ baseUrl, fetch, headers }: ApiClientOptions): ApiClient {
   const link = new RPCLink({

@@ -1,5 +1,7 @@
 import { COMMON_ORPC_ERROR_DEFS, ORPCError } from "@orpc/client";
-import { MALFORMED_CODE } from "./client";
+
+/** The code of an error reply whose body is not an error object, with a status outside the standard table. */
+export const MALFORMED_CODE = "MALFORMED_ERROR_RESPONSE";
 
 // What the RPC library says by itself when a server gives no text of its own: English, never for a user.
 const LIBRARY_TEXTS = new Set([

@@ -1,6 +1,6 @@
 import { keepPreviousData, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
 
@@ -45,8 +45,7 @@ export function useUnmatchedIdentities() {
       // The identity's messages now carry the person too.
       await queryClient.invalidateQueries({ queryKey: apiQueryUtils.whatsapp.listMessages.key() });
     },
-    onError: (error) =>
-      toast.error(error instanceof Error && error.message ? error.message : m.connection_save_failed()),
+    onError: (error) => toast.error(errorText(error, m.connection_save_failed())),
   });
   return {
     unmatched,

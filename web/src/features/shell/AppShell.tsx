@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { Link, Outlet, useLocation, useNavigate } from "@tanstack/react-router";
 import { useCallback, useLayoutEffect, useRef, useState } from "react";
-import { ACCOUNT_KEY } from "../../api";
+import { ACCOUNT_KEY, errorText } from "../../api";
 import { apiQueryUtils, authClient } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
@@ -117,7 +117,7 @@ export function AppShell() {
     else if (value === "team") go("/settings/team");
     else if (value === "sign-out") {
       signOut().catch((error: unknown) => {
-        toast.error(error instanceof Error && error.message ? error.message : m.shell_sign_out_failed());
+        toast.error(errorText(error, m.shell_sign_out_failed()));
       });
     }
   };

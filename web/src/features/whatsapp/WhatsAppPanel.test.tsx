@@ -30,10 +30,11 @@ const fx = vi.hoisted(() => ({
 
 vi.mock("../../api", async () => {
   const { createTanstackQueryUtils } = await import("@orpc/tanstack-query");
+  const { errorText } = await import("../../api/errorText");
   const client = {
     whatsapp: { connectionStatus: fx.connectionStatus, createLive: fx.createLive, disconnect: fx.disconnect },
   };
-  return { apiClient: client, apiQueryUtils: createTanstackQueryUtils(client as never) };
+  return { apiClient: client, apiQueryUtils: createTanstackQueryUtils(client as never), errorText };
 });
 vi.mock("../../platform", () => ({ API_BASE: "http://api.test", whatsappAgentBridge: fx.bridge }));
 vi.mock("../../app/confirm", () => ({ confirm: () => Promise.resolve(true) }));

@@ -1,7 +1,7 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { formatDateTime, m } from "../../messages";
@@ -29,7 +29,7 @@ export const REFRESH_RESET_MS = 10_000;
 export const LOGOUT_GRACE_MS = 3_000;
 
 function failureToast(error: unknown): void {
-  toast.error(error instanceof Error && error.message ? error.message : m.whatsapp_toast_connect_failed());
+  toast.error(errorText(error, m.whatsapp_toast_connect_failed()));
 }
 
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
