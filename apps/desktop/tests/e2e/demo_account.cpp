@@ -88,4 +88,10 @@ Json DemoAccount::call(const std::string& procedure, const Json& input) const {
   return parsed["json"];
 }
 
+void DemoAccount::open_signed_in(const Session& s, const std::string& path) const {
+  wait_until(s, "return location.pathname === '/login';", "the sign-in page");
+  s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({token_}));
+  s.post("/url", {{"url", "pylo-app://localhost" + path}});
+}
+
 }  // namespace pylo::e2e

@@ -16,6 +16,8 @@ class DemoAccount {
   const std::string& token() const { return token_; }
   // Calls `procedure` (e.g. "lists/list") with `input`; its answer, or throws on a refusal.
   Json call(const std::string& procedure, const Json& input) const;
+  // Leaves the program's fresh window signed in as this user, as the sign-in page would, on `path`.
+  void open_signed_in(const Session& s, const std::string& path) const;
 
  private:
   std::string api_;

@@ -61,10 +61,7 @@ class ListPageTest : public ::testing::Test {
     session_ = std::make_unique<Session>(*server_, PYLO_DESKTOP_E2E);
     const Session& s = *session_;
     s.post("/window/rect", {{"width", 1440}, {"height", 900}});
-    wait_until(s, "return location.pathname === '/login';", "the sign-in page");
-    // Signed in as the sign-in page would leave it.
-    s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({anna_->token()}));
-    s.post("/url", {{"url", "pylo-app://localhost/listen/" + list_id_}});
+    anna_->open_signed_in(s, "/listen/" + list_id_);
     wait_until(s, "return document.querySelectorAll('section[data-group] [data-card]').length > 0;", "the board");
   }
   void TearDown() override { session_.reset(); }

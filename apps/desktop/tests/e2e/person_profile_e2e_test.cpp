@@ -67,10 +67,7 @@ class PersonProfileTest : public ::testing::Test {
   void SetUp() override {
     session_ = std::make_unique<Session>(*server_, PYLO_DESKTOP_E2E);
     const Session& s = *session_;
-    wait_until(s, "return location.pathname === '/login';", "the sign-in page");
-    // Signed in as the sign-in page would leave it.
-    s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({anna_->token()}));
-    s.post("/url", {{"url", "pylo-app://localhost/personen/" + person_id_}});
+    anna_->open_signed_in(s, "/personen/" + person_id_);
     wait_until(s,
                fmt::format("const h = document.querySelector('main h1'); return !!h && h.textContent === {};",
                            Json(kPerson).dump()),

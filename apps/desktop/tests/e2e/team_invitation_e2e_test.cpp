@@ -61,10 +61,7 @@ class TeamInvitationTest : public ::testing::Test {
 
 TEST_F(TeamInvitationTest, AColleagueJoinsInTheBrowserByALinkMadeInTheProgram) {
   Session s(*server_, PYLO_DESKTOP_E2E);
-  wait_until(s, "return location.pathname === '/login';", "the sign-in page");
-  // Signed in as the sign-in page would leave it.
-  s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({anna_->token()}));
-  s.post("/url", {{"url", "pylo-app://localhost/settings/team"}});
+  anna_->open_signed_in(s, "/settings/team");
   wait_until(s,
              "const b = [...document.querySelectorAll('main button')].find((b) => b.textContent === "
              "'Einladungslink erstellen' && !b.disabled); if (!b) return false; b.click(); return true;",
