@@ -5,6 +5,7 @@ import type { CompanyRowAction, CompanyTableRow } from "./CompanyTable";
 import { OriginBadge } from "./PeopleTable";
 import { RowCheckbox } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
+import { RowNameLink } from "./RowNameLink";
 import styles from "./tables.module.css";
 
 const badge = (value?: { label: string; tone: BadgeTone } | null) =>
@@ -67,21 +68,12 @@ export const CompanyRow = memo(function CompanyRow({
             <CompanyLogo name={row.name} logoUrl={row.logoUrl} size={32} />
             <div className={styles.nameText}>
               <div className={styles.nameLine}>
-                {linkable ? (
-                  <a
-                    href={`/companies/${row.id}`}
-                    className={styles.nameLink}
-                    onClick={(event) => {
-                      if (event.metaKey || event.ctrlKey || event.shiftKey) return;
-                      event.preventDefault();
-                      onOpen(row.id);
-                    }}
-                  >
-                    {row.name}
-                  </a>
-                ) : (
-                  <span className={styles.name}>{row.name}</span>
-                )}
+                <RowNameLink
+                  href={`/companies/${row.id}`}
+                  label={row.name}
+                  linkable={linkable}
+                  onOpen={() => onOpen(row.id)}
+                />
                 <OriginBadge origin={row.origin} />
               </div>
               <div className={styles.companyDescription}>{row.description || row.website || "—"}</div>

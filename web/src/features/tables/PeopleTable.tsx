@@ -5,6 +5,7 @@ import { counted, formatDate, m } from "../../messages";
 import { Avatar, Badge, type BadgeTone, Dropdown, type DropdownOption, IconLock, ScoreRing } from "../../ui";
 import { RowCheckbox, SelectAllCell } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
+import { RowNameLink } from "./RowNameLink";
 import { SourceAvatar, sourceName, type TableSource } from "./SourceAvatar";
 import { useRowSelection, type Selection } from "./useRowSelection";
 import styles from "./tables.module.css";
@@ -237,21 +238,12 @@ const PeopleRow = memo(function PeopleRow({
           <Avatar name={row.displayName} src={row.imageUrl} size={32} lightbox />
           <div className={styles.nameText}>
             <div className={styles.nameLine}>
-              {linkable ? (
-                <a
-                  href={`/personen/${row.id}`}
-                  className={styles.nameLink}
-                  onClick={(event) => {
-                    if (event.metaKey || event.ctrlKey || event.shiftKey) return;
-                    event.preventDefault();
-                    onOpen(row.id);
-                  }}
-                >
-                  {row.displayName}
-                </a>
-              ) : (
-                <span className={styles.name}>{row.displayName}</span>
-              )}
+              <RowNameLink
+                href={`/personen/${row.id}`}
+                label={row.displayName}
+                linkable={linkable}
+                onOpen={() => onOpen(row.id)}
+              />
               {row.restricted && (
                 <span className={styles.lock} title={m.table_restricted_hint()} aria-label={m.table_restricted_hint()}>
                   <IconLock size={12} />
