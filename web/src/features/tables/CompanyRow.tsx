@@ -3,7 +3,7 @@ import { m } from "../../messages";
 import { Badge, type BadgeTone, CompanyLogo, type DropdownOption, IconChevronDown, PlainAvatar } from "../../ui";
 import type { CompanyRowAction, CompanyTableRow } from "./CompanyTable";
 import { OriginBadge } from "./PeopleTable";
-import { RowCheckbox } from "./RowCheckbox";
+import { SelectRowCell } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
 import { RowNameLink } from "./RowNameLink";
 import styles from "./tables.module.css";
@@ -53,16 +53,13 @@ export const CompanyRow = memo(function CompanyRow({
   return (
     <>
       <tr>
-        <td className={styles.checkCell}>
-          <RowCheckbox
-            label={m.table_select_row({ name: row.name })}
-            checked={checked}
-            onToggle={(next, event) => {
-              notePointerEvent(event);
-              toggleRow(row.id, next);
-            }}
-          />
-        </td>
+        <SelectRowCell
+          id={row.id}
+          name={row.name}
+          checked={checked}
+          notePointerEvent={notePointerEvent}
+          toggleRow={toggleRow}
+        />
         <td>
           <div className={styles.nameCell}>
             <CompanyLogo name={row.name} logoUrl={row.logoUrl} size={32} />

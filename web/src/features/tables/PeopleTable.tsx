@@ -3,7 +3,7 @@ import { useColumnFit, type ColumnSpec } from "./columnFit";
 import { FittedTable } from "./FittedTable";
 import { counted, formatDate, m } from "../../messages";
 import { Avatar, Badge, type BadgeTone, Dropdown, type DropdownOption, IconLock, ScoreRing } from "../../ui";
-import { RowCheckbox, SelectAllCell } from "./RowCheckbox";
+import { SelectAllCell, SelectRowCell } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
 import { RowNameLink } from "./RowNameLink";
 import { SourceAvatar, sourceName, type TableSource } from "./SourceAvatar";
@@ -223,16 +223,13 @@ const PeopleRow = memo(function PeopleRow({
 }: PeopleRowProps) {
   return (
     <tr className={highlighted ? styles.highlighted : undefined}>
-      <td className={styles.checkCell}>
-        <RowCheckbox
-          label={m.table_select_row({ name: row.displayName })}
-          checked={checked}
-          onToggle={(next, event) => {
-            notePointerEvent(event);
-            toggleRow(row.id, next);
-          }}
-        />
-      </td>
+      <SelectRowCell
+        id={row.id}
+        name={row.displayName}
+        checked={checked}
+        notePointerEvent={notePointerEvent}
+        toggleRow={toggleRow}
+      />
       <td>
         <div className={styles.nameCell}>
           <Avatar name={row.displayName} src={row.imageUrl} size={32} lightbox />

@@ -46,6 +46,28 @@ export function RowCheckbox({ label, checked, onToggle }: RowCheckboxProps) {
   );
 }
 
+/** The first cell of a row: its box, which notes Shift for range selection before it ticks the row. */
+export function SelectRowCell({
+  id,
+  name,
+  checked,
+  notePointerEvent,
+  toggleRow,
+}: { id: string; name: string; checked: boolean } & Pick<RowSelection, "notePointerEvent" | "toggleRow">) {
+  return (
+    <td className={styles.checkCell}>
+      <RowCheckbox
+        label={m.table_select_row({ name })}
+        checked={checked}
+        onToggle={(next, event) => {
+          notePointerEvent(event);
+          toggleRow(id, next);
+        }}
+      />
+    </td>
+  );
+}
+
 /** The header cell whose box selects or clears every row shown. */
 export function SelectAllCell({ selection }: { selection: Pick<RowSelection, "allSelected" | "setAllVisible"> }) {
   return (
