@@ -2,12 +2,12 @@
 // each run in a fresh session that has loaded the start page and settled: from the answer of
 // companies.list to 50 rows painted once the screen is opened from the sidebar, from the next
 // page's answer (and from pressing "next page") to that page painted, and from a company
-// profile's answer to its header painted, opened from the list as a user does. Prints the
-// medians and 95th percentiles.
+// profile's answer to its header painted, opened from the list as a user does; with the page
+// cross-fade and without it. Prints the medians and 95th percentiles.
 //
 //   node e2e/bench/companies-bench.mjs [--runs 10] [--pages 10]
 
-import { option, pageThrough, rowsAfterGoing, sinceAnswer, startStack, summary } from "./support.mjs";
+import { CROSS_FADE, figureLine, option, pageThrough, rowsAfterGoing, sinceAnswer, startStack } from "./support.mjs";
 
 const RUNS = Number(option("--runs", "10"));
 const PAGES = Number(option("--pages", "10"));
@@ -31,22 +31,26 @@ async function main() {
   const stack = await startStack({ seed: { PYLO_SEED_COMPANIES: String(COMPANIES) } });
   try {
     const { count } = await stack.call("companies/total", { scope: "mein" });
-    const first = [];
-    const next = { fromAnswer: [], fromClick: [] };
-    const profile = [];
+    const figures = CROSS_FADE.map(() => ({ first: [], next: { fromAnswer: [], fromClick: [] }, profile: [] }));
     for (let r = 0; r < RUNS; r++) {
-      const { context, page } = await stack.openWarm("/heute");
-      const opened = await rowsAfterGoing(page, "/companies", "companies/list");
-      first.push(opened.fromAnswer);
-      await pageThrough(page, "companies/list", PAGES, opened.first, next);
-      profile.push(await sinceAnswer(page, "companies/get", await page.evaluate(openFirstCompany)));
-      await context.close();
+      for (const [i, { crossFade }] of CROSS_FADE.entries()) {
+        const { first, next, profile } = figures[i];
+        const { context, page } = await stack.openWarm("/heute", { crossFade });
+        const opened = await rowsAfterGoing(page, "/companies", "companies/list");
+        first.push(opened.fromAnswer);
+        await pageThrough(page, "companies/list", PAGES, opened.first, next);
+        profile.push(await sinceAnswer(page, "companies/get", await page.evaluate(openFirstCompany)));
+        await context.close();
+      }
     }
     console.log(`companies screen, ${count} companies in the account, ${RUNS} runs`);
-    console.log(`  companies.list answer -> 50 rows painted:  ${summary(first)}  goal ≤ 50 ms`);
-    console.log(`  next page answer -> page painted:          ${summary(next.fromAnswer)}  goal ≤ 100 ms`);
-    console.log(`  "next page" pressed -> page painted:       ${summary(next.fromClick)}`);
-    console.log(`  companies.get answer -> profile painted:   ${summary(profile)}  goal ≤ 100 ms`);
+    for (const [i, { label }] of CROSS_FADE.entries()) {
+      const { first, next, profile } = figures[i];
+      console.log(figureLine(`companies.list answer -> 50 rows painted${label}`, first, "≤ 50 ms"));
+      console.log(figureLine(`next page answer -> page painted${label}`, next.fromAnswer, "≤ 100 ms"));
+      console.log(figureLine(`"next page" pressed -> page painted${label}`, next.fromClick));
+      console.log(figureLine(`companies.get answer -> profile painted${label}`, profile, "≤ 100 ms"));
+    }
   } finally {
     await stack.close();
   }

@@ -2,11 +2,11 @@
 // Smart List whose rule selects about half of them, each run in a fresh session that has loaded
 // the start page and settled: from the answer of lists.get to 50 members painted once the list is
 // opened in the app, and from the next page's answer (and from pressing "next page") to that page
-// painted. Prints the medians and 95th percentiles.
+// painted; with the page cross-fade and without it. Prints the medians and 95th percentiles.
 //
 //   node e2e/bench/lists-bench.mjs [--runs 10] [--pages 5]
 
-import { option, pageThrough, rowsAfterGoing, startStack, summary } from "./support.mjs";
+import { CROSS_FADE, figureLine, option, pageThrough, rowsAfterGoing, startStack } from "./support.mjs";
 
 const RUNS = Number(option("--runs", "10"));
 const PAGES = Number(option("--pages", "5"));
@@ -38,19 +38,24 @@ async function main() {
       },
     });
     const { size } = await stack.call("lists/get", { id, limit: 50, offset: 0 });
-    const first = [];
-    const next = { fromAnswer: [], fromClick: [] };
+    const figures = CROSS_FADE.map(() => ({ first: [], next: { fromAnswer: [], fromClick: [] } }));
     for (let r = 0; r < RUNS; r++) {
-      const { context, page } = await stack.openWarm("/heute");
-      const opened = await rowsAfterGoing(page, `/listen/${id}`, "lists/get");
-      first.push(opened.fromAnswer);
-      await pageThrough(page, "lists/get", PAGES, opened.first, next);
-      await context.close();
+      for (const [i, { crossFade }] of CROSS_FADE.entries()) {
+        const { first, next } = figures[i];
+        const { context, page } = await stack.openWarm("/heute", { crossFade });
+        const opened = await rowsAfterGoing(page, `/listen/${id}`, "lists/get");
+        first.push(opened.fromAnswer);
+        await pageThrough(page, "lists/get", PAGES, opened.first, next);
+        await context.close();
+      }
     }
     console.log(`list workspace, ${PEOPLE} people, Smart List of ${size} members, ${RUNS} runs`);
-    console.log(`  lists.get answer -> 50 members painted:  ${summary(first)}  goal ≤ 50 ms`);
-    console.log(`  next page answer -> page painted:        ${summary(next.fromAnswer)}`);
-    console.log(`  "next page" pressed -> page painted:     ${summary(next.fromClick)}`);
+    for (const [i, { label }] of CROSS_FADE.entries()) {
+      const { first, next } = figures[i];
+      console.log(figureLine(`lists.get answer -> 50 members painted${label}`, first, "≤ 50 ms"));
+      console.log(figureLine(`next page answer -> page painted${label}`, next.fromAnswer));
+      console.log(figureLine(`"next page" pressed -> page painted${label}`, next.fromClick));
+    }
   } finally {
     await stack.close();
   }

@@ -149,6 +149,7 @@ export function freePort() {
  * the browser client built against them and served, and the demo user signed in. `call` asks
  * the API as that user; `newPage` opens a fresh signed-in Chromium page with the helpers below, and
  * `openWarm` one that has loaded `path` and settled, for screens reached from there in the app.
+ * Both take `{ crossFade: false }` for a page whose browser has no page cross-fade (see `CROSS_FADE`).
  */
 export async function startStack({ seed, tiles = false }) {
   const work = await mkdtemp(join(tmpdir(), "pylo-bench-"));
@@ -212,14 +213,16 @@ export async function startStack({ seed, tiles = false }) {
       executablePath: process.env.PYLO_CHROMIUM ?? "/usr/bin/chromium",
       args: ["--headless", "--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
     });
-    const newPage = async () => {
+    const newPage = async ({ crossFade = true } = {}) => {
       const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
       await context.addInitScript((t) => localStorage.setItem("pylo.session-token", t), token);
       await context.addInitScript(benchHelpers);
+      // Without view transitions the router changes pages at once: what is left is the screen's own work.
+      if (!crossFade) await context.addInitScript(() => delete Document.prototype.startViewTransition);
       return { context, page: await context.newPage() };
     };
-    const openWarm = async (path) => {
-      const opened = await newPage();
+    const openWarm = async (path, options) => {
+      const opened = await newPage(options);
       await opened.page.goto(`${webUrl}${path}`, { waitUntil: "networkidle" });
       await opened.page.evaluate(() => window.__bench.settled());
       return opened;
@@ -342,8 +345,23 @@ export async function pageThrough(page, procedure, pages, shown, figures) {
   return shown;
 }
 
+/**
+ * Each screen is measured as users see it, with the page cross-fade, and without it. This machine
+ * has no GPU, so the browser composites in software, where every frame of the cross-fade costs
+ * tens of milliseconds and holds back the frame that shows the answer; with the cross-fade off the
+ * figure is the screen's own work.
+ */
+export const CROSS_FADE = [
+  { crossFade: true, label: "" },
+  { crossFade: false, label: " (no cross-fade)" },
+];
+
 const ms = (v) => `${v.toFixed(1)} ms`;
 
 /** "median …, p95 …" of figures in ms. */
 export const summary = (values) =>
   `median ${ms(median(values)).padStart(9)}, p95 ${ms(quantile(values, 0.95)).padStart(9)}  (${values.length})`;
+
+/** One printed figure: what was measured, its summary and, if it has one, its goal. */
+export const figureLine = (what, values, goal) =>
+  `  ${what}:`.padEnd(62) + summary(values) + (goal ? `  goal ${goal}` : "");
