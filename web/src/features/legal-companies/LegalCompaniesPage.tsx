@@ -68,7 +68,8 @@ export function LegalCompaniesPage() {
     placeholderData: keepPreviousData,
   });
   const rows = list.data ?? [];
-  const count = total.data?.count ?? rows.length;
+  // Unknown until counted: a count of the loaded page would say "0" while loading.
+  const count = total.data?.count;
 
   const update = (next: Search, push = false) =>
     void navigate({ to: "/legal-companies", search: next as never, replace: !push });

@@ -12,7 +12,8 @@ import styles from "./LegalCompanies.module.css";
 
 interface Props {
   rows: readonly LegalOrganisationListEntry[];
-  totalCount: number;
+  /** Unknown while counting: the header line waits for it. */
+  totalCount?: number;
   selected: Selection;
   onSelectedChange: (next: Set<string>) => void;
   onOpen: (id: string) => void;
@@ -40,7 +41,7 @@ export function LegalCompanyTable({ rows, totalCount, selected, onSelectedChange
   const { shown } = fit;
   return (
     <div className={tableStyles.tableCard}>
-      <div className={tableStyles.tableHeader}>{m.legal_count(counted(totalCount))}</div>
+      {totalCount !== undefined && <div className={tableStyles.tableHeader}>{m.legal_count(counted(totalCount))}</div>}
       <FittedTable fit={fit}>
         <thead>
           <tr>
