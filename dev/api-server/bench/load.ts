@@ -1,7 +1,8 @@
 // Load figures of the API server on a large demo network. Starts the real server as a child process
 // on a temporary database seeded with PYLO_BENCH_PEOPLE people, signs the first demo user in, then
 //   1. runs PYLO_BENCH_CLIENTS keep-alive clients for PYLO_BENCH_SECONDS with a mix of people.list,
-//      search.suggest and people.total while a prober calls the health check every 50 ms;
+//      search.suggest and people.total while a prober on a thread of its own calls the health check
+//      every 50 ms;
 //   2. times single requests one after another: people.list for every sort and a deep page,
 //      search.suggest and heute.overview (median of a few runs each).
 // Prints the figures; it checks nothing.
@@ -16,6 +17,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+import { Worker } from "node:worker_threads";
 
 const env = (name: string, fallback: number) => Number(process.env[name] ?? fallback);
 const PEOPLE = env("PYLO_BENCH_PEOPLE", 20_000);
@@ -96,6 +98,38 @@ function mixedRequest(i: number): [string, string, unknown] {
   return ["people.total", "people/total", { scope: i % 2 ? "mein" : "team" }];
 }
 
+/**
+ * Calls the health check every 50 ms until `ms` have passed, from a thread of its own: the 50
+ * clients keep this thread's event loop busy, and waiting behind them would be the bench's delay,
+ * not the server's.
+ */
+function runProber(url: string, ms: number): Promise<{ times: number[]; failures: string[] }> {
+  const code = `
+    const { parentPort, workerData } = require("node:worker_threads");
+    (async () => {
+      const times = [], failures = [];
+      // The thread's first call loads its HTTP client; that is not the server's time.
+      await (await fetch(workerData.url + "/api/v1/health")).arrayBuffer();
+      const end = performance.now() + workerData.ms;
+      while (performance.now() < end) {
+        const started = performance.now();
+        try {
+          await (await fetch(workerData.url + "/api/v1/health")).arrayBuffer();
+        } catch (error) {
+          failures.push(String(error.cause?.code ?? error));
+        }
+        times.push(performance.now() - started);
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
+      parentPort.postMessage({ times, failures });
+    })();`;
+  const worker = new Worker(code, { eval: true, workerData: { url, ms } });
+  return new Promise((resolve, reject) => {
+    worker.once("message", resolve);
+    worker.once("error", reject);
+  });
+}
+
 async function loadPhase(url: string, token: string) {
   const samples = new Map<string, number[]>();
   const health: number[] = [];
@@ -119,16 +153,9 @@ async function loadPhase(url: string, token: string) {
     }
   };
   const prober = async () => {
-    while (performance.now() < end) {
-      const started = performance.now();
-      try {
-        await (await fetch(`${url}/api/v1/health`)).arrayBuffer();
-      } catch (error) {
-        fail(`health ${String((error as { cause?: { code?: string } }).cause?.code ?? error)}`);
-      }
-      health.push(performance.now() - started);
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
+    const answer = await runProber(url, end - performance.now());
+    health.push(...answer.times);
+    for (const why of answer.failures) fail(`health ${why}`);
   };
   const started = performance.now();
   await Promise.all([...Array.from({ length: CLIENTS }, client), prober()]);

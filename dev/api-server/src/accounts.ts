@@ -1,5 +1,5 @@
 import { randomUUID } from "node:crypto";
-import type { Db } from "./db";
+import { statement, type Db } from "./db";
 
 export interface Membership {
   accountId: string;
@@ -37,13 +37,12 @@ export function ensurePersonalAccount(db: Db, userId: string, userName: string):
 }
 
 export function memberships(db: Db, userId: string): Membership[] {
-  return db
-    .prepare(
-      `SELECT a.id AS accountId, a.name, a.kind, m.role, m.joined_at AS joinedAt
-       FROM account_member m JOIN account a ON a.id = m.account_id
-       WHERE m.user_id = ? ORDER BY a.kind = 'team', m.joined_at, a.name`,
-    )
-    .all(userId) as Membership[];
+  return statement(
+    db,
+    `SELECT a.id AS accountId, a.name, a.kind, m.role, m.joined_at AS joinedAt
+     FROM account_member m JOIN account a ON a.id = m.account_id
+     WHERE m.user_id = ? ORDER BY a.kind = 'team', m.joined_at, a.name`,
+  ).all(userId) as Membership[];
 }
 
 export function personalAccountId(list: Membership[]): string | undefined {

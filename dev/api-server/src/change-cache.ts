@@ -1,4 +1,4 @@
-import type { Db } from "./db";
+import { statement, type Db } from "./db";
 
 // Answers that are costly to work out and the same until the data changes (suggestions drawn
 // from the whole network, the session behind a token). Any change moves the database's version
@@ -16,9 +16,10 @@ const kept = new WeakMap<Db, Kept>();
 
 /** The database's version now; answers worked out from this state are kept under it. */
 export function dataVersion(db: Db): string {
-  const v = db
-    .prepare("SELECT total_changes() AS own, (SELECT data_version FROM pragma_data_version) AS other")
-    .get() as { own: number; other: number };
+  const v = statement(
+    db,
+    "SELECT total_changes() AS own, (SELECT data_version FROM pragma_data_version) AS other",
+  ).get() as { own: number; other: number };
   return `${v.own}:${v.other}`;
 }
 

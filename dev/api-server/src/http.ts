@@ -1,19 +1,20 @@
 import type { IncomingMessage, ServerResponse } from "node:http";
-import { ORPCError, onError } from "@orpc/server";
+import { onError } from "@orpc/server";
 import { BodyLimitPlugin, RPCHandler } from "@orpc/server/node";
 import { RPC_BODY_LIMIT_BYTES } from "@pylo/contract";
 import { handleAgentReport } from "./agent-reports";
 import { handleConnectionCallback } from "./connection-consent";
-import { AUTH_BASE_PATH, desktopFlow, type Auth } from "./auth";
+import { AUTH_BASE_PATH, desktopFlow, requestSession, type Auth } from "./auth";
 import { handleAuthRequest } from "./auth-route";
 import type { ServerConfig } from "./config";
-import type { Db } from "./db";
+import { statement, type Db } from "./db";
 import { DESKTOP_AUTH_PATHS, handleDesktopAuth, toHeaders } from "./desktop-auth";
 import type { GoogleStandin } from "./google-standin";
-import { escapeControl, HttpError, loggedPath, readCookie, sendJson, sendRedirect } from "./http-util";
+import { escapeControl, HttpError, loggedPath, readBody, readCookie, sendJson, sendRedirect } from "./http-util";
 import { handleLinkedInPhoto, PHOTO_PREFIX } from "./linkedin-photos";
 import type { Reads } from "./read-pool";
 import { router } from "./rpc";
+import { faultLogger, READ_PROCEDURES } from "./rpc-reads";
 import { handleMessageBatch } from "./whatsapp-store";
 
 export const RPC_PREFIX = "/api/v1/rpc";
@@ -63,6 +64,9 @@ function callbackFlow(db: Db, config: ServerConfig, req: IncomingMessage, url: U
   return cookie && cookie.slice(0, cookie.lastIndexOf(".")) === state ? "browser" : "forged";
 }
 
+/** Calls of the read procedures carry a few filters; larger bodies take the usual way. */
+const READ_CALL_BODY_BYTES = 64 * 1024;
+
 const isJson = (req: IncomingMessage) => /^application\/json\s*(;|$)/i.test(req.headers["content-type"] ?? "");
 
 /**
@@ -83,22 +87,33 @@ export function createRequestHandler(parts: AppParts) {
   const { config, db, auth, reads, googleStandin, log } = parts;
   const rpc = new RPCHandler(router, {
     plugins: [new BodyLimitPlugin({ maxBodySize: RPC_BODY_LIMIT_BYTES })],
-    interceptors: [
-      onError((error) => {
-        // Expected refusals carry their own message; anything else is a fault worth its cause.
-        if (error instanceof ORPCError && error.status < 500 && !error.cause) return;
-        const cause = error instanceof ORPCError && error.cause instanceof Error ? error.cause : error;
-        log(`error in RPC: ${escapeControl(cause instanceof Error ? cause.message : String(cause))}`);
-      }),
-    ],
+    interceptors: [onError(faultLogger(log))],
   });
+
+  /**
+   * Hands a read procedure's call to a reader thread once the caller's session is found; the
+   * thread answers it as the handler above would. Calls it cannot take whole (no session, a body
+   * not plainly small JSON) go the usual way, which answers them as before.
+   */
+  const answerInReader = async (req: IncomingMessage, res: ServerResponse, path: string): Promise<boolean> => {
+    const length = Number(req.headers["content-length"]);
+    if (!reads.answer || !READ_PROCEDURES.has(path) || req.method !== "POST" || !isJson(req)) return false;
+    if (!(length <= READ_CALL_BODY_BYTES)) return false;
+    const session = await requestSession(auth, db, toHeaders(req));
+    if (!session) return false;
+    const body = await readBody(req, READ_CALL_BODY_BYTES);
+    const answer = await reads.answer({ path, headers: req.headers, body, userId: session.user.id });
+    res.writeHead(answer.status, answer.headers);
+    res.end(answer.body);
+    return true;
+  };
 
   const route = async (req: IncomingMessage, res: ServerResponse, url: URL) => {
     const { pathname } = url;
     if (pathname === HEALTH_PATH) {
       if (req.method !== "GET" && req.method !== "HEAD") throw new HttpError(405, "Method Not Supported");
       try {
-        db.prepare("SELECT 1").get();
+        statement(db, "SELECT 1").get();
       } catch {
         return sendJson(res, 503, { status: "unavailable" });
       }
@@ -106,6 +121,7 @@ export function createRequestHandler(parts: AppParts) {
     }
     if (pathname === RPC_PREFIX || pathname.startsWith(RPC_PREFIX + "/")) {
       checkCookieCall(req, config.allowedOrigins);
+      if (await answerInReader(req, res, pathname.slice(RPC_PREFIX.length + 1))) return;
       const { matched } = await rpc.handle(req, res, {
         prefix: RPC_PREFIX,
         context: { db, auth, reads, headers: toHeaders(req), googleStandin },

@@ -1,6 +1,7 @@
 import { implement, ORPCError } from "@orpc/server";
 import { contract } from "@pylo/contract";
-import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
+import { activeTeamId } from "./accounts";
+import { readAnswers, resolveScope, withMemberships } from "./rpc-reads";
 import { requestSession, type Auth } from "./auth";
 import type { Db } from "./db";
 import type { Reads } from "./read-pool";
@@ -91,64 +92,15 @@ export interface RequestContext {
   googleStandin?: GoogleStandin;
 }
 
-interface SignedIn {
-  userId: string;
-  memberships: Membership[];
-  /** The workspace chosen by the client (`x-pylo-account`), checked to be one of the user's. */
-  workspaceId: string | undefined;
-}
-
 const base = implement(contract).$context<RequestContext>();
 
-const signedIn = base.use(async ({ context, next }) => {
-  const session = await requestSession(context.auth, context.db, context.headers);
-  if (!session) throw new ORPCError("UNAUTHORIZED", { message: "Bitte melde dich an." });
-  const list = memberships(context.db, session.user.id);
-  const header = context.headers.get("x-pylo-account")?.trim() || undefined;
-  if (header && !list.some((m) => m.accountId === header)) {
-    throw new ORPCError("FORBIDDEN", { message: "Kein Zugriff auf diesen Workspace." });
-  }
-  return next({ context: { userId: session.user.id, memberships: list, workspaceId: header } satisfies SignedIn });
-});
-
-/** The signed-in user as plain data, to hand to a reader thread. */
-const who = (context: SignedIn) => ({ userId: context.userId, memberships: context.memberships });
-
-// ---------------------------------------------------------------- scope
-
-interface ScopeInput {
-  scope?: "mein" | "team";
-  teamAccountId?: string;
-}
-
-/** The account whose records a read covers, and the users whose relationships count there. */
-interface ResolvedScope {
-  accountId: string;
-  kind: "mein" | "team";
-  userIds: string[];
-}
-
-function resolveScope(db: Db, who: SignedIn, input: ScopeInput): ResolvedScope | undefined {
-  if ((input.scope ?? "mein") === "mein") {
-    const accountId = personalAccountId(who.memberships);
-    return accountId ? { accountId, kind: "mein", userIds: [who.userId] } : undefined;
-  }
-  let accountId: string | undefined;
-  if (input.teamAccountId) {
-    const team = who.memberships.find((m) => m.accountId === input.teamAccountId && m.kind === "team");
-    if (!team) throw new ORPCError("FORBIDDEN", { message: "Du bist nicht Mitglied dieses Teams." });
-    accountId = team.accountId;
-  } else {
-    accountId = activeTeamId(who.memberships, who.workspaceId);
-  }
-  if (!accountId) return undefined;
-  const userIds = (
-    db.prepare("SELECT user_id FROM account_member WHERE account_id = ?").all(accountId) as {
-      user_id: string;
-    }[]
-  ).map((r) => r.user_id);
-  return { accountId, kind: "team", userIds };
-}
+const signedIn = base
+  .use(async ({ context, next }) => {
+    const session = await requestSession(context.auth, context.db, context.headers);
+    if (!session) throw new ORPCError("UNAUTHORIZED", { message: "Bitte melde dich an." });
+    return next({ context: { userId: session.user.id } });
+  })
+  .use(withMemberships);
 
 function placeholders(prefix: string, values: string[], params: Record<string, unknown>): string {
   return values
@@ -280,9 +232,7 @@ export const router = base.router({
     }),
   },
   heute: {
-    overview: signedIn.heute.overview.handler(({ input, context }) =>
-      context.reads.run("heuteOverview", who(context), input.locale),
-    ),
+    overview: signedIn.heute.overview.handler(({ input, context }) => readAnswers.heuteOverview(context, input)),
   },
   legalOrganisations: {
     total: signedIn.legalOrganisations.total.handler(({ input, context }) => {
@@ -430,14 +380,8 @@ export const router = base.router({
     }),
   },
   people: {
-    total: signedIn.people.total.handler(async ({ input, context }) => {
-      const scope = resolveScope(context.db, context, input);
-      return { count: scope ? await context.reads.run("countPeople", who(context), scope, input) : 0 };
-    }),
-    list: signedIn.people.list.handler(async ({ input, context }) => {
-      const scope = resolveScope(context.db, context, input);
-      return scope ? context.reads.run("listPeople", who(context), scope, input) : [];
-    }),
+    total: signedIn.people.total.handler(({ input, context }) => readAnswers.peopleTotal(context, input)),
+    list: signedIn.people.list.handler(({ input, context }) => readAnswers.peopleList(context, input)),
     link: signedIn.people.link.handler(({ input, context }) =>
       linkPeople(context.db, context, input.personIds, input.teamAccountId),
     ),
@@ -519,7 +463,7 @@ export const router = base.router({
     ),
   },
   search: {
-    suggest: signedIn.search.suggest.handler(({ context }) => context.reads.run("searchSuggest", who(context))),
+    suggest: signedIn.search.suggest.handler(({ context }) => readAnswers.searchSuggest(context)),
   },
   sync: {
     lease: signedIn.sync.lease.handler(({ input, context }) => linkedinSync.lease(context.db, context.userId, input)),

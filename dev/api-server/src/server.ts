@@ -70,7 +70,7 @@ export async function startServer(
   const secret = effective.authSecret ?? serverSecret(db, "auth");
   const googleStandin = effective.google ? undefined : createGoogleStandin(effective.baseUrl);
   const auth = await createAuth(db, effective, secret, googleStandin);
-  const reads = createReads(db, config.dbPath, config.readers ?? DEFAULT_READERS);
+  const reads = createReads(db, config.dbPath, config.readers ?? DEFAULT_READERS, log);
   handler = createRequestHandler({ config: effective, db, auth, reads, googleStandin, log });
   return {
     url: effective.baseUrl,

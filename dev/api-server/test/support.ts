@@ -136,7 +136,7 @@ export interface SeededServer {
 }
 
 /** A test server holding the demo data, with both demo users signed in. */
-export async function startSeededServer(opts: { readers?: number } = {}): Promise<SeededServer> {
+export async function startSeededServer(opts: Parameters<typeof startTestServer>[0] = {}): Promise<SeededServer> {
   const server = await startTestServer(opts);
   await seed(server.db, server.auth, DEMO_PASSWORD);
   const signIn = async (email: string) => {
