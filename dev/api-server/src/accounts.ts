@@ -1,5 +1,6 @@
 import { randomUUID } from "node:crypto";
-import { statement, type Db } from "./db";
+import type { Db } from "./db";
+import { statement } from "./statements";
 
 export interface Membership {
   accountId: string;

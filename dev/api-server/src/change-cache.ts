@@ -1,4 +1,5 @@
-import { statement, type Db } from "./db";
+import type { Db } from "./db";
+import { statement } from "./statements";
 
 // Answers that are costly to work out and the same until the data changes (suggestions drawn
 // from the whole network, the session behind a token). Any change moves the database's version

@@ -1,3 +1,6 @@
+import type { Db } from "./db";
+import { statement } from "./statements";
+
 // A trigram full-text index over what the people search matches (name, e-mail addresses, names of
 // the current companies), so that a search finds its cards without reading every card. Kept by
 // triggers; bulk writes (see withRowsHeld) only note the cards they touch and index them once.
@@ -91,6 +94,31 @@ export function personSearchMatch(text: string): string | undefined {
   return `"${text.replace(/"/g, '""')}"`;
 }
 
-/** Person ids whose indexed fields contain the @match text. */
+/**
+ * Person ids whose indexed fields contain the @match text. Used as `n.person_id IN (…)` the query
+ * starts from the matches; as `+n.person_id IN (…)` (no index for the term) it walks the rows in
+ * the order asked for and tests each against the set of matches, built once.
+ */
 export const PEOPLE_MATCHING = `SELECT k.person_id FROM person_search s JOIN person_search_key k ON k.k = s.rowid
   WHERE person_search MATCH @match`;
+
+/**
+ * A text matched by at least this share of all cards is common: walking a list in its sort order
+ * and testing each row against the matches (a few hash probes each) fills a page soon, where
+ * sorting every match first costs more than walking even the whole list.
+ */
+const COMMON_SHARE = 1 / 20;
+
+/** Whether @match is common among the cards (see COMMON_SHARE); counts at most that many matches. */
+export function isCommonMatch(db: Db, match: string): boolean {
+  // Keys are never reused, so the largest is an upper bound of the cards there are.
+  const { cards } = statement(db, "SELECT coalesce(max(k), 0) AS cards FROM person_search_key").get() as {
+    cards: number;
+  };
+  const enough = Math.max(1, Math.ceil(cards * COMMON_SHARE));
+  const { found } = statement(
+    db,
+    "SELECT count(*) AS found FROM (SELECT 1 FROM person_search WHERE person_search MATCH ? LIMIT ?)",
+  ).get(match, enough) as { found: number };
+  return found >= enough;
+}

@@ -1,7 +1,8 @@
 import { implement, ORPCError, os } from "@orpc/server";
 import { contract, type HeuteOverviewInput, type PeopleListInput } from "@pylo/contract";
 import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
-import { statement, type Db } from "./db";
+import type { Db } from "./db";
+import { statement } from "./statements";
 import { escapeControl } from "./http-util";
 import type { PeopleFilter } from "./procedures/people";
 import type { Reads } from "./read-pool";

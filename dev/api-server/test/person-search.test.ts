@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { withRowsHeld } from "../src/network-rows";
-import { PEOPLE_MATCHING, personSearchMatch } from "../src/person-search";
+import { isCommonMatch, PEOPLE_MATCHING, personSearchMatch } from "../src/person-search";
 import { likePattern, searchText } from "../src/procedures/like";
 import { DEMO_USERS } from "../src/seed";
 import {
@@ -91,6 +91,8 @@ describe("the people search over a small network", () => {
   });
   afterAll(() => server.stop());
 
+  // Each text found here is common among these few cards, so the list walks itself in its order;
+  // a text found nowhere takes the matches first.
   async function found(search: string): Promise<string[]> {
     const res = await rpc(server, "people/list", { json: { search, sort: "name", limit: 100 } }, { token });
     expect(res.status, JSON.stringify(res.body)).toBe(200);
@@ -191,6 +193,35 @@ describe("the people search index", () => {
       display_name: string;
     }[];
     expectTrue("seeded", [...names.map((n) => n.display_name.slice(1, 6)), "example", "gmbh"]);
+  });
+
+  it("pages a text's matches in the list's order, whether it walks the list or sorts the matches", async () => {
+    const ids = (entries: { id: string }[]) => entries.map((e) => e.id);
+    async function pages(input: Record<string, unknown>, limit: number): Promise<string[]> {
+      const all: string[] = [];
+      for (let offset = 0; ; offset += limit) {
+        const page = ids(await ok("people/list", { ...input, limit, offset }));
+        all.push(...page);
+        if (page.length < limit) return all;
+      }
+    }
+    // [reason, text, whether it is common enough to walk the list]
+    const TEXTS: [string, string, boolean][] = [
+      ["in nearly every address", "example", true],
+      ["a common part of names", "mann", true],
+      ["a rare name", "schmidt", false],
+      ["a rare name with an umlaut", "müller", false],
+    ];
+    for (const [reason, text, common] of TEXTS) {
+      expect(isCommonMatch(server.db, personSearchMatch(text)!), reason).toBe(common);
+      const matches = new Set(indexed(server, text));
+      for (const sort of ["interaction", "name", "strength", "interactions"]) {
+        for (const scope of ["mein", "team"]) {
+          const expected = (await pages({ sort, scope }, 100)).filter((id) => matches.has(id));
+          expect(await pages({ search: text, sort, scope }, 9), `${reason}, ${sort}, ${scope}`).toEqual(expected);
+        }
+      }
+    }
   });
 
   it("finds the same as the scan after every kind of change", async () => {

@@ -5,7 +5,7 @@ import type { Db } from "../db";
 import { personalAccount, reachableListsNamed, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
 import { linkInTeam } from "./links";
 import { likePattern, searchText } from "./like";
-import { PEOPLE_MATCHING, personSearchMatch } from "../person-search";
+import { isCommonMatch, PEOPLE_MATCHING, personSearchMatch } from "../person-search";
 import { memberSql } from "./list-members";
 import { fieldCatalogue, Params, ruleSql, type RuleContext } from "./rules";
 import { suppressPeople } from "./trash";
@@ -46,18 +46,23 @@ function inListsSql(db: Db, who: Who, names: string[], p: Params): string {
 
 /**
  * Conditions on the rows of the scope's account (network_row n: the cards shown there) beyond
- * being there; those on the card itself need person p joined, which `from` then does.
+ * being there; those on the card itself need person p joined, which `from` then does. `ordered`:
+ * the rows are read in a sort order, up to a page.
  */
-function filterSql(db: Db, who: Who, scope: ReadScope, f: PeopleFilter, params: Record<string, unknown>) {
+function filterSql(
+  db: Db,
+  who: Who,
+  scope: ReadScope,
+  f: PeopleFilter,
+  params: Record<string, unknown>,
+  ordered = false,
+) {
   params.accountId = scope.accountId;
   const where = ["n.account_id = @accountId"];
   let needsPerson = false;
   const search = searchText(f.search ?? "");
   const match = personSearchMatch(search);
-  if (match) {
-    params.match = match;
-    where.push(`n.person_id IN (${PEOPLE_MATCHING})`);
-  } else if (search) {
+  if (search && !match) {
     needsPerson = true;
     params.search = likePattern(search);
     where.push(`(p.display_name LIKE @search ESCAPE '\\'
@@ -82,6 +87,13 @@ function filterSql(db: Db, who: Who, scope: ReadScope, f: PeopleFilter, params: 
   if (f.networkChannel === "crm") where.push("n.from_linkedin = 0");
   else if (f.networkChannel === "linkedin") where.push("n.from_linkedin = 1");
   const from = needsPerson ? "network_row n JOIN person p ON p.id = n.person_id" : "network_row n";
+  if (match) {
+    params.match = match;
+    // A page of a common text, from rows the sort's index holds alone: walk the list in its order
+    // (see PEOPLE_MATCHING). A count reads every match either way, quickest from the matches.
+    const walk = ordered && !needsPerson && isCommonMatch(db, match);
+    where.push(`${walk ? "+" : ""}n.person_id IN (${PEOPLE_MATCHING})`);
+  }
   return { from, where: where.join(" AND ") };
 }
 
@@ -109,7 +121,7 @@ interface PageRow {
 
 export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleListInput): PeopleListEntry[] {
   const params: Record<string, unknown> = {};
-  const { from, where } = filterSql(db, who, scope, input, params);
+  const { from, where } = filterSql(db, who, scope, input, params, true);
   // First the page's ids in order (an index walk), then the details of those few rows only.
   const pageIds = (
     db
