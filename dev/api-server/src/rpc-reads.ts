@@ -12,13 +12,13 @@ import type { Reads } from "./read-pool";
 // main thread has found the caller's session, so the main thread stays free for other requests.
 
 /** A caller whose session was found; who it is comes from the session, never from the request. */
-export interface SessionContext {
+interface SessionContext {
   db: Db;
   headers: Headers;
   userId: string;
 }
 
-export interface SignedIn {
+interface SignedIn {
   userId: string;
   memberships: Membership[];
   /** The workspace chosen by the client (`x-pylo-account`), checked to be one of the user's. */
@@ -36,15 +36,15 @@ export const withMemberships = os.$context<SessionContext>().middleware(async ({
 });
 
 /** The signed-in user as plain data, to hand to a reader thread. */
-export const who = (context: SignedIn) => ({ userId: context.userId, memberships: context.memberships });
+const who = (context: SignedIn) => ({ userId: context.userId, memberships: context.memberships });
 
-export interface ScopeInput {
+interface ScopeInput {
   scope?: "mein" | "team";
   teamAccountId?: string;
 }
 
 /** The account whose records a read covers, and the users whose relationships count there. */
-export interface ResolvedScope {
+interface ResolvedScope {
   accountId: string;
   kind: "mein" | "team";
   userIds: string[];
