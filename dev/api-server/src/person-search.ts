@@ -94,31 +94,50 @@ export function personSearchMatch(text: string): string | undefined {
   return `"${text.replace(/"/g, '""')}"`;
 }
 
-/**
- * Person ids whose indexed fields contain the @match text. Used as `n.person_id IN (…)` the query
- * starts from the matches; as `+n.person_id IN (…)` (no index for the term) it walks the rows in
- * the order asked for and tests each against the set of matches, built once.
- */
+/** Person ids whose indexed fields contain the @match text. */
 export const PEOPLE_MATCHING = `SELECT k.person_id FROM person_search s JOIN person_search_key k ON k.k = s.rowid
   WHERE person_search MATCH @match`;
 
 /**
- * A text matched by at least this share of all cards is common: walking a list in its sort order
- * and testing each row against the matches (a few hash probes each) fills a page soon, where
- * sorting every match first costs more than walking even the whole list.
+ * How a page of the list finds the rows of cards matching a text:
+ * - "matches": from the matches, sorted (a rare text: few to sort);
+ * - "walk": the rows in the page's order, each tested against the set of matching cards, built
+ *   once (a common text: the page fills after a few rows, or a walk of the whole list costs
+ *   less than sorting every match);
+ * - "walkByKey": as "walk", against the matches' index keys, a set built quicker, at the cost of
+ *   a key lookup per row (a text on most cards: few rows to walk).
  */
-const COMMON_SHARE = 1 / 20;
+export type MatchPlan = "matches" | "walk" | "walkByKey";
 
-/** Whether @match is common among the cards (see COMMON_SHARE); counts at most that many matches. */
-export function isCommonMatch(db: Db, match: string): boolean {
+export function matchCondition(plan: MatchPlan): string {
+  switch (plan) {
+    case "matches":
+      return `n.person_id IN (${PEOPLE_MATCHING})`;
+    case "walk":
+      // No index for the term: the rows come from the sort's index.
+      return `+n.person_id IN (${PEOPLE_MATCHING})`;
+    case "walkByKey":
+      return `(SELECT k FROM person_search_key WHERE person_id = n.person_id)
+        IN (SELECT rowid FROM person_search WHERE person_search MATCH @match)`;
+  }
+}
+
+/**
+ * The plan for a page of the cards matching @match. A text is common when it matches a twentieth
+ * of the cards; reading that many matches, the first by key, also shows how densely they lie among
+ * the keys, which stands for the share of all cards it matches.
+ */
+export function matchPlan(db: Db, match: string): MatchPlan {
   // Keys are never reused, so the largest is an upper bound of the cards there are.
   const { cards } = statement(db, "SELECT coalesce(max(k), 0) AS cards FROM person_search_key").get() as {
     cards: number;
   };
-  const enough = Math.max(1, Math.ceil(cards * COMMON_SHARE));
-  const { found } = statement(
+  const common = Math.max(1, Math.ceil(cards / 20));
+  const { found, last } = statement(
     db,
-    "SELECT count(*) AS found FROM (SELECT 1 FROM person_search WHERE person_search MATCH ? LIMIT ?)",
-  ).get(match, enough) as { found: number };
-  return found >= enough;
+    `SELECT count(*) AS found, max(rowid) AS last FROM
+       (SELECT rowid FROM person_search WHERE person_search MATCH ? ORDER BY rowid LIMIT ?)`,
+  ).get(match, common) as { found: number; last: number | null };
+  if (found < common) return "matches";
+  return found / last! >= 1 / 2 ? "walkByKey" : "walk";
 }

@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { withRowsHeld } from "../src/network-rows";
-import { isCommonMatch, PEOPLE_MATCHING, personSearchMatch } from "../src/person-search";
+import { matchPlan, PEOPLE_MATCHING, personSearchMatch, type MatchPlan } from "../src/person-search";
 import { likePattern, searchText } from "../src/procedures/like";
 import { DEMO_USERS } from "../src/seed";
 import {
@@ -91,8 +91,8 @@ describe("the people search over a small network", () => {
   });
   afterAll(() => server.stop());
 
-  // Each text found here is common among these few cards, so the list walks itself in its order;
-  // a text found nowhere takes the matches first.
+  // Among these few cards every text found is common, so the list walks itself in its order; a
+  // text found nowhere starts from the matches.
   async function found(search: string): Promise<string[]> {
     const res = await rpc(server, "people/list", { json: { search, sort: "name", limit: 100 } }, { token });
     expect(res.status, JSON.stringify(res.body)).toBe(200);
@@ -205,15 +205,15 @@ describe("the people search index", () => {
         if (page.length < limit) return all;
       }
     }
-    // [reason, text, whether it is common enough to walk the list]
-    const TEXTS: [string, string, boolean][] = [
-      ["in nearly every address", "example", true],
-      ["a common part of names", "mann", true],
-      ["a rare name", "schmidt", false],
-      ["a rare name with an umlaut", "müller", false],
+    // [reason, text, how a page finds its rows]
+    const TEXTS: [string, string, MatchPlan][] = [
+      ["in nearly every address", "example", "walkByKey"],
+      ["a common part of names", "mann", "walk"],
+      ["a rare name", "schmidt", "matches"],
+      ["a rare name with an umlaut", "müller", "matches"],
     ];
-    for (const [reason, text, common] of TEXTS) {
-      expect(isCommonMatch(server.db, personSearchMatch(text)!), reason).toBe(common);
+    for (const [reason, text, plan] of TEXTS) {
+      expect(matchPlan(server.db, personSearchMatch(text)!), reason).toBe(plan);
       const matches = new Set(indexed(server, text));
       for (const sort of ["interaction", "name", "strength", "interactions"]) {
         for (const scope of ["mein", "team"]) {

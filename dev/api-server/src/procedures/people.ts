@@ -5,7 +5,7 @@ import type { Db } from "../db";
 import { personalAccount, reachableListsNamed, teamOf, visiblePeople, type ReadScope, type Who } from "./access";
 import { linkInTeam } from "./links";
 import { likePattern, searchText } from "./like";
-import { isCommonMatch, PEOPLE_MATCHING, personSearchMatch } from "../person-search";
+import { matchCondition, matchPlan, personSearchMatch } from "../person-search";
 import { memberSql } from "./list-members";
 import { fieldCatalogue, Params, ruleSql, type RuleContext } from "./rules";
 import { suppressPeople } from "./trash";
@@ -89,10 +89,9 @@ function filterSql(
   const from = needsPerson ? "network_row n JOIN person p ON p.id = n.person_id" : "network_row n";
   if (match) {
     params.match = match;
-    // A page of a common text, from rows the sort's index holds alone: walk the list in its order
-    // (see PEOPLE_MATCHING). A count reads every match either way, quickest from the matches.
-    const walk = ordered && !needsPerson && isCommonMatch(db, match);
-    where.push(`${walk ? "+" : ""}n.person_id IN (${PEOPLE_MATCHING})`);
+    // A page from rows the sort's index holds alone may walk the list (see MatchPlan). A count
+    // reads every match either way, quickest from the matches.
+    where.push(matchCondition(ordered && !needsPerson ? matchPlan(db, match) : "matches"));
   }
   return { from, where: where.join(" AND ") };
 }
