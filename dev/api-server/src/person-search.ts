@@ -128,7 +128,7 @@ export function matchCondition(plan: MatchPlan): string {
  * the keys, which stands for the share of all cards it matches.
  */
 export function matchPlan(db: Db, match: string): MatchPlan {
-  // Keys are never reused, so the largest is an upper bound of the cards there are.
+  // Keys are distinct whole numbers from 1 up, so the largest is an upper bound of the cards.
   const { cards } = statement(db, "SELECT coalesce(max(k), 0) AS cards FROM person_search_key").get() as {
     cards: number;
   };
