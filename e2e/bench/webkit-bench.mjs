@@ -1,0 +1,131 @@
+// Measures the companies screen in WebKitGTK, the desktop program's engine: its MiniBrowser, driven
+// through WebKitWebDriver on a virtual display, loads the browser build against the local API server
+// with 5,000 companies, settles on the start page and opens the screen in the app; from the answer
+// of companies.list to 50 rows painted, with the page cross-fade and without it. Each run loads the
+// start page afresh. Prints the medians and 95th percentiles.
+//
+//   node e2e/bench/webkit-bench.mjs [--runs 10]
+
+import { spawn } from "node:child_process";
+import { CROSS_FADE, figureLine, freePort, option, startStack, stopGroup } from "./support.mjs";
+
+const RUNS = Number(option("--runs", "10"));
+const MINIBROWSER = process.env.PYLO_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser";
+
+/** A virtual display of its own; answers its name once the X server is ready for clients. */
+function startDisplay() {
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+    detached: true,
+  });
+  return new Promise((resolve, reject) => {
+    xvfb.once("exit", (code) => reject(new Error(`Xvfb ended (${code})`)));
+    xvfb.stdio[3].once("data", (chunk) => resolve({ xvfb, display: `:${String(chunk).trim()}` }));
+  });
+}
+
+/** A WebDriver session on MiniBrowser at 1440×900; `js` and `jsAsync` run scripts in its page. */
+async function startWebKit(display) {
+  const port = await freePort();
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+    env: { ...process.env, DISPLAY: display },
+    stdio: "ignore",
+    detached: true,
+  });
+  const base = `http://127.0.0.1:${port}`;
+  const send = async (method, path, body) => {
+    const response = await fetch(base + path, {
+      method,
+      headers: { "content-type": "application/json" },
+      body: body === undefined ? undefined : JSON.stringify(body),
+    });
+    const { value } = await response.json();
+    if (value?.error) throw new Error(`${path}: ${value.error}: ${value.message}`);
+    return value;
+  };
+  for (let tries = 0; ; tries++) {
+    try {
+      await fetch(`${base}/status`);
+      break;
+    } catch (error) {
+      if (tries > 50) throw error;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+  const browserOptions = { binary: MINIBROWSER, args: ["--automation"] };
+  const { sessionId } = await send("POST", "/session", {
+    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": browserOptions } },
+  });
+  const at = `/session/${sessionId}`;
+  await send("POST", `${at}/window/rect`, { width: 1440, height: 900 });
+  return {
+    go: (url) => send("POST", `${at}/url`, { url }),
+    js: (script, ...args) => send("POST", `${at}/execute/sync`, { script, args }),
+    jsAsync: (script, ...args) => send("POST", `${at}/execute/async`, { script, args }),
+    close: async () => {
+      await send("DELETE", at).catch(() => {});
+      stopGroup(driver);
+    },
+  };
+}
+
+// In the page, once it has loaded: waits for the start page's heading and a quiet while.
+const SETTLE = `const done = arguments[arguments.length - 1];
+  const wait = () => (document.querySelector("main h1") ? setTimeout(done, 2000) : setTimeout(wait, 100));
+  wait();`;
+
+// In the page: opens the companies screen inside the app and answers the time from the last
+// companies.list answer to the paint of the first frame with 50 rows (rAF, then a posted task).
+const OPEN_COMPANIES = `const [crossFade, done] = arguments;
+  if (!crossFade) delete Document.prototype.startViewTransition;
+  const paint = () => new Promise((resolve) => requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => resolve(performance.now());
+    channel.port2.postMessage(null);
+  }));
+  const observer = new MutationObserver(() => {
+    if (document.querySelectorAll("tbody tr").length < 50) return;
+    observer.disconnect();
+    paint().then((painted) => {
+      const answered = performance.getEntriesByType("resource")
+        .filter((e) => e.name.includes("/rpc/companies/list") && e.responseEnd > 0 && e.responseEnd <= painted)
+        .map((e) => e.responseEnd).at(-1);
+      done(painted - answered);
+    });
+  });
+  observer.observe(document.documentElement, { childList: true, subtree: true });
+  const link = document.querySelector('a[href="/companies"]');
+  if (link) link.click();
+  else {
+    const index = (history.state?.__TSR_index ?? 0) + 1;
+    history.pushState({ ...history.state, __TSR_index: index }, "", "/companies");
+  }`;
+
+async function main() {
+  const stack = await startStack({ seed: { PYLO_SEED_COMPANIES: "5000" } });
+  let display;
+  let webkit;
+  try {
+    display = await startDisplay();
+    webkit = await startWebKit(display.display);
+    await webkit.go(`${stack.webUrl}/login`);
+    await webkit.js("localStorage.setItem('pylo.session-token', arguments[0]);", stack.token);
+    const figures = CROSS_FADE.map(() => []);
+    for (let r = 0; r < RUNS; r++) {
+      for (const [i, { crossFade }] of CROSS_FADE.entries()) {
+        await webkit.go(`${stack.webUrl}/heute`);
+        await webkit.jsAsync(SETTLE);
+        figures[i].push(await webkit.jsAsync(OPEN_COMPANIES, crossFade));
+      }
+    }
+    console.log(`companies screen in WebKitGTK (MiniBrowser), 5,000 companies, ${RUNS} runs`);
+    for (const [i, { label }] of CROSS_FADE.entries())
+      console.log(figureLine(`companies.list answer -> 50 rows painted${label}`, figures[i], "≤ 50 ms"));
+  } finally {
+    await webkit?.close();
+    if (display) stopGroup(display.xvfb);
+    await stack.close();
+  }
+}
+
+await main();
