@@ -94,4 +94,30 @@ void DemoAccount::open_signed_in(const Session& s, const std::string& path) cons
   s.post("/url", {{"url", "pylo-app://localhost" + path}});
 }
 
+void sign_up_in_page(const Session& s, int api_port, const std::string& name) {
+  wait_until(s, "return document.readyState === 'complete' && location.pathname === '/login'", "the sign-in page");
+  const Json token = s.execute_async(fmt::format(R"js(
+      const [name, done] = arguments;
+      const email = `${{name.split(' ')[0].toLowerCase()}}-${{Date.now()}}@test.example`;
+      fetch('http://localhost:{}/api/auth/sign-up/email', {{
+        method: 'POST', headers: {{'content-type': 'application/json'}},
+        body: JSON.stringify({{name, email, password: 'richtig-geheim-1'}}),
+      }}).then((r) => done(r.headers.get('set-auth-token')), (e) => done(String(e)));
+    )js",
+                                                 api_port),
+                                     Json::array({name}));
+  if (!token.is_string()) throw std::runtime_error("signing up " + name + ": " + token.dump());
+  s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({token}));
+}
+
+void reload_signed_in(const Session& s, const std::string& path) {
+  s.post("/url", {{"url", "pylo-app://localhost/index.html"}});
+  wait_until(s,
+             "return document.readyState === 'complete' && location.pathname !== '/login' && "
+             "!!document.querySelector('main')",
+             "the signed-in start page");
+  s.execute("history.pushState({}, '', arguments[0]); dispatchEvent(new PopStateEvent('popstate'));",
+            Json::array({path}));
+}
+
 }  // namespace pylo::e2e

@@ -24,4 +24,11 @@ class DemoAccount {
   std::string token_;
 };
 
+// Signs a new user named `name` up from the program's sign-in page at the API server on
+// `api_port`, as the sign-up page would (a fresh address each time), and keeps the session in the page.
+void sign_up_in_page(const Session& s, int api_port, const std::string& name);
+
+// Loads the client afresh in the program, waits for a signed-in page and goes to `path` in the app.
+void reload_signed_in(const Session& s, const std::string& path);
+
 }  // namespace pylo::e2e

@@ -20,6 +20,7 @@
 
 #include "../integration/linkedin_site_process.hpp"
 #include "api_server.hpp"
+#include "demo_account.hpp"
 #include "support.hpp"
 #include "webdriver.hpp"
 
@@ -118,30 +119,15 @@ class LinkedinRoadTest : public ::testing::Test {
     home_.reset();
   }
 
-  // Signs a new user up from the page, as the sign-up page would, and opens the connected-accounts page.
+  // Signs a new user up from the page and opens the connected-accounts page.
   static void open_connected_accounts(const Session& s) {
-    wait_until(s, "return document.readyState === 'complete' && location.pathname === '/login'", "the sign-in page");
-    auto token = s.execute_async(fmt::format(R"js(
-      const done = arguments[0];
-      fetch('http://localhost:{}/api/auth/sign-up/email', {{
-        method: 'POST', headers: {{'content-type': 'application/json'}},
-        body: JSON.stringify({{name: 'Tess Tester', email: `tess-${{Date.now()}}@test.example`, password: 'richtig-geheim-1'}}),
-      }}).then((r) => done(r.headers.get('set-auth-token')), (e) => done(String(e)));
-    )js",
-                                             kRoadApiPort));
-    ASSERT_TRUE(token.is_string()) << token;
-    s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({token}));
+    sign_up_in_page(s, kRoadApiPort, "Tess Tester");
     reopen_connected_accounts(s);
   }
 
   // Loads the client afresh (signed in) and goes to the connected-accounts page.
   static void reopen_connected_accounts(const Session& s) {
-    s.post("/url", {{"url", "pylo-app://localhost/index.html"}});
-    wait_until(s,
-               "return document.readyState === 'complete' && location.pathname !== '/login' && "
-               "!!document.querySelector('main')",
-               "the signed-in start page");
-    s.execute("history.pushState({}, '', '/settings/konten'); dispatchEvent(new PopStateEvent('popstate'));");
+    reload_signed_in(s, "/settings/konten");
     wait_for(s, kPanelText, "the LinkedIn panel");
   }
 

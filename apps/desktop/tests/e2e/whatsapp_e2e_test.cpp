@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "api_server.hpp"
+#include "demo_account.hpp"
 #include "support.hpp"
 #include "webdriver.hpp"
 
@@ -54,25 +55,10 @@ class WhatsAppAgentTest : public ::testing::Test {
     home_.reset();
   }
 
-  // Signs a new user up from the page, as the sign-up page would, and opens the connected-accounts page.
+  // Signs a new user up from the page and opens the connected-accounts page.
   static void open_connected_accounts(const Session& s) {
-    wait_until(s, "return document.readyState === 'complete' && location.pathname === '/login'", "the sign-in page");
-    auto token = s.execute_async(fmt::format(R"js(
-      const done = arguments[0];
-      fetch('http://localhost:{}/api/auth/sign-up/email', {{
-        method: 'POST', headers: {{'content-type': 'application/json'}},
-        body: JSON.stringify({{name: 'Wanda Agent', email: `wanda-${{Date.now()}}@test.example`, password: 'richtig-geheim-1'}}),
-      }}).then((r) => done(r.headers.get('set-auth-token')), (e) => done(String(e)));
-    )js",
-                                             kApiPort));
-    ASSERT_TRUE(token.is_string()) << token;
-    s.execute("localStorage.setItem('pylo.session-token', arguments[0]);", Json::array({token}));
-    s.post("/url", {{"url", "pylo-app://localhost/index.html"}});
-    wait_until(s,
-               "return document.readyState === 'complete' && location.pathname !== '/login' && "
-               "!!document.querySelector('main')",
-               "the signed-in start page");
-    s.execute("history.pushState({}, '', '/settings/konten'); dispatchEvent(new PopStateEvent('popstate'));");
+    sign_up_in_page(s, kApiPort, "Wanda Agent");
+    reload_signed_in(s, "/settings/konten");
     wait_until(s, kPanelText, "the WhatsApp panel");
   }
 
