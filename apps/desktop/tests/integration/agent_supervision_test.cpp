@@ -347,6 +347,13 @@ TEST_F(AgentSupervision, SettingsThatWouldBreakTheFileAreRefusedBeforeAnythingSt
   EXPECT_EQ(parse_agent_env(read_file(agent_dir_ / "agent.env")).api_url, "http://a");
 }
 
+// A process started to run the agent shows its parent's command line until it has exec'd node;
+// only then is it an agent to find.
+bool runs_agent(pid_t pid) {
+  auto args = toolkit::process_command_line(pid);
+  return args.has_value() && is_agent_command_line(*args);
+}
+
 TEST_F(AgentSupervision, StaleAgentsAreStoppedButUnrelatedProcessesAreNot) {
   const fs::path stale_script = root_ / "old" / "pylo-sync.mjs";
   const fs::path other_script = root_ / "old" / "server.mjs";
@@ -360,8 +367,7 @@ TEST_F(AgentSupervision, StaleAgentsAreStoppedButUnrelatedProcessesAreNot) {
   {
     SCOPED_TRACE("agent recorded in agent.pid");
     OtherProcess stale(*node, {stale_script.string()});
-    ASSERT_TRUE(eventually(
-        [&] { return !toolkit::process_command_line(stale.pid()).value_or(std::vector<std::string>{}).empty(); }));
+    ASSERT_TRUE(eventually([&] { return runs_agent(stale.pid()); }));
     std::ofstream(agent_dir_ / "agent.pid") << stale.pid();
     ASSERT_TRUE(stop_whatsapp_agent(*app_));
     EXPECT_TRUE(stale.ends_within(1s));
@@ -383,9 +389,12 @@ TEST_F(AgentSupervision, StaleAgentsAreStoppedButUnrelatedProcessesAreNot) {
     ASSERT_TRUE(leader.ends_within(5s));
     ASSERT_TRUE(eventually([&] { return parse_agent_pid(read_file(started)).has_value(); }));
     const pid_t agent = *parse_agent_pid(read_file(started));
+    ASSERT_TRUE(eventually([&] { return runs_agent(agent); }));
     std::ofstream(agent_dir_ / "agent.pid") << leader.pid();
     ASSERT_TRUE(stop_whatsapp_agent(*app_));
     EXPECT_TRUE(eventually([&] { return process_ended(agent); }, 1s));
+    // Left running, it would hold the test's output open and keep the test runner waiting.
+    if (!process_ended(agent)) ::kill(agent, SIGKILL);
   }
   {
     SCOPED_TRACE("unrelated process left in the group of a recorded process that has ended");
