@@ -1,12 +1,14 @@
-// Measures the companies screen in WebKitGTK, the desktop program's engine: its MiniBrowser, driven
-// through WebKitWebDriver on a virtual display, loads the browser build against the local API server
-// with 5,000 companies, settles on the start page and opens the screen in the app; from the answer
-// of companies.list to 50 rows painted, with the page cross-fade and without it. Each run loads the
+// Measures screens in WebKitGTK, the desktop program's engine: its MiniBrowser, driven through
+// WebKitWebDriver on a virtual display, loads the browser build against the local API server with
+// 5,000 companies and the person of the person bench, settles on the start page and opens the
+// screen in the app: from the answer of companies.list to 50 rows painted, and from the answer of
+// people.get to the profile painted, with the page cross-fade and without it. Each run loads the
 // start page afresh. Prints the medians and 95th percentiles.
 //
 //   node e2e/bench/webkit-bench.mjs [--runs 10]
 
 import { spawn } from "node:child_process";
+import { busyPerson, NAME } from "./busy-person.mjs";
 import { CROSS_FADE, figureLine, freePort, option, startStack, stopGroup } from "./support.mjs";
 
 const RUNS = Number(option("--runs", "10"));
@@ -74,53 +76,74 @@ const SETTLE = `const done = arguments[arguments.length - 1];
   const wait = () => (document.querySelector("main h1") ? setTimeout(done, 2000) : setTimeout(wait, 100));
   wait();`;
 
-// In the page: opens the companies screen inside the app and answers the time from the last
-// companies.list answer to the paint of the first frame with 50 rows (rAF, then a posted task).
-const OPEN_COMPANIES = `const [crossFade, done] = arguments;
+// In the page: opens `path` inside the app (a link to it, else a history push the router sees) and
+// answers the time from the last answer of `procedure` to the paint of the first frame in which
+// the expression `shown` (script text) holds (rAF, then a posted task).
+const openScreen = (shown) => `const [crossFade, path, procedure, done] = arguments;
   if (!crossFade) delete Document.prototype.startViewTransition;
   const paint = () => new Promise((resolve) => requestAnimationFrame(() => {
     const channel = new MessageChannel();
     channel.port1.onmessage = () => resolve(performance.now());
     channel.port2.postMessage(null);
   }));
+  const shows = () => ${shown};
   const observer = new MutationObserver(() => {
-    if (document.querySelectorAll("tbody tr").length < 50) return;
+    if (!shows()) return;
     observer.disconnect();
     paint().then((painted) => {
       const answered = performance.getEntriesByType("resource")
-        .filter((e) => e.name.includes("/rpc/companies/list") && e.responseEnd > 0 && e.responseEnd <= painted)
+        .filter((e) => e.name.includes("/rpc/" + procedure) && e.responseEnd > 0 && e.responseEnd <= painted)
         .map((e) => e.responseEnd).at(-1);
       done(painted - answered);
     });
   });
-  observer.observe(document.documentElement, { childList: true, subtree: true });
-  const link = document.querySelector('a[href="/companies"]');
+  observer.observe(document.documentElement, { childList: true, subtree: true, characterData: true });
+  const link = document.querySelector(\`a[href="\${path}"]\`);
   if (link) link.click();
   else {
     const index = (history.state?.__TSR_index ?? 0) + 1;
-    history.pushState({ ...history.state, __TSR_index: index }, "", "/companies");
+    history.pushState({ ...history.state, __TSR_index: index }, "", path);
   }`;
+
+/** Each run loads the start page afresh, settles and opens the screen; answers the figures per cross-fade mode. */
+async function measure(webkit, webUrl, screen) {
+  const figures = CROSS_FADE.map(() => []);
+  for (let r = 0; r < RUNS; r++) {
+    for (const [i, { crossFade }] of CROSS_FADE.entries()) {
+      await webkit.go(`${webUrl}/heute`);
+      await webkit.jsAsync(SETTLE);
+      figures[i].push(await webkit.jsAsync(openScreen(screen.shown), crossFade, screen.path, screen.procedure));
+    }
+  }
+  return figures;
+}
 
 async function main() {
   const stack = await startStack({ seed: { PYLO_SEED_COMPANIES: "5000" } });
   let display;
   let webkit;
   try {
+    const person = await busyPerson(stack);
     display = await startDisplay();
     webkit = await startWebKit(display.display);
     await webkit.go(`${stack.webUrl}/login`);
     await webkit.js("localStorage.setItem('pylo.session-token', arguments[0]);", stack.token);
-    const figures = CROSS_FADE.map(() => []);
-    for (let r = 0; r < RUNS; r++) {
-      for (const [i, { crossFade }] of CROSS_FADE.entries()) {
-        await webkit.go(`${stack.webUrl}/heute`);
-        await webkit.jsAsync(SETTLE);
-        figures[i].push(await webkit.jsAsync(OPEN_COMPANIES, crossFade));
-      }
+    const companies = await measure(webkit, stack.webUrl, {
+      path: "/companies",
+      procedure: "companies/list",
+      shown: `document.querySelectorAll("tbody tr").length >= 50`,
+    });
+    const profile = await measure(webkit, stack.webUrl, {
+      path: `/personen/${person.id}`,
+      procedure: "people/get",
+      shown: `document.querySelector("h1")?.textContent === ${JSON.stringify(NAME)} &&
+        !!document.querySelector('[role="tabpanel"] *')`,
+    });
+    console.log(`WebKitGTK (MiniBrowser), 5,000 companies; a person of 2,000 interactions; ${RUNS} runs`);
+    for (const [i, { label }] of CROSS_FADE.entries()) {
+      console.log(figureLine(`companies.list answer -> 50 rows painted${label}`, companies[i], "≤ 50 ms"));
+      console.log(figureLine(`people.get answer -> profile painted${label}`, profile[i], "≤ 100 ms"));
     }
-    console.log(`companies screen in WebKitGTK (MiniBrowser), 5,000 companies, ${RUNS} runs`);
-    for (const [i, { label }] of CROSS_FADE.entries())
-      console.log(figureLine(`companies.list answer -> 50 rows painted${label}`, figures[i], "≤ 50 ms"));
   } finally {
     await webkit?.close();
     if (display) stopGroup(display.xvfb);
