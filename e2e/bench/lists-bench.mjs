@@ -6,6 +6,7 @@
 //
 //   node e2e/bench/lists-bench.mjs [--runs 10] [--pages 5]
 
+import { smartList } from "./smart-list.mjs";
 import { CROSS_FADE, figureLine, option, pageThrough, rowsAfterGoing, startStack } from "./support.mjs";
 
 const RUNS = Number(option("--runs", "10"));
@@ -15,28 +16,7 @@ const PEOPLE = 20_000;
 async function main() {
   const stack = await startStack({ seed: { PYLO_SEED_PEOPLE: String(PEOPLE) } });
   try {
-    const { id } = await stack.call("lists/create", {
-      name: "Enge Kontakte",
-      subjectType: "person",
-      rule: { op: "and", children: [{ field: "score", op: "gte", value: 50 }] },
-    });
-    // The view the app creates when the user starts with a table.
-    await stack.call("views/create", {
-      listId: id,
-      name: "Tabelle",
-      defaultLayout: "table",
-      layoutConfig: {
-        table: { columns: ["name", "company", "stage", "last_contact"], groupBy: null },
-        board: {
-          title: "name",
-          subtitle: "company",
-          badges: ["tag"],
-          footer: "last_contact",
-          groupBy: "stage",
-          sumField: null,
-        },
-      },
-    });
+    const id = await smartList(stack);
     const { size } = await stack.call("lists/get", { id, limit: 50, offset: 0 });
     const figures = CROSS_FADE.map(() => ({ first: [], next: { fromAnswer: [], fromClick: [] } }));
     for (let r = 0; r < RUNS; r++) {

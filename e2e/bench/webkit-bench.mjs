@@ -1,14 +1,16 @@
 // Measures screens in WebKitGTK, the desktop program's engine: its MiniBrowser, driven through
 // WebKitWebDriver on a virtual display, loads the browser build against the local API server with
-// 5,000 companies and the person of the person bench, settles on the start page and opens the
-// screen in the app: from the answer of companies.list to 50 rows painted, and from the answer of
-// people.get to the profile painted, with the page cross-fade and without it. Each run loads the
-// start page afresh. Prints the medians and 95th percentiles.
+// 5,000 companies, 20,000 people and the person and list of the person and list benches, settles on
+// the start page and opens the screen in the app: from the answer of companies.list to 50 rows
+// painted, of people.get to the profile painted and of lists.get to 50 members painted, with the
+// page cross-fade and without it. Each run loads the start page afresh. Prints the medians and
+// 95th percentiles.
 //
 //   node e2e/bench/webkit-bench.mjs [--runs 10]
 
 import { spawn } from "node:child_process";
 import { busyPerson, NAME } from "./busy-person.mjs";
+import { smartList } from "./smart-list.mjs";
 import { CROSS_FADE, figureLine, freePort, option, startStack, stopGroup } from "./support.mjs";
 
 const RUNS = Number(option("--runs", "10"));
@@ -119,11 +121,12 @@ async function measure(webkit, webUrl, screen) {
 }
 
 async function main() {
-  const stack = await startStack({ seed: { PYLO_SEED_COMPANIES: "5000" } });
+  const stack = await startStack({ seed: { PYLO_SEED_COMPANIES: "5000", PYLO_SEED_PEOPLE: "20000" } });
   let display;
   let webkit;
   try {
     const person = await busyPerson(stack);
+    const listId = await smartList(stack);
     display = await startDisplay();
     webkit = await startWebKit(display.display);
     await webkit.go(`${stack.webUrl}/login`);
@@ -139,10 +142,18 @@ async function main() {
       shown: `document.querySelector("h1")?.textContent === ${JSON.stringify(NAME)} &&
         !!document.querySelector('[role="tabpanel"] *')`,
     });
-    console.log(`WebKitGTK (MiniBrowser), 5,000 companies; a person of 2,000 interactions; ${RUNS} runs`);
+    const members = await measure(webkit, stack.webUrl, {
+      path: `/listen/${listId}`,
+      procedure: "lists/get",
+      shown: `document.querySelectorAll("tbody tr").length >= 50`,
+    });
+    console.log(
+      `WebKitGTK (MiniBrowser): 5,000 companies, a person of 2,000 interactions, a Smart List of 20,000 people; ${RUNS} runs`,
+    );
     for (const [i, { label }] of CROSS_FADE.entries()) {
       console.log(figureLine(`companies.list answer -> 50 rows painted${label}`, companies[i], "≤ 50 ms"));
       console.log(figureLine(`people.get answer -> profile painted${label}`, profile[i], "≤ 100 ms"));
+      console.log(figureLine(`lists.get answer -> 50 members painted${label}`, members[i], "≤ 50 ms"));
     }
   } finally {
     await webkit?.close();
