@@ -2,8 +2,11 @@
 // A demo user of the local API server, signed in as the web client signs in, and its procedure
 // calls, to set up what a test then looks at in the program.
 #include <filesystem>
+#include <map>
 #include <string>
 
+#include "api_server.hpp"
+#include "support.hpp"
 #include "webdriver.hpp"
 
 namespace pylo::e2e {
@@ -22,6 +25,20 @@ class DemoAccount {
  private:
   std::string api_;
   std::string token_;
+};
+
+// What a suite of tests in the program as the demo user keeps: a scratch home named `name`, the API
+// server on `api_port` in it (with `settings`), the demo user Anna signed in there and the WebDriver
+// server; torn down in the reverse order.
+struct DemoSuite {
+  DemoSuite(const std::string& name, int api_port, const std::map<std::string, std::string>& settings = {})
+      : home(name),
+        api(api_port, home.root() / "api", settings),
+        anna(api.url(), home.root() / "api", "anna.becker@nordlicht.example") {}
+  ScratchHome home;
+  ApiServer api;
+  DemoAccount anna;
+  WebDriverServer webdriver;
 };
 
 // Signs a new user named `name` up from the program's sign-in page at the API server on

@@ -31,37 +31,30 @@ constexpr const char* kDropArea = "input[type=file][aria-label='CSV-Datei wähle
 class ListPageTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<ScratchHome>("pylo-list-page-e2e");
-    home_->make_home_with_downloads();
-    api_ = std::make_unique<ApiServer>(kApiPort, home_->root() / "api");
-    anna_ = std::make_unique<DemoAccount>(api_->url(), home_->root() / "api", "anna.becker@nordlicht.example");
-    const auto lists = anna_->call("lists/list", {{"filter", "all"}});
+    suite_ = std::make_unique<DemoSuite>("pylo-list-page-e2e", kApiPort);
+    suite_->home.make_home_with_downloads();
+    const auto lists = suite_->anna.call("lists/list", {{"filter", "all"}});
     for (const auto& list : lists)
       if (list["name"] == kSeedRound) list_id_ = list["id"].get<std::string>();
     ASSERT_FALSE(list_id_.empty()) << "the demo data has no list " << kSeedRound;
-    anna_->call("views/create", {{"listId", list_id_},
-                                 {"name", "Pipeline"},
-                                 {"defaultLayout", "board"},
-                                 {"layoutConfig",
-                                  {{"table", {{"columns", {"name", "company"}}, {"groupBy", nullptr}}},
-                                   {"board", {{"title", "name"}, {"groupBy", "stage"}, {"sumField", nullptr}}}}}});
+    suite_->anna.call("views/create",
+                      {{"listId", list_id_},
+                       {"name", "Pipeline"},
+                       {"defaultLayout", "board"},
+                       {"layoutConfig",
+                        {{"table", {{"columns", {"name", "company"}}, {"groupBy", nullptr}}},
+                         {"board", {{"title", "name"}, {"groupBy", "stage"}, {"sumField", nullptr}}}}}});
     // A member whose name a spreadsheet would run as a formula.
-    anna_->call("lists/quickAdd", {{"listId", list_id_}, {"name", "=HYPERLINK(1)"}});
-    server_ = std::make_unique<WebDriverServer>();
+    suite_->anna.call("lists/quickAdd", {{"listId", list_id_}, {"name", "=HYPERLINK(1)"}});
   }
-  static void TearDownTestSuite() {
-    server_.reset();
-    anna_.reset();
-    api_.reset();
-    home_.reset();
-  }
+  static void TearDownTestSuite() { suite_.reset(); }
 
   // The program signed in as Anna, on the seed round's board at 1440×900.
   void SetUp() override {
-    session_ = std::make_unique<Session>(*server_, PYLO_DESKTOP_E2E);
+    session_ = std::make_unique<Session>(suite_->webdriver, PYLO_DESKTOP_E2E);
     const Session& s = *session_;
     s.post("/window/rect", {{"width", 1440}, {"height", 900}});
-    anna_->open_signed_in(s, "/listen/" + list_id_);
+    suite_->anna.open_signed_in(s, "/listen/" + list_id_);
     wait_until(s, "return document.querySelectorAll('section[data-group] [data-card]').length > 0;", "the board");
   }
   void TearDown() override { session_.reset(); }
@@ -83,10 +76,7 @@ class ListPageTest : public ::testing::Test {
     session_->screenshot((artifacts / name).string());
   }
 
-  static inline std::unique_ptr<ScratchHome> home_;
-  static inline std::unique_ptr<ApiServer> api_;
-  static inline std::unique_ptr<DemoAccount> anna_;
-  static inline std::unique_ptr<WebDriverServer> server_;
+  static inline std::unique_ptr<DemoSuite> suite_;
   static inline std::string list_id_;
   std::unique_ptr<Session> session_;
 };
@@ -94,7 +84,7 @@ class ListPageTest : public ::testing::Test {
 TEST_F(ListPageTest, ExportLandsInTheDownloadFolderAndASecondExportGetsANameOfItsOwn) {
   const Session& s = *session_;
   PagePointer pointer(s);
-  const fs::path downloads = home_->root() / "Downloads";
+  const fs::path downloads = suite_->home.root() / "Downloads";
   const std::regex exported(R"(^Investoren-Seed-Runde-\d{4}-\d{2}-\d{2}( \(2\))?\.csv$)");
   auto saved = [&] {
     std::vector<fs::path> files;
@@ -137,7 +127,7 @@ TEST_F(ListPageTest, ExportLandsInTheDownloadFolderAndASecondExportGetsANameOfIt
 
 TEST_F(ListPageTest, ACardDraggedOntoAnotherColumnMovesIntoThatStage) {
   const Session& s = *session_;
-  const auto stages = anna_->call("lists/stages", {{"listId", list_id_}});
+  const auto stages = suite_->anna.call("lists/stages", {{"listId", list_id_}});
   std::string from_stage;
   std::string to_stage;
   for (const auto& stage : stages["stages"]) {
@@ -158,7 +148,7 @@ TEST_F(ListPageTest, ACardDraggedOntoAnotherColumnMovesIntoThatStage) {
   wait_until(s, fmt::format("return !!document.querySelector('section[data-group=\"{}\"] {}');", to_stage, card_css),
              "the card in its new column");
   auto stage_of_card = [&] {
-    const auto now = anna_->call("lists/stages", {{"listId", list_id_}});
+    const auto now = suite_->anna.call("lists/stages", {{"listId", list_id_}});
     for (const auto& a : now["assignments"])
       if (a["subjectId"] == card) return a["stageId"].get<std::string>();
     return std::string();
@@ -169,7 +159,7 @@ TEST_F(ListPageTest, ACardDraggedOntoAnotherColumnMovesIntoThatStage) {
 
 TEST_F(ListPageTest, ACsvFileDroppedFromAnotherProgramOpensTheMappingGrid) {
   const Session& s = *session_;
-  const fs::path csv = home_->root() / "Investoren.csv";
+  const fs::path csv = suite_->home.root() / "Investoren.csv";
   std::ofstream(csv, std::ios::binary) << "\xEF\xBB\xBFName;E-Mail;Ticket\r\nAda Nord;ada@nord.example;2,5\r\n"
                                           "Bo Süd;;\r\n";
   PagePointer pointer(s);

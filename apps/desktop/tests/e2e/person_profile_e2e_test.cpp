@@ -21,7 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kAnna = "anna.becker@nordlicht.example";
 constexpr const char* kPerson = "Greta Sommerfeld";
 
 // The enabled button in `scope` (a selector) whose text is `label`, as a script expression.
@@ -47,27 +46,19 @@ std::string wait_for_toast(const Session& s, const std::string& text) {
 class PersonProfileTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<ScratchHome>("pylo-person-e2e");
-    api_ = std::make_unique<ApiServer>(kApiPort, home_->root() / "api");
-    anna_ = std::make_unique<DemoAccount>(api_->url(), home_->root() / "api", kAnna);
-    const auto found = anna_->call("people/list", {{"search", kPerson}, {"networkChannel", "all"}});
+    suite_ = std::make_unique<DemoSuite>("pylo-person-e2e", kApiPort);
+    const auto found = suite_->anna.call("people/list", {{"search", kPerson}, {"networkChannel", "all"}});
     for (const auto& p : found)
       if (p["displayName"] == kPerson) person_id_ = p["id"].get<std::string>();
     ASSERT_FALSE(person_id_.empty()) << found.dump();
-    server_ = std::make_unique<WebDriverServer>();
   }
-  static void TearDownTestSuite() {
-    server_.reset();
-    anna_.reset();
-    api_.reset();
-    home_.reset();
-  }
+  static void TearDownTestSuite() { suite_.reset(); }
 
   // A fresh program, signed in as the demo user, on the demo person's profile.
   void SetUp() override {
-    session_ = std::make_unique<Session>(*server_, PYLO_DESKTOP_E2E);
+    session_ = std::make_unique<Session>(suite_->webdriver, PYLO_DESKTOP_E2E);
     const Session& s = *session_;
-    anna_->open_signed_in(s, "/personen/" + person_id_);
+    suite_->anna.open_signed_in(s, "/personen/" + person_id_);
     wait_until(s,
                fmt::format("const h = document.querySelector('main h1'); return !!h && h.textContent === {};",
                            Json(kPerson).dump()),
@@ -75,7 +66,7 @@ class PersonProfileTest : public ::testing::Test {
   }
   void TearDown() override {
     if (HasFailure()) {
-      const auto shot = home_->root().parent_path() /
+      const auto shot = suite_->home.root().parent_path() /
                         fmt::format("{}.png", ::testing::UnitTest::GetInstance()->current_test_info()->name());
       session_->screenshot(shot.string());
       ADD_FAILURE() << "the window at the failure: " << shot << "; toasts: " << session_->execute(kToasts).dump();
@@ -83,13 +74,10 @@ class PersonProfileTest : public ::testing::Test {
     session_.reset();
   }
 
-  static Json profile() { return anna_->call("people/get", {{"id", person_id_}}); }
+  static Json profile() { return suite_->anna.call("people/get", {{"id", person_id_}}); }
 
-  static inline std::unique_ptr<ScratchHome> home_;
-  static inline std::unique_ptr<ApiServer> api_;
-  static inline std::unique_ptr<DemoAccount> anna_;
+  static inline std::unique_ptr<DemoSuite> suite_;
   static inline std::string person_id_;
-  static inline std::unique_ptr<WebDriverServer> server_;
   std::unique_ptr<Session> session_;
 };
 
@@ -132,7 +120,7 @@ TEST_F(PersonProfileTest, AChatExportChosenInTheProgramLandsInTheConversation) {
   // The demo data's own interactions come and go meanwhile; the messages are told by their texts.
   auto texts = [&] {
     std::set<Json> out;
-    for (const auto& row : anna_->call("people/conversation", {{"personId", person_id_}, {"limit", 500}})["rows"])
+    for (const auto& row : suite_->anna.call("people/conversation", {{"personId", person_id_}, {"limit", 500}})["rows"])
       if (!row["text"].is_null()) out.insert(row["text"]);
     return out;
   };
@@ -161,7 +149,7 @@ TEST_F(PersonProfileTest, AChatExportChosenInTheProgramLandsInTheConversation) {
 
   wait_for_toast(s, "3 Nachrichten importiert");
   wait_until(s, "return !document.querySelector('[role=dialog]');", "the dialog to close");
-  auto conversation = anna_->call("people/conversation", {{"personId", person_id_}, {"limit", 500}});
+  auto conversation = suite_->anna.call("people/conversation", {{"personId", person_id_}, {"limit", 500}});
   Json imported = Json::array();
   for (const auto& row : conversation["rows"])
     if (!row["text"].is_null() && !earlier.contains(row["text"]))

@@ -39,29 +39,18 @@ std::string run_and_read(const std::string& command, const std::string& what) {
 class TeamInvitationTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    home_ = std::make_unique<ScratchHome>("pylo-team-invitation-e2e");
-    api_ = std::make_unique<ApiServer>(
-        kApiPort, home_->root() / "api",
+    suite_ = std::make_unique<DemoSuite>(
+        "pylo-team-invitation-e2e", kApiPort,
         std::map<std::string, std::string>{{"PYLO_API_EXTRA_ORIGINS", fmt::format("http://localhost:{}", kWebPort)}});
-    anna_ = std::make_unique<DemoAccount>(api_->url(), home_->root() / "api", "anna.becker@nordlicht.example");
-    server_ = std::make_unique<WebDriverServer>();
   }
-  static void TearDownTestSuite() {
-    server_.reset();
-    anna_.reset();
-    api_.reset();
-    home_.reset();
-  }
+  static void TearDownTestSuite() { suite_.reset(); }
 
-  static inline std::unique_ptr<ScratchHome> home_;
-  static inline std::unique_ptr<ApiServer> api_;
-  static inline std::unique_ptr<DemoAccount> anna_;
-  static inline std::unique_ptr<WebDriverServer> server_;
+  static inline std::unique_ptr<DemoSuite> suite_;
 };
 
 TEST_F(TeamInvitationTest, AColleagueJoinsInTheBrowserByALinkMadeInTheProgram) {
-  Session s(*server_, PYLO_DESKTOP_E2E);
-  anna_->open_signed_in(s, "/settings/team");
+  Session s(suite_->webdriver, PYLO_DESKTOP_E2E);
+  suite_->anna.open_signed_in(s, "/settings/team");
   wait_until(s,
              "const b = [...document.querySelectorAll('main button')].find((b) => b.textContent === "
              "'Einladungslink erstellen' && !b.disabled); if (!b) return false; b.click(); return true;",
@@ -83,14 +72,14 @@ TEST_F(TeamInvitationTest, AColleagueJoinsInTheBrowserByALinkMadeInTheProgram) {
   // The colleague: a new user in Chromium, on the browser build the link leads to.
   const auto answer = Json::parse(run_and_read(
       fmt::format("cd '{}' && pnpm --silent --filter e2e exec tsx desktop/join-invitation.ts '{}' {} '{}' '{}' '{}'",
-                  PYLO_REPO_ROOT, PYLO_E2E_BROWSER_WEB_DIST, kWebPort, api_->url(), link,
+                  PYLO_REPO_ROOT, PYLO_E2E_BROWSER_WEB_DIST, kWebPort, suite_->api.url(), link,
                   (artifacts / "browser-team-joined.png").string()),
       "the colleague's browser"));
   EXPECT_EQ(answer["said"], "Du bist jetzt Mitglied von Nordlicht Partner.") << answer.dump();
   EXPECT_EQ(answer["errors"], Json::array()) << answer.dump();
 
   Json names = Json::array();
-  for (const auto& member : anna_->call("team/members", Json::object())) names.push_back(member["name"]);
+  for (const auto& member : suite_->anna.call("team/members", Json::object())) names.push_back(member["name"]);
   EXPECT_NE(std::find(names.begin(), names.end(), Json("Gustav Gast")), names.end()) << names.dump();
   // The program's team page lists the new member.
   s.post("/refresh", Json::object());
