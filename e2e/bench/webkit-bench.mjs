@@ -11,7 +11,7 @@
 import { spawn } from "node:child_process";
 import { busyPerson, NAME } from "./busy-person.mjs";
 import { smartList } from "./smart-list.mjs";
-import { CROSS_FADE, figureLine, freePort, option, startStack, stopGroup } from "./support.mjs";
+import { CROSS_FADE, figureLine, freePort, option, startStack, stopGroup, waitFor } from "./support.mjs";
 
 const RUNS = Number(option("--runs", "10"));
 const MINIBROWSER = process.env.PYLO_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser";
@@ -47,15 +47,7 @@ async function startWebKit(display) {
     if (value?.error) throw new Error(`${path}: ${value.error}: ${value.message}`);
     return value;
   };
-  for (let tries = 0; ; tries++) {
-    try {
-      await fetch(`${base}/status`);
-      break;
-    } catch (error) {
-      if (tries > 50) throw error;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-  }
+  await waitFor(`${base}/status`, 10_000);
   const browserOptions = { binary: MINIBROWSER, args: ["--automation"] };
   const { sessionId } = await send("POST", "/session", {
     capabilities: { alwaysMatch: { "webkitgtk:browserOptions": browserOptions } },
