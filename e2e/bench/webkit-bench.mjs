@@ -3,64 +3,44 @@
 // 5,000 companies, 20,000 people and the person and list of the person and list benches, settles on
 // the start page and opens the screen in the app: from the answer of companies.list to 50 rows
 // painted, of people.get to the profile painted and of lists.get to 50 members painted, with the
-// page cross-fade and without it. Each run loads the start page afresh. Prints the medians and
-// 95th percentiles.
+// page cross-fade and without it. Each run loads the start page afresh. MiniBrowser runs with the
+// program's own engine settings: classic scroll bars and compositing only what changed. Prints the
+// medians and 95th percentiles.
 //
 //   node e2e/bench/webkit-bench.mjs [--runs 10]
 
-import { spawn } from "node:child_process";
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { busyPerson, NAME } from "./busy-person.mjs";
 import { smartList } from "./smart-list.mjs";
-import { CROSS_FADE, figureLine, freePort, option, startStack, stopGroup, waitFor } from "./support.mjs";
+import { CROSS_FADE, figureLine, option, startStack, stopGroup } from "./support.mjs";
+import { startDisplay, startWebKit } from "./webkit.mjs";
 
 const RUNS = Number(option("--runs", "10"));
 const MINIBROWSER = process.env.PYLO_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkitgtk-6.0/MiniBrowser";
 
-/** A virtual display of its own; answers its name once the X server is ready for clients. */
-function startDisplay() {
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1600x1000x24"], {
-    stdio: ["ignore", "ignore", "ignore", "pipe"],
-    detached: true,
+/** MiniBrowser at 1440×900, with the engine settings the program sets in code. */
+async function startMiniBrowser(display) {
+  // GTK reads the kind of scroll bars from its settings file.
+  const config = await mkdtemp(join(tmpdir(), "pylo-webkit-bench-"));
+  await mkdir(join(config, "gtk-4.0"));
+  await writeFile(join(config, "gtk-4.0", "settings.ini"), "[Settings]\ngtk-overlay-scrolling=false\n");
+  const webkit = await startWebKit({
+    display,
+    binary: MINIBROWSER,
+    args: ["--features=+UseDamagingInformationForCompositing"],
+    env: { XDG_CONFIG_HOME: config },
+  }).catch(async (error) => {
+    await rm(config, { recursive: true, force: true });
+    throw error;
   });
-  return new Promise((resolve, reject) => {
-    xvfb.once("exit", (code) => reject(new Error(`Xvfb ended (${code})`)));
-    xvfb.stdio[3].once("data", (chunk) => resolve({ xvfb, display: `:${String(chunk).trim()}` }));
-  });
-}
-
-/** A WebDriver session on MiniBrowser at 1440×900; `js` and `jsAsync` run scripts in its page. */
-async function startWebKit(display) {
-  const port = await freePort();
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
-    env: { ...process.env, DISPLAY: display },
-    stdio: "ignore",
-    detached: true,
-  });
-  const base = `http://127.0.0.1:${port}`;
-  const send = async (method, path, body) => {
-    const response = await fetch(base + path, {
-      method,
-      headers: { "content-type": "application/json" },
-      body: body === undefined ? undefined : JSON.stringify(body),
-    });
-    const { value } = await response.json();
-    if (value?.error) throw new Error(`${path}: ${value.error}: ${value.message}`);
-    return value;
-  };
-  await waitFor(`${base}/status`, 10_000);
-  const browserOptions = { binary: MINIBROWSER, args: ["--automation"] };
-  const { sessionId } = await send("POST", "/session", {
-    capabilities: { alwaysMatch: { "webkitgtk:browserOptions": browserOptions } },
-  });
-  const at = `/session/${sessionId}`;
-  await send("POST", `${at}/window/rect`, { width: 1440, height: 900 });
+  await webkit.resize(1440, 900);
   return {
-    go: (url) => send("POST", `${at}/url`, { url }),
-    js: (script, ...args) => send("POST", `${at}/execute/sync`, { script, args }),
-    jsAsync: (script, ...args) => send("POST", `${at}/execute/async`, { script, args }),
+    ...webkit,
     close: async () => {
-      await send("DELETE", at).catch(() => {});
-      stopGroup(driver);
+      await webkit.close();
+      await rm(config, { recursive: true, force: true });
     },
   };
 }
@@ -120,7 +100,7 @@ async function main() {
     const person = await busyPerson(stack);
     const listId = await smartList(stack);
     display = await startDisplay();
-    webkit = await startWebKit(display.display);
+    webkit = await startMiniBrowser(display.display);
     await webkit.go(`${stack.webUrl}/login`);
     await webkit.js("localStorage.setItem('pylo.session-token', arguments[0]);", stack.token);
     const companies = await measure(webkit, stack.webUrl, {

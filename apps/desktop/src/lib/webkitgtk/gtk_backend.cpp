@@ -18,6 +18,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -157,6 +158,24 @@ std::string valid_utf8(const std::string& text) {
   return out;
 }
 
+// Overlay scroll bars keep WebKitGTK drawing a frame after frame for as long as the pointer rests
+// over a page that scrolls, with nothing changing on it (one to two cores, whole windows composited
+// in software where there is no GPU); classic scroll bars are drawn once.
+void use_classic_scrollbars() { g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr); }
+
+// With its damage information the compositor redraws what changed rather than the whole window, so
+// a small animation (a pulsing dot, a spinner) costs what it covers. An engine without the feature
+// keeps drawing whole frames.
+void composite_damage_only(WebKitSettings* settings) {
+  std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(webkit_settings_get_all_features(),
+                                                                                    &webkit_feature_list_unref);
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+    if (std::string_view(webkit_feature_get_identifier(feature)) == "UseDamagingInformationForCompositing")
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+  }
+}
+
 // Answers one page call once. The WebKit objects are touched only on the main thread: an answer
 // given there goes out at once; one from another thread, and the refusal of a call dropped
 // unanswered, travel there with them. The answer's bytes are encoded on the answering thread.
@@ -227,6 +246,7 @@ class GtkBackend final : public toolkit::Backend {
       const char* display = g_getenv("DISPLAY");
       return std::unexpected(fmt::format("cannot open a display (DISPLAY={})", display != nullptr ? display : ""));
     }
+    use_classic_scrollbars();
     context_ = &context;
     paths_ = paths;
     handler_ = &handler;
@@ -299,6 +319,7 @@ class GtkBackend final : public toolkit::Backend {
         // Pages of the development server get the development policy, as if sent as a header.
         "default-content-security-policy", context_->dev_server ? context_->config.security.dev_csp.c_str() : nullptr,
         nullptr));
+    composite_damage_only(webkit_web_view_get_settings(view->webview));
     if (options.user_agent)
       webkit_settings_set_user_agent(webkit_web_view_get_settings(view->webview), options.user_agent->c_str());
     wire_view(view.get(), content.get());
