@@ -19,6 +19,7 @@ const SECONDS = Number(option("--seconds", "5"));
 const PROGRAM = process.env.PYLO_PROGRAM ?? join(repoRoot, "build/desktop/pylo-desktop");
 const API = "http://localhost:3000";
 const DOCK_DISMISSED = "pylo.syncDock.dismissed";
+const CLOCK_TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 
 /** The processes below `pid` whose command is one of `names`, by name. */
 function processesBelow(pid, names) {
@@ -52,8 +53,7 @@ async function cpuShare(processes) {
   const before = await Promise.all(Object.values(processes).map(cpuTicks));
   await new Promise((resolve) => setTimeout(resolve, SECONDS * 1000));
   const after = await Promise.all(Object.values(processes).map(cpuTicks));
-  const hz = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
-  return after.map((ticks, i) => ((ticks - before[i]) / hz / SECONDS) * 100);
+  return after.map((ticks, i) => ((ticks - before[i]) / CLOCK_TICKS / SECONDS) * 100);
 }
 
 async function signIn(password) {
@@ -118,26 +118,20 @@ async function main() {
 
     console.log(`The desktop program on the start page, idle; share of one processor over ${SECONDS} s`);
     for (const dock of [false, true]) {
-      const rows = await fetch(`${API}/api/v1/rpc/connections/syncStatus`, {
-        method: "POST",
-        headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
-        body: JSON.stringify({ json: {} }),
-      }).then((r) => r.json());
-      // What the dock's dismiss button stores: its rows, so that it stays hidden.
-      const signature = rows.json
-        .map((r) => `${r.connectedAccountId}:${r.resource}:${r.blocked?.reason ?? "run"}`)
-        .sort()
-        .join("|");
-      await program.js(
-        dock
-          ? `localStorage.removeItem("${DOCK_DISMISSED}")`
-          : `localStorage.setItem("${DOCK_DISMISSED}", arguments[0])`,
-        signature,
-      );
+      if (dock) await program.js(`localStorage.removeItem("${DOCK_DISMISSED}")`);
       await program.go("pylo-app://localhost/heute");
-      await program.jsAsync(`const done = arguments[0];
-        const wait = () => (document.querySelector("main h1") ? setTimeout(done, 3000) : setTimeout(wait, 100));
-        wait();`);
+      // The dock comes with its first poll; without it is as a user has it after its dismiss button.
+      await program.jsAsync(
+        `const [dock, done] = arguments;
+        const wait = () => {
+          const shown = document.querySelector("[data-sync-dock]");
+          if (!document.querySelector("main h1") || !shown) return setTimeout(wait, 100);
+          if (!dock) shown.querySelector("button").click();
+          setTimeout(done, 3000);
+        };
+        wait();`,
+        dock,
+      );
       for (const [where, move] of [
         ["pointer away", () => pointer(1590, 990)],
         ["pointer on the page", () => pointer("--window", window, 700, 450)],

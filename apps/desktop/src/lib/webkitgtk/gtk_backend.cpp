@@ -171,8 +171,10 @@ void composite_damage_only(WebKitSettings* settings) {
                                                                                     &webkit_feature_list_unref);
   for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
     WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
-    if (std::string_view(webkit_feature_get_identifier(feature)) == "UseDamagingInformationForCompositing")
+    if (std::string_view(webkit_feature_get_identifier(feature)) == "UseDamagingInformationForCompositing") {
       webkit_settings_set_feature_enabled(settings, feature, TRUE);
+      return;
+    }
   }
 }
 
