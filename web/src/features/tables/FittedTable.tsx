@@ -4,7 +4,12 @@ import tableStyles from "./tables.module.css";
 
 interface Props {
   /** What `useColumnFit` answered for this table. */
-  fit: { scrollRef: RefObject<HTMLDivElement | null>; visible: readonly FittedColumn[]; minWidth: number };
+  fit: {
+    scrollRef: RefObject<HTMLDivElement | null>;
+    ready: boolean;
+    visible: readonly FittedColumn[];
+    minWidth: number;
+  };
   /** The table's own looks; the record tables' by default. */
   classes?: { scroll: string; table: string };
   children: ReactNode;
@@ -24,7 +29,7 @@ export function FittedTable({ fit, classes, children }: Props) {
             <col key={c.key} style={c.key === "name" ? undefined : { width: c.width }} />
           ))}
         </colgroup>
-        {children}
+        {fit.ready && children}
       </table>
     </div>
   );

@@ -60,12 +60,18 @@ export function useElementWidth(ref: RefObject<HTMLElement | null>): number | un
 /**
  * Fits the columns to the width of the table's scroll box: `scrollRef` goes on that box, `shown`
  * holds the keys on show, and the table is at least `minWidth` wide so nothing squeezes below it.
+ * The table's content waits for `ready`, the box's first measure: measuring a box that already
+ * holds its rows lays them all out on the spot, and once more when the measure drops columns.
  */
 export function useColumnFit(columns: readonly ColumnSpec[]) {
   const scrollRef = useRef<HTMLDivElement>(null);
   const visible = fitColumns(columns, useElementWidth(scrollRef));
+  // Set after the measure in the same commit, so the rows come in before anything is painted.
+  const [ready, setReady] = useState(false);
+  useLayoutEffect(() => setReady(true), []);
   return {
     scrollRef,
+    ready,
     visible,
     shown: new Set(visible.map((c) => c.key)),
     minWidth: visible.reduce((sum, c) => sum + c.width, 0),

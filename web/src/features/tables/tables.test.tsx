@@ -219,6 +219,33 @@ describe("PeopleTable", () => {
     expect(within(screen.getByText("Anna Albers").closest("tr")!).getByText("anna@x.example")).toBeTruthy();
   });
 
+  it("measures its box before its rows come in, and shows them only in the columns that fit", () => {
+    // Measuring a box that already holds its rows would lay all of them out on the spot.
+    const rowsWhenMeasured: number[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const width = vi.spyOn(Element.prototype, "clientWidth", "get").mockImplementation(function (this: Element) {
+      rowsWhenMeasured.push(this.querySelectorAll("tbody tr").length);
+      return 400;
+    });
+    try {
+      render(<PeopleTable people={rows} />);
+      expect(rowsWhenMeasured).toEqual([0]);
+      const headers = screen.getAllByRole("columnheader").map((th) => th.textContent);
+      expect(headers).toContain("Zuletzt");
+      expect(headers).not.toContain("Location");
+      expect(screen.getAllByRole("row")).toHaveLength(1 + rows.length);
+    } finally {
+      width.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
+
   it.each([
     ["Anna Albers", ["Öffnen", "Taggen", "Zusammenführen", "Firma aus diesem Kontakt anlegen", "Löschen"]],
     ["Bert Brandt", ["Öffnen", "Taggen", "Zusammenführen"]],
