@@ -3,11 +3,22 @@
 // companies.list to 50 rows painted once the screen is opened from the sidebar, from the next
 // page's answer (and from pressing "next page") to that page painted, and from a company
 // profile's answer to its header painted, opened from the list as a user does; with the page
-// cross-fade and without it. Prints the medians and 95th percentiles.
+// cross-fade and without it; and the floor: the screen's main area put in again as plain HTML,
+// with no script of the app, to its paint. Prints the medians and 95th percentiles.
 //
 //   node e2e/bench/companies-bench.mjs [--runs 10] [--pages 10]
 
-import { CROSS_FADE, figureLine, option, pageThrough, rowsAfterGoing, sinceAnswer, startStack } from "./support.mjs";
+import {
+  CROSS_FADE,
+  figureLine,
+  floorAfterGoing,
+  floorLine,
+  option,
+  pageThrough,
+  rowsAfterGoing,
+  sinceAnswer,
+  startStack,
+} from "./support.mjs";
 
 const RUNS = Number(option("--runs", "10"));
 const PAGES = Number(option("--pages", "10"));
@@ -32,6 +43,7 @@ async function main() {
   try {
     const { count } = await stack.call("companies/total", { scope: "mein" });
     const figures = CROSS_FADE.map(() => ({ first: [], next: { fromAnswer: [], fromClick: [] }, profile: [] }));
+    const floor = [];
     for (let r = 0; r < RUNS; r++) {
       for (const [i, { crossFade }] of CROSS_FADE.entries()) {
         const { first, next, profile } = figures[i];
@@ -42,6 +54,7 @@ async function main() {
         profile.push(await sinceAnswer(page, "companies/get", await page.evaluate(openFirstCompany)));
         await context.close();
       }
+      floor.push(await floorAfterGoing(stack, "/companies", "companies/list"));
     }
     console.log(`companies screen, ${count} companies in the account, ${RUNS} runs`);
     for (const [i, { label }] of CROSS_FADE.entries()) {
@@ -51,6 +64,7 @@ async function main() {
       console.log(figureLine(`"next page" pressed -> page painted${label}`, next.fromClick));
       console.log(figureLine(`companies.get answer -> profile painted${label}`, profile, "≤ 100 ms"));
     }
+    console.log(floorLine(floor));
   } finally {
     await stack.close();
   }

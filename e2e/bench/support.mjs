@@ -346,6 +346,52 @@ export async function pageThrough(page, procedure, pages, shown, figures) {
 }
 
 /**
+ * In a page showing a screen, self-contained (the WebKit bench sends it as text): once the page is
+ * quiet, takes the content of `selector` out, lets it go quiet again, puts the same content back at
+ * once as plain HTML and
+ * answers the time to its paint. No script of the app runs in it: this is what the engine alone
+ * needs on this machine for what the screen shows, the floor under the screen's own figure. The
+ * screen's script no longer owns what it showed: measure this last in a page.
+ */
+export async function plainHtmlPaint(selector) {
+  const paint = () =>
+    new Promise((resolve) =>
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now());
+        channel.port2.postMessage(null);
+      }),
+    );
+  const quiet = async () => {
+    for (let i = 0; i < 3; i++) await paint();
+    await new Promise((resolve) => setTimeout(resolve, 300));
+  };
+  await quiet();
+  const element = document.querySelector(selector);
+  const html = element.innerHTML;
+  element.innerHTML = "";
+  await quiet();
+  const start = performance.now();
+  element.innerHTML = html;
+  return (await paint()) - start;
+}
+
+/** In a fresh settled page, opens `path` as `rowsAfterGoing` does and answers `plainHtmlPaint` of its main area. */
+export async function floorAfterGoing(stack, path, procedure) {
+  const { context, page } = await stack.openWarm("/heute", { crossFade: false });
+  try {
+    await rowsAfterGoing(page, path, procedure);
+    return await page.evaluate(plainHtmlPaint, "main");
+  } finally {
+    await context.close();
+  }
+}
+
+/** The line that prints `plainHtmlPaint`'s figures. */
+export const floorLine = (values, screen = "screen") =>
+  figureLine(`the same ${screen} as plain HTML -> painted (floor)`, values);
+
+/**
  * Each screen is measured as users see it, with the page cross-fade, and without it. This machine
  * has no GPU, so the browser composites in software, where every frame of the cross-fade costs
  * tens of milliseconds and holds back the frame that shows the answer; with the cross-fade off the

@@ -3,7 +3,8 @@
 // 5,000 companies, 20,000 people and the person and list of the person and list benches, settles on
 // the start page and opens the screen in the app: from the answer of companies.list to 50 rows
 // painted, of people.get to the profile painted and of lists.get to 50 members painted, with the
-// page cross-fade and without it. Each run loads the start page afresh. MiniBrowser runs with the
+// page cross-fade and without it, and each screen's floor (see `plainHtmlPaint`). Each run loads
+// the start page afresh. MiniBrowser runs with the
 // program's own engine settings: classic scroll bars and compositing only what changed. Prints the
 // medians and 95th percentiles.
 //
@@ -14,7 +15,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { busyPerson, NAME } from "./busy-person.mjs";
 import { smartList } from "./smart-list.mjs";
-import { CROSS_FADE, figureLine, option, startStack, stopGroup } from "./support.mjs";
+import { CROSS_FADE, figureLine, floorLine, option, plainHtmlPaint, startStack, stopGroup } from "./support.mjs";
 import { startDisplay, startWebKit } from "./webkit.mjs";
 
 const RUNS = Number(option("--runs", "10"));
@@ -79,17 +80,25 @@ const openScreen = (shown) => `const [crossFade, path, procedure, done] = argume
     history.pushState({ ...history.state, __TSR_index: index }, "", path);
   }`;
 
-/** Each run loads the start page afresh, settles and opens the screen; answers the figures per cross-fade mode. */
+const FLOOR = `const done = arguments[arguments.length - 1];
+  (${plainHtmlPaint})(arguments[0]).then(done);`;
+
+/**
+ * Each run loads the start page afresh, settles and opens the screen; answers the figures per
+ * cross-fade mode, and the floor of the screen last shown.
+ */
 async function measure(webkit, webUrl, screen) {
   const figures = CROSS_FADE.map(() => []);
+  const floor = [];
   for (let r = 0; r < RUNS; r++) {
     for (const [i, { crossFade }] of CROSS_FADE.entries()) {
       await webkit.go(`${webUrl}/heute`);
       await webkit.jsAsync(SETTLE);
       figures[i].push(await webkit.jsAsync(openScreen(screen.shown), crossFade, screen.path, screen.procedure));
     }
+    floor.push(await webkit.jsAsync(FLOOR, "main"));
   }
-  return figures;
+  return { figures, floor };
 }
 
 async function main() {
@@ -123,10 +132,12 @@ async function main() {
       `WebKitGTK (MiniBrowser): 5,000 companies, a person of 2,000 interactions, a Smart List of 20,000 people; ${RUNS} runs`,
     );
     for (const [i, { label }] of CROSS_FADE.entries()) {
-      console.log(figureLine(`companies.list answer -> 50 rows painted${label}`, companies[i], "≤ 50 ms"));
-      console.log(figureLine(`people.get answer -> profile painted${label}`, profile[i], "≤ 100 ms"));
-      console.log(figureLine(`lists.get answer -> 50 members painted${label}`, members[i], "≤ 50 ms"));
+      console.log(figureLine(`companies.list answer -> 50 rows painted${label}`, companies.figures[i], "≤ 50 ms"));
+      console.log(figureLine(`people.get answer -> profile painted${label}`, profile.figures[i], "≤ 100 ms"));
+      console.log(figureLine(`lists.get answer -> 50 members painted${label}`, members.figures[i], "≤ 50 ms"));
     }
+    for (const [name, { floor }] of Object.entries({ companies, profile, members }))
+      console.log(floorLine(floor, `${name} screen`));
   } finally {
     await webkit?.close();
     if (display) stopGroup(display.xvfb);
