@@ -216,7 +216,7 @@ export async function startStack({ seed, tiles = false }) {
     const newPage = async ({ crossFade = true } = {}) => {
       const context = await browser.newContext({ locale: "de-DE", viewport: { width: 1440, height: 900 } });
       await context.addInitScript((t) => localStorage.setItem("pylo.session-token", t), token);
-      await context.addInitScript(benchHelpers);
+      await context.addInitScript(`(${benchHelpers})(${framePaint});`);
       // Without view transitions the router changes pages at once: what is left is the screen's own work.
       if (!crossFade) await context.addInitScript(() => delete Document.prototype.startViewTransition);
       return { context, page: await context.newPage() };
@@ -234,20 +234,26 @@ export async function startStack({ seed, tiles = false }) {
   }
 }
 
-// In the page, before the app's own scripts: keep every answer's resource timing (a long session
-// outgrows the default buffer of 250), and the helpers the benches call as `window.__bench`.
-function benchHelpers() {
+/**
+ * In the page: the time of the next frame's paint. Animation-frame callbacks run just before the
+ * frame's style, layout and paint; a task posted from one runs once they are done. Self-contained,
+ * so that the scripts the benches put into pages carry it as text.
+ */
+export function framePaint() {
+  return new Promise((resolve) =>
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now());
+      channel.port2.postMessage(null);
+    }),
+  );
+}
+
+// In the page, before the app's own scripts, given `framePaint`: keep every answer's resource
+// timing (a long session outgrows the default buffer of 250), and the helpers the benches call as
+// `window.__bench`.
+function benchHelpers(paint) {
   performance.setResourceTimingBufferSize(1_000_000);
-  // Animation-frame callbacks run just before the frame's style, layout and paint; a task posted
-  // from one runs once they are done, so its time is the frame's paint.
-  const paint = () =>
-    new Promise((resolve) =>
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now());
-        channel.port2.postMessage(null);
-      }),
-    );
   window.__bench = {
     paint,
     /** The paint of the first frame in which `shows()` answers something other than null. */
@@ -346,22 +352,13 @@ export async function pageThrough(page, procedure, pages, shown, figures) {
 }
 
 /**
- * In a page showing a screen, self-contained (the WebKit bench sends it as text): once the page is
+ * In a page showing a screen, given `framePaint` and self-contained as it is: once the page is
  * quiet, takes the content of `selector` out, lets it go quiet again, puts the same content back at
- * once as plain HTML and
- * answers the time to its paint. No script of the app runs in it: this is what the engine alone
- * needs on this machine for what the screen shows, the floor under the screen's own figure. The
- * screen's script no longer owns what it showed: measure this last in a page.
+ * once as plain HTML and answers the time to its paint. No script of the app runs in it: this is
+ * what the engine alone needs on this machine for what the screen shows, the floor under the
+ * screen's own figure. The screen's script no longer owns what it showed: measure this last.
  */
-export async function plainHtmlPaint(selector) {
-  const paint = () =>
-    new Promise((resolve) =>
-      requestAnimationFrame(() => {
-        const channel = new MessageChannel();
-        channel.port1.onmessage = () => resolve(performance.now());
-        channel.port2.postMessage(null);
-      }),
-    );
+export async function plainHtmlPaint(paint, selector) {
   const quiet = async () => {
     for (let i = 0; i < 3; i++) await paint();
     await new Promise((resolve) => setTimeout(resolve, 300));
@@ -381,7 +378,7 @@ export async function floorAfterGoing(stack, path, procedure) {
   const { context, page } = await stack.openWarm("/heute", { crossFade: false });
   try {
     await rowsAfterGoing(page, path, procedure);
-    return await page.evaluate(plainHtmlPaint, "main");
+    return await page.evaluate(`(${plainHtmlPaint})(${framePaint}, "main")`);
   } finally {
     await context.close();
   }

@@ -15,7 +15,16 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { busyPerson, NAME } from "./busy-person.mjs";
 import { smartList } from "./smart-list.mjs";
-import { CROSS_FADE, figureLine, floorLine, option, plainHtmlPaint, startStack, stopGroup } from "./support.mjs";
+import {
+  CROSS_FADE,
+  figureLine,
+  floorLine,
+  framePaint,
+  option,
+  plainHtmlPaint,
+  startStack,
+  stopGroup,
+} from "./support.mjs";
 import { startDisplay, startWebKit } from "./webkit.mjs";
 
 const RUNS = Number(option("--runs", "10"));
@@ -53,14 +62,10 @@ const SETTLE = `const done = arguments[arguments.length - 1];
 
 // In the page: opens `path` inside the app (a link to it, else a history push the router sees) and
 // answers the time from the last answer of `procedure` to the paint of the first frame in which
-// the expression `shown` (script text) holds (rAF, then a posted task).
+// the expression `shown` (script text) holds (`framePaint`).
 const openScreen = (shown) => `const [crossFade, path, procedure, done] = arguments;
   if (!crossFade) delete Document.prototype.startViewTransition;
-  const paint = () => new Promise((resolve) => requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => resolve(performance.now());
-    channel.port2.postMessage(null);
-  }));
+  const paint = ${framePaint};
   const shows = () => ${shown};
   const observer = new MutationObserver(() => {
     if (!shows()) return;
@@ -81,7 +86,7 @@ const openScreen = (shown) => `const [crossFade, path, procedure, done] = argume
   }`;
 
 const FLOOR = `const done = arguments[arguments.length - 1];
-  (${plainHtmlPaint})(arguments[0]).then(done);`;
+  (${plainHtmlPaint})(${framePaint}, arguments[0]).then(done);`;
 
 /**
  * Each run loads the start page afresh, settles and opens the screen; answers the figures per
