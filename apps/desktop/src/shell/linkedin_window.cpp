@@ -62,8 +62,8 @@ std::expected<void, std::string> ensure_on_main(AppHandle& app, const LinkedinSi
     emit_linkedin_auth_state(app, site, loaded);
     restart_pending_linkedin_calls(app, site);
   };
-  options.on_navigation = [&app, site](const std::string& target) {
-    emit_linkedin_auth_state(app, site, target);
+  options.on_navigation = [&app, site](const toolkit::NavigationRequest& request) {
+    if (!request.new_window) emit_linkedin_auth_state(app, site, request.url);
     return true;
   };
   options.on_destroyed = [&app] { app.emit("linkedin-window-closed", Json{{"reason", "destroyed"}}); };

@@ -1,7 +1,7 @@
 // What a page of the program can do beyond the command bridge, in the real program's window:
-// script dialogs, files chosen and dropped, downloads and the clipboard. Pointer input that a
-// user gives (a click the page may copy on, a drag from another program) comes through the X
-// server with xdotool; the clipboard is read back with xclip.
+// script dialogs, files chosen and dropped, downloads, the clipboard and links to other programs.
+// Pointer input that a user gives (a click the page may copy on, a drag from another program)
+// comes through the X server with xdotool; the clipboard is read back with xclip.
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,6 +35,19 @@ class PageFacilitiesTest : public ::testing::Test {
   static void SetUpTestSuite() {
     home_ = std::make_unique<ScratchHome>("pylo-page-facilities");
     home_->make_home_with_downloads();
+    // The scratch home's handler of mail, phone and web addresses notes each address it is given.
+    fs::create_directories(opened_log().parent_path());
+    const fs::path handler = opened_log().parent_path() / "open-link.sh";
+    std::ofstream(handler) << "#!/bin/sh\necho \"$1\" >>'" << opened_log().string() << "'\n";
+    fs::permissions(handler, fs::perms::owner_all);
+    fs::create_directories(home_->root() / "data" / "applications");
+    std::ofstream(home_->root() / "data" / "applications" / "pylo-e2e-links.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Pylo E2E Links\nNoDisplay=true\n"
+        << "Exec=" << handler.string() << " %u\n"
+        << "MimeType=x-scheme-handler/mailto;x-scheme-handler/tel;x-scheme-handler/https;\n";
+    std::ofstream(home_->root() / "config" / "mimeapps.list")
+        << "[Default Applications]\nx-scheme-handler/mailto=pylo-e2e-links.desktop\n"
+        << "x-scheme-handler/tel=pylo-e2e-links.desktop\nx-scheme-handler/https=pylo-e2e-links.desktop\n";
     server_ = std::make_unique<WebDriverServer>();
   }
   static void TearDownTestSuite() {
@@ -48,6 +61,8 @@ class PageFacilitiesTest : public ::testing::Test {
         "if (document.readyState === 'complete') done(); else addEventListener('load', () => done());");
   }
   void TearDown() override { session_.reset(); }
+
+  static fs::path opened_log() { return home_->root() / "links" / "opened.log"; }
 
   static inline std::unique_ptr<ScratchHome> home_;
   static inline std::unique_ptr<WebDriverServer> server_;
@@ -155,6 +170,47 @@ TEST_F(PageFacilitiesTest, TheClipboardTakesWhatThePageCopiesOnAClick) {
   ASSERT_EQ(sh("xdotool mousemove 200 150 sleep 0.2 click 1"), 0) << "xdotool is needed (./scripts/setup.sh)";
   EXPECT_EQ(wait_until(s, "return window.__copied;", "the copy on a click"), "copied");
   EXPECT_EQ(clipboard_text(), "https://app.pylo.example/join/abc123");
+}
+
+TEST_F(PageFacilitiesTest, LinksToOtherProgramsOpenThereOnTheUsersClickAndThePageStays) {
+  const Session& s = *session_;
+  const char* show_link = R"js(
+    document.body.innerHTML = '<a id=link style="position:fixed;left:0;top:0;width:400px;height:300px">Link</a>';
+    const link = document.getElementById('link');
+    for (const [name, value] of Object.entries(arguments[0])) link.setAttribute(name, value);
+    window.__stillHere = true;
+  )js";
+  auto opened = [] { return read_file(opened_log()); };
+  struct Case {
+    const char* reason;
+    Json attributes;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"an e-mail address goes to the mail program", {{"href", "mailto:ada@example.com"}}, "mailto:ada@example.com"},
+      {"a phone number goes to the phone program", {{"href", "tel:+4930123456"}}, "tel:+4930123456"},
+      {"a website for a new tab goes to the browser",
+       {{"href", "https://example.com/firma"}, {"target", "_blank"}, {"rel", "noopener noreferrer"}},
+       "https://example.com/firma"},
+  };
+  std::string expected;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    s.execute(show_link, Json::array({c.attributes}));
+    ASSERT_EQ(sh("xdotool mousemove 200 150 sleep 0.2 click 1"), 0) << "xdotool is needed (./scripts/setup.sh)";
+    expected += std::string(c.opened) + "\n";
+    EXPECT_TRUE(eventually([&] { return opened() == expected; }, std::chrono::seconds(10))) << opened();
+    EXPECT_EQ(s.execute("return window.__stillHere === true && location.href;"), "pylo-app://localhost/index.html");
+  }
+
+  // A script's click opens nothing; the user's click after it shows that it has been decided on.
+  s.execute(show_link, Json::array({{{"href", "mailto:script@example.com"}}}));
+  s.execute("document.getElementById('link').click();");
+  s.execute(show_link, Json::array({{{"href", "tel:+4940987"}}}));
+  ASSERT_EQ(sh("xdotool mousemove 200 150 sleep 0.2 click 1"), 0);
+  expected += "tel:+4940987\n";
+  EXPECT_TRUE(eventually([&] { return opened() == expected; }, std::chrono::seconds(10))) << opened();
+  EXPECT_EQ(s.execute("return window.__stillHere === true && location.href;"), "pylo-app://localhost/index.html");
 }
 
 TEST_F(PageFacilitiesTest, AFileDroppedFromAnotherProgramReachesAFileInputAndNeverReplacesThePage) {

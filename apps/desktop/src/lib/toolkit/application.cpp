@@ -3,8 +3,31 @@
 #include <cstdio>
 
 #include "app_paths.hpp"
+#include "facility_commands.hpp"
+#include "log.hpp"
+#include "url_opener.hpp"
 
 namespace pylo::toolkit {
+namespace {
+
+// The answer to a call that no page waits for.
+class LoggingResponder final : public Responder {
+ public:
+  explicit LoggingResponder(std::string what) : what_(std::move(what)) {}
+  void resolve(Json) override {}
+  void reject(std::string message) override { log_failure(what_, message); }
+
+ private:
+  std::string what_;
+};
+
+}  // namespace
+
+bool leaves_the_window(const NavigationRequest& request) {
+  if (request.new_window) return true;
+  auto parsed = parse_url(request.url);
+  return parsed && parsed->scheme != "http" && parsed->scheme != "https" && UrlOpener::scope().admits(*parsed);
+}
 
 void RefusingInvokeHandler::handle(InvokeRequest request, ResponderPtr responder) {
   responder->reject("command " + request.command + " not found");
@@ -56,10 +79,24 @@ std::expected<void, std::string> Application::open_configured_windows() {
     options.visible = w.visible;
     options.focus = w.focus;
     options.downloads = true;  // the program's own pages
+    options.on_navigation = [this, label = w.label](const NavigationRequest& request) {
+      return follow_or_hand_out(label, request);
+    };
     if (auto created = backend_->create_webview(std::move(options)); !created)
       return std::unexpected("window " + w.label + ": " + created.error());
   }
   return {};
+}
+
+// For a mail or phone link WebKit would replace the page, and the unsaved work in it, with an
+// empty one; it opens no new windows. The user's click on such a link goes to the opener as the
+// page's own call would, under the same grants; without the user's click nothing opens.
+bool Application::follow_or_hand_out(const std::string& label, const NavigationRequest& request) {
+  if (!leaves_the_window(request)) return true;
+  if (request.user_gesture)
+    handler_->handle(InvokeRequest{facility::kOpenerOpenUrl, Json{{"url", request.url}}, label, request.page_url},
+                     std::make_shared<LoggingResponder>("opening a link"));
+  return false;
 }
 
 void Application::exit_application(const RunEventCallback& on_event) {

@@ -26,6 +26,10 @@ class RefusingInvokeHandler final : public InvokeHandler {
   bool delivers(const EventTarget&, const std::string&) const override { return false; }
 };
 
+// Whether a window of the program's own pages hands a navigation to the opener instead of
+// following it: a link to another program (mailto:, tel:), or one into a new window.
+bool leaves_the_window(const NavigationRequest& request);
+
 class Builder {
  public:
   template <class T>
@@ -64,6 +68,7 @@ class Application final : public AppHandle {
   friend class Builder;
   Application() = default;
   std::expected<void, std::string> open_configured_windows();
+  bool follow_or_hand_out(const std::string& label, const NavigationRequest& request);
   void exit_application(const RunEventCallback& on_event);
 
   std::unique_ptr<Context> context_;

@@ -25,6 +25,15 @@ struct Cookie {
   std::optional<std::int64_t> expires;  // seconds since the epoch; none for a session cookie
 };
 
+// A navigation a page asks for: in its own window, or into a new one (a link with a target,
+// `window.open`).
+struct NavigationRequest {
+  std::string url;
+  std::string page_url;  // the page that asks
+  bool new_window = false;
+  bool user_gesture = false;  // the user's click or key led to it
+};
+
 struct WebviewOptions {
   std::string label;
   std::string url;
@@ -50,7 +59,7 @@ struct WebviewOptions {
   // The page may save files (a link with `download`, a blob) into the user's download folder.
   bool downloads = false;
   std::function<void(const std::string& url)> on_load_finished;
-  std::function<bool(const std::string& url)> on_navigation;  // false refuses the navigation
+  std::function<bool(const NavigationRequest&)> on_navigation;  // false refuses the navigation
   std::function<void()> on_destroyed;
 };
 

@@ -676,10 +676,11 @@ class GtkBackend final : public toolkit::Backend {
     view->options.on_load_finished(uri != nullptr ? uri : "");
   }
 
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer data) {
+  static gboolean on_decide_policy(WebKitWebView* webview, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer data) {
     auto* view = static_cast<View*>(data);
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+      return FALSE;
     WebKitNavigationAction* action =
         webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -688,8 +689,11 @@ class GtkBackend final : public toolkit::Backend {
     char* scheme = uri != nullptr ? g_uri_parse_scheme(uri) : nullptr;
     bool local_file = scheme != nullptr && g_ascii_strcasecmp(scheme, "file") == 0;
     g_free(scheme);
-    if (!local_file && (!view->options.on_navigation || view->options.on_navigation(uri != nullptr ? uri : "")))
-      return FALSE;
+    const char* page = webkit_web_view_get_uri(webview);
+    toolkit::NavigationRequest request{uri != nullptr ? uri : "", page != nullptr ? page : "",
+                                       type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+                                       webkit_navigation_action_is_user_gesture(action) != FALSE};
+    if (!local_file && (!view->options.on_navigation || view->options.on_navigation(request))) return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
