@@ -204,4 +204,19 @@ describe("list workspace", () => {
     await page.locator("header", { hasText: "E2E Arbeitsfläche" }).getByText("Für das Team freigegeben").waitFor();
     expect(errors).toEqual([]);
   }, 120_000);
+
+  it("shows a company list's members in its table view", async () => {
+    const { id } = await rpc<{ id: string }>("lists/create", { name: "E2E Firmenliste", subjectType: "company" });
+    const companies = await rpc<{ id: string; name: string }[]>("companies/list", { sort: "name", limit: 3 });
+    await rpc("lists/addMembers", { listId: id, subjectIds: companies.map((c) => c.id) });
+    const { page, errors } = await open(`/listen/${id}`);
+
+    await page.getByRole("button", { name: /^Tabelle/ }).click();
+    await page.getByLabel("Name der Ansicht").fill("Alle");
+    await page.getByLabel("Name der Ansicht").press("Enter");
+    await page.getByRole("tab", { name: "Alle" }).waitFor();
+    for (const company of companies) await page.locator("main tbody").getByText(company.name).first().waitFor();
+    await page.getByText("3 Firmen", { exact: true }).last().waitFor();
+    expect(errors).toEqual([]);
+  }, 60_000);
 });

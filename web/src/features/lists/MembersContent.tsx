@@ -152,9 +152,11 @@ function usePersonRows(
 ) {
   const { members, fields: listFields } = list;
   const { isPending: saving, mutate: save } = attributes.setValue;
+  // Called on every list, as hooks are; a company list's members are no people.
   const people = useMemo(
-    () => (members as PersonMember[]).map((member) => personRow(member, listFields)),
-    [members, listFields],
+    () =>
+      list.subjectType === "person" ? (members as PersonMember[]).map((member) => personRow(member, listFields)) : [],
+    [list.subjectType, members, listFields],
   );
   const byId = useMemo(() => new Map((members as PersonMember[]).map((member) => [member.id, member])), [members]);
   const columnsShown = useMemo(() => extraColumns(columns, listFields), [columns, listFields]);
