@@ -249,12 +249,15 @@ describe("CSV export", () => {
 
 describe("CSV import", () => {
   it("matches known addresses, creates the rest, sets values and counts what it did", async () => {
-    const { listId, fieldId } = await pipeline("Import");
+    const { listId, ids, fieldId } = await pipeline("Import");
+    // Someone not yet on the list, so that the match adds a member.
     const known = one<{ email: string; person_id: string }>(
       `SELECT e.email, e.person_id FROM person_email e JOIN person p ON p.id = e.person_id
        WHERE p.home_account_id = (SELECT home_account_id FROM list WHERE id = ?) AND p.deleted_at IS NULL
+         AND p.id NOT IN (${ids.map(() => "?").join(", ")})
        ORDER BY p.created_at LIMIT 1`,
       listId,
+      ...ids,
     );
     const result = await ok("anna", "lists/importRows", {
       listId,
