@@ -40,14 +40,7 @@ class PageFacilitiesTest : public ::testing::Test {
     const fs::path handler = opened_log().parent_path() / "open-link.sh";
     std::ofstream(handler) << "#!/bin/sh\necho \"$1\" >>'" << opened_log().string() << "'\n";
     fs::permissions(handler, fs::perms::owner_all);
-    fs::create_directories(home_->root() / "data" / "applications");
-    std::ofstream(home_->root() / "data" / "applications" / "pylo-e2e-links.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Pylo E2E Links\nNoDisplay=true\n"
-        << "Exec=" << handler.string() << " %u\n"
-        << "MimeType=x-scheme-handler/mailto;x-scheme-handler/tel;x-scheme-handler/https;\n";
-    std::ofstream(home_->root() / "config" / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/mailto=pylo-e2e-links.desktop\n"
-        << "x-scheme-handler/tel=pylo-e2e-links.desktop\nx-scheme-handler/https=pylo-e2e-links.desktop\n";
+    home_->set_default_handler(handler.string(), {"mailto", "tel", "https"});
     server_ = std::make_unique<WebDriverServer>();
   }
   static void TearDownTestSuite() {

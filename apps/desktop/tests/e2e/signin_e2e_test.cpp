@@ -84,15 +84,8 @@ class SignInTest : public ::testing::Test {
     home_ = std::make_unique<ScratchHome>("pylo-signin-e2e");
     browser_log_ = home_->root() / "browser.log";
     // The scratch home's default browser is the test handler.
-    auto apps = home_->root() / "data" / "applications";
-    std::filesystem::create_directories(apps);
-    std::ofstream(apps / "pylo-e2e-browser.desktop")
-        << "[Desktop Entry]\nType=Application\nName=Pylo E2E Browser\nNoDisplay=true\n"
-        << fmt::format("Exec={}/system-browser.sh {} {} %u\n", kFixtures, kProgram, browser_log_.string())
-        << "MimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
-    std::ofstream(home_->root() / "config" / "mimeapps.list")
-        << "[Default Applications]\nx-scheme-handler/http=pylo-e2e-browser.desktop\n"
-        << "x-scheme-handler/https=pylo-e2e-browser.desktop\n";
+    home_->set_default_handler(fmt::format("{}/system-browser.sh {} {}", kFixtures, kProgram, browser_log_.string()),
+                               {"http", "https"});
     server_ = std::make_unique<WebDriverServer>();
   }
   static void TearDownTestSuite() {

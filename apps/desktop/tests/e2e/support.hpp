@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <fmt/core.h>
@@ -48,6 +50,21 @@ class ScratchHome {
     std::ofstream(root_ / "config" / "user-dirs.dirs")
         << "XDG_DOWNLOAD_DIR=\"" << (root_ / "Downloads").string() << "\"\n";
     return root_ / "Downloads";
+  }
+  // Makes `exec` (with the address as its last argument) the default handler of these URL
+  // schemes for programs started from here.
+  void set_default_handler(const std::string& exec, std::initializer_list<std::string_view> schemes) const {
+    std::filesystem::create_directories(root_ / "data" / "applications");
+    std::ofstream entry(root_ / "data" / "applications" / "pylo-e2e-handler.desktop");
+    entry << "[Desktop Entry]\nType=Application\nName=Pylo E2E Handler\nNoDisplay=true\nExec=" << exec
+          << " %u\nMimeType=";
+    std::ofstream defaults(root_ / "config" / "mimeapps.list");
+    defaults << "[Default Applications]\n";
+    for (auto scheme : schemes) {
+      entry << "x-scheme-handler/" << scheme << ";";
+      defaults << "x-scheme-handler/" << scheme << "=pylo-e2e-handler.desktop\n";
+    }
+    entry << "\n";
   }
 
  private:
