@@ -59,14 +59,19 @@ class ListPageTest : public ::testing::Test {
   }
   void TearDown() override { session_.reset(); }
 
-  // Opens the displayed view's menu and chooses `entry`, with clicks as a user gives them.
+  // Opens the displayed view's menu and chooses `entry`, with clicks as a user gives them. In two
+  // full runs, where this is the first test that clicks, the click did not open the menu (never when
+  // run alone, cause not found); a user would click again.
   void choose_in_view_menu(const PagePointer& pointer, const std::string& entry) const {
-    PagePointer::click(pointer.centre_of("button[aria-label='Aktionen für Pipeline']"));
-    wait_until(*session_,
-               fmt::format("return [...document.querySelectorAll('[role=menuitemradio]')]"
-                           "  .some((i) => i.textContent.trim() === {});",
-                           Json(entry).dump()),
-               "the menu entry " + entry);
+    const std::string shown = fmt::format(
+        "return [...document.querySelectorAll('[role=menuitemradio]')].some((i) => i.textContent.trim() === {});",
+        Json(entry).dump());
+    bool open = false;
+    for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+      PagePointer::click(pointer.centre_of("button[aria-label='Aktionen für Pipeline']"));
+      open = eventually([&] { return session_->execute(shown) == true; }, 5s);
+    }
+    if (!open) throw std::runtime_error("the menu entry " + entry + " did not show");
     PagePointer::click(pointer.centre_of("[role=menuitemradio]", entry));
   }
 
