@@ -7,11 +7,11 @@
 
 import { randomUUID } from "node:crypto";
 import { WHOLE_LIST_LIMIT } from "@pylo/contract";
-import { boardStats } from "../src/procedures/boards";
-import { createCustomField } from "../src/procedures/custom-fields";
-import { exportCsv, importRows } from "../src/procedures/list-csv";
-import { createList } from "../src/procedures/lists";
-import { getList } from "../src/procedures/list-members";
+import { boardStats } from "../src/lists/boards";
+import { createCustomField } from "../src/custom-fields/custom-fields";
+import { exportCsv, importRows } from "../src/lists/list-csv";
+import { createList } from "../src/lists/lists";
+import { getList } from "../src/lists/list-members";
 import { benchDatabase, measure, runsOption } from "./support";
 
 const runs = runsOption(10);

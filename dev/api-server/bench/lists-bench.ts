@@ -5,8 +5,8 @@
 //   pnpm --filter api-server exec tsx bench/lists-bench.ts [--runs 20]
 
 import { randomUUID } from "node:crypto";
-import { getList } from "../src/procedures/list-members";
-import { createList, previewListRule } from "../src/procedures/lists";
+import { getList } from "../src/lists/list-members";
+import { createList, previewListRule } from "../src/lists/lists";
 import { benchDatabase, measure as measureRuns, runsOption } from "./support";
 
 const runs = runsOption(20);

@@ -6,9 +6,9 @@
 //   pnpm --filter api-server exec tsx bench/person-activity-bench.ts [--runs 10]
 
 import { randomUUID } from "node:crypto";
-import { parseChatExport } from "../src/chat-export-parser";
-import { importChatExport } from "../src/chat-export";
-import { conversation } from "../src/procedures/person-activity";
+import { parseChatExport } from "../src/whatsapp/chat-export-parser";
+import { importChatExport } from "../src/whatsapp/chat-export";
+import { conversation } from "../src/people/person-activity";
 import { benchDatabase, measure, runsOption } from "./support";
 
 const runs = runsOption(10);

@@ -10,9 +10,9 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { PersonProfile } from "@pylo/contract";
-import { migrate, openDatabase } from "../src/db";
-import type { Who } from "../src/procedures/access";
-import { getPerson } from "../src/procedures/person-profile";
+import { migrate, openDatabase } from "../src/db/db";
+import type { Who } from "../src/access/access";
+import { getPerson } from "../src/people/person-profile";
 
 const runs = Number(process.argv[process.argv.indexOf("--runs") + 1] || 50) || 50;
 const PEOPLE = 20_000;

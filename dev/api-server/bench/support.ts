@@ -2,8 +2,8 @@ import { randomUUID } from "node:crypto";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
-import { migrate, openDatabase } from "../src/db";
-import type { Who } from "../src/procedures/access";
+import { migrate, openDatabase } from "../src/db/db";
+import type { Who } from "../src/access/access";
 
 // What the server benchmarks share: a fresh database with one user, and a timer that prints figures.
 

@@ -1,7 +1,7 @@
-import { configFromEnv } from "./config";
-import { demoLoginPath, writeDemoLogin } from "./demo-login";
-import { isEmpty, seed } from "./seed";
-import { startServer } from "./server";
+import { configFromEnv } from "./http/config";
+import { demoLoginPath, writeDemoLogin } from "./seed/demo-login";
+import { isEmpty, seed } from "./seed/seed";
+import { startServer } from "./http/server";
 
 const config = configFromEnv();
 const server = await startServer(config);

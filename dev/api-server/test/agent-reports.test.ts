@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { hashAgentToken } from "../src/agent-reports";
+import { hashAgentToken } from "../src/connections/agent-reports";
 import { rpc, signUp, startTestServer, type TestServer } from "./support";
 
 let server: TestServer;

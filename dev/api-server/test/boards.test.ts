@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { csvCell, csvFilename } from "../src/procedures/list-csv";
+import { csvCell, csvFilename } from "../src/lists/list-csv";
 import { demoCalls, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // Stages, board figures, attributes and CSV of lists, against the real server and the demo data.

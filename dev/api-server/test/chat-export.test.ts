@@ -1,8 +1,8 @@
 import fs from "node:fs";
 import { describe, expect, it } from "vitest";
-import { parseChatExport } from "../src/chat-export-parser";
+import { parseChatExport } from "../src/whatsapp/chat-export-parser";
 import { jsonUtf8Length } from "@pylo/contract";
-import { senderKey, zonedClock } from "../src/chat-export";
+import { senderKey, zonedClock } from "../src/whatsapp/chat-export";
 
 const fixture = (name: string) => fs.readFileSync(new URL(`./fixtures/${name}`, import.meta.url), "utf8");
 const stamp = (m: { at: { year: number; month: number; day: number; hour: number; minute: number; second: number } }) =>

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { DEMO_USERS } from "../src/seed";
-import { SHOWCASE } from "../src/seed-companies";
+import { DEMO_USERS } from "../src/seed/seed";
+import { SHOWCASE } from "../src/seed/seed-companies";
 import { demoCalls, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // The companies, legal-entity and company-duplicate procedures against the real server and the demo data.

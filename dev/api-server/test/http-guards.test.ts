@@ -1,8 +1,8 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { hashAgentToken } from "../src/agent-reports";
-import { TOO_MANY_ATTEMPTS } from "../src/auth";
-import { escapeControl } from "../src/http-util";
+import { hashAgentToken } from "../src/connections/agent-reports";
+import { TOO_MANY_ATTEMPTS } from "../src/http/auth";
+import { escapeControl } from "../src/http/http-util";
 import { rpc, signUp, startTestServer, type TestServer } from "./support";
 
 // What the server does with requests from other sites, floods of sign-ins, oversized bodies and

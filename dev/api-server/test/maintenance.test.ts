@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { storeMessageBatch } from "../src/whatsapp-store";
+import { storeMessageBatch } from "../src/whatsapp/whatsapp-store";
 import { rpc, signUp, startTestServer, type Db, type TestServer } from "./support";
 
 let server: TestServer;

@@ -1,8 +1,8 @@
 import { randomUUID } from "node:crypto";
 import fs from "node:fs";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { withRowsHeld } from "../src/network-rows";
-import { DEMO_USERS } from "../src/seed";
+import { withRowsHeld } from "../src/people/network-rows";
+import { DEMO_USERS } from "../src/seed/seed";
 import { rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
 
 // The people list reads its rows and sort figures from a table the database keeps by triggers.

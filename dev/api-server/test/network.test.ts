@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { DEMO_USERS } from "../src/seed";
+import { DEMO_USERS } from "../src/seed/seed";
 import { demoCalls, rpc, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // The network screen's procedures against the real server and the demo data.

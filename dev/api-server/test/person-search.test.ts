@@ -1,9 +1,9 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { withRowsHeld } from "../src/network-rows";
-import { matchPlan, PEOPLE_MATCHING, personSearchMatch, type MatchPlan } from "../src/person-search";
-import { likePattern, searchText } from "../src/procedures/like";
-import { DEMO_USERS } from "../src/seed";
+import { withRowsHeld } from "../src/people/network-rows";
+import { matchPlan, PEOPLE_MATCHING, personSearchMatch, type MatchPlan } from "../src/people/person-search";
+import { likePattern, searchText } from "../src/db/like";
+import { DEMO_USERS } from "../src/seed/seed";
 import {
   personalAccountOf,
   rpc,

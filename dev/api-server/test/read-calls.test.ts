@@ -1,8 +1,8 @@
 import path from "node:path";
 import { randomUUID } from "node:crypto";
 import { afterAll, afterEach, beforeAll, describe, expect, it, vi } from "vitest";
-import { startServer, type RunningServer } from "../src/server";
-import { DEMO_USERS } from "../src/seed";
+import { startServer, type RunningServer } from "../src/http/server";
+import { DEMO_USERS } from "../src/seed/seed";
 import { DEMO_PASSWORD, startSeededServer, type SeededServer } from "./support";
 
 // The read procedures answered whole by a reader thread, against the same file answered by the

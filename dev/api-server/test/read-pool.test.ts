@@ -2,7 +2,7 @@ import path from "node:path";
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createReads, type Reads } from "../src/read-pool";
+import { createReads, type Reads } from "../src/reads/read-pool";
 import { personalAccountOf, signUp, startTestServer, type TestServer } from "./support";
 
 // The reader threads against a real database file, next to the server's own connection.

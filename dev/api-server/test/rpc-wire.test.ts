@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createORPCClient } from "@orpc/client";
 import { RPCLink } from "@orpc/client/fetch";
 import type { RouterClient } from "@orpc/server";
-import type { Router } from "../src/rpc";
+import type { Router } from "../src/router";
 import { createTeam, rpc, signUp, startTestServer, type TestServer } from "./support";
 
 let server: TestServer;

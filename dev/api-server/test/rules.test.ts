@@ -1,8 +1,8 @@
 import { randomUUID } from "node:crypto";
 import { beforeAll, describe, expect, it } from "vitest";
 import type { FilterCondition, FilterGroup } from "@pylo/contract";
-import { migrate, openDatabase, type Db } from "../src/db";
-import { matchingIds, previewRule, type RuleContext, type SubjectType } from "../src/procedures/rules";
+import { migrate, openDatabase, type Db } from "../src/db/db";
+import { matchingIds, previewRule, type RuleContext, type SubjectType } from "../src/lists/rules";
 
 // The rule engine over a small fixture in a real SQLite database: one table of cases per
 // operator, each line saying what it guards.

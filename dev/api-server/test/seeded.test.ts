@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { DEMO_USERS, seed } from "../src/seed";
+import { DEMO_USERS, seed } from "../src/seed/seed";
 import { DEMO_PASSWORD, rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
 
 let server: TestServer;

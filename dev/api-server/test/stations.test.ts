@@ -1,8 +1,8 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { DEMO_USERS } from "../src/seed";
-import { SHOWCASE } from "../src/seed-companies";
-import { STATION_SHOWCASE } from "../src/seed-stations";
+import { DEMO_USERS } from "../src/seed/seed";
+import { SHOWCASE } from "../src/seed/seed-companies";
+import { STATION_SHOWCASE } from "../src/seed/seed-stations";
 import { demoCalls, type DemoUser, rpc, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // A person's stations and the companies created for them, against the real server and the demo data.

@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { DEMO_USERS } from "../src/seed";
+import { DEMO_USERS } from "../src/seed/seed";
 import { personalAccountOf, rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
 
 // The search suggestions count roles and locations from figures the database keeps per account.

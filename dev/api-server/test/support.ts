@@ -3,10 +3,10 @@ import os from "node:os";
 import path from "node:path";
 import { randomBytes, randomUUID } from "node:crypto";
 import { expect } from "vitest";
-import type { ServerConfig } from "../src/config";
-import { startServer, type RunningServer } from "../src/server";
-import type { Db } from "../src/db";
-import { DEMO_TEAM_NAME, DEMO_USERS, seed } from "../src/seed";
+import type { ServerConfig } from "../src/http/config";
+import { startServer, type RunningServer } from "../src/http/server";
+import type { Db } from "../src/db/db";
+import { DEMO_TEAM_NAME, DEMO_USERS, seed } from "../src/seed/seed";
 
 export interface TestServer extends RunningServer {
   dir: string;
@@ -225,5 +225,5 @@ export function createInvitation(
   return token;
 }
 
-export type { Router } from "../src/rpc";
-export { openDatabase, type Db } from "../src/db";
+export type { Router } from "../src/router";
+export { openDatabase, type Db } from "../src/db/db";

@@ -1,8 +1,8 @@
 import { randomUUID } from "node:crypto";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { openDatabase } from "../src/db";
-import { berlinDay, nextBirthday } from "../src/procedures/heute";
+import { openDatabase } from "../src/db/db";
+import { berlinDay, nextBirthday } from "../src/heute/heute";
 import { createTeam, personalAccountOf, rpc, signUp, startTestServer, type TestServer } from "./support";
 
 const DAY = 86_400_000;

@@ -248,3 +248,5 @@ export const LegalOrganisationMergeInput = z
     message: "Eine Organisation kann nicht mit sich selbst zusammengeführt werden.",
     path: ["dropLegalOrganisationId"],
   });
+
+export const LegalOrganisationsTotalInput = LegalOrganisationsListInput.omit({ limit: true, offset: true });

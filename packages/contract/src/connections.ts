@@ -41,3 +41,14 @@ export const WhatsAppLiveConnection = z.object({
   agentToken: z.string().min(1),
   connectedAccountId: z.uuid(),
 });
+
+export const SyncStatusRow = z.object({
+  connectedAccountId: z.uuid(),
+  resource: z.string(),
+  email: z.string().optional(),
+  processed: z.number().int().min(0),
+  total: z.number().int().min(0).optional(),
+  // `until` stays ISO text: the dock parses it and shows a fallback when it is not a date.
+  blocked: z.object({ reason: z.string(), until: z.string().optional() }).optional(),
+});
+export type SyncStatusRow = z.infer<typeof SyncStatusRow>;

@@ -227,3 +227,29 @@ export const ImportResult = z.object({
   matched: z.number().int().min(0),
 });
 export const ExportCsvResult = z.object({ csv: z.string(), filename: z.string(), rows: z.number().int().min(0) });
+
+export const ListsFilter = z.enum(["all", "smart", "mine", "shared"]);
+export const ListsListInput = z
+  .object({
+    search: z.string().optional(),
+    filter: ListsFilter.default("all"),
+  })
+  .optional();
+
+export const ListSummary = z.object({
+  id: z.uuid(),
+  name: z.string(),
+  description: z.string().nullable(),
+  kind: z.enum(["static", "dynamic"]),
+  subjectType: z.enum(["person", "company"]),
+  size: z.number().int().min(0),
+  isPinned: z.boolean(),
+  pinPosition: z.number().int().nullable(),
+  teamVisible: z.boolean(),
+  updatedAt: z.date(),
+  isMine: z.boolean(),
+  homeAccountId: z.uuid(),
+  sharedTeams: z.array(z.object({ accountId: z.uuid(), name: z.string() })),
+  sharedWith: z.array(z.string()),
+});
+export type ListSummary = z.infer<typeof ListSummary>;

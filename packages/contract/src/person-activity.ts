@@ -1,4 +1,3 @@
-import { oc } from "@orpc/contract";
 import { z } from "zod";
 import { ChatExportImportInput, PersonCreateInput } from "./schemas";
 
@@ -145,22 +144,3 @@ export type PersonCreateResult = z.infer<typeof PersonCreateResult>;
 
 /** The e-mail rule of the create input, for forms that check before sending. */
 export const isValidContactEmail = (email: string) => PersonCreateInput.shape.email.safeParse(email).success;
-
-// ---------------------------------------------------------------- procedures
-
-export const personActivityContract = {
-  people: {
-    conversation: oc.input(ConversationInput).output(Conversation),
-    create: oc.input(PersonCreateInput).output(PersonCreateResult),
-  },
-  me: {
-    teamRelations: oc.input(TeamRelationsInput).output(z.array(TeamRelation)),
-  },
-  linkedin: {
-    setPersonLink: oc.input(SetPersonLinkInput).output(z.object({})),
-    enrichPerson: oc.input(EnrichPersonInput).output(EnrichPersonResult),
-  },
-  whatsapp: {
-    importChatExport: oc.input(ChatImportInput).output(ChatImportResult),
-  },
-};

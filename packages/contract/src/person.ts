@@ -1,4 +1,3 @@
-import { oc } from "@orpc/contract";
 import { z } from "zod";
 import { CustomValue, SubjectType } from "./lists";
 
@@ -217,34 +216,3 @@ export const CustomFieldSetValueInput = z.object({
   listId: z.uuid().optional(),
   value: CustomValue,
 });
-
-const Empty = z.object({});
-
-// The procedures of the profile, spread into their namespaces of the contract.
-export const personProfileProcedures = {
-  people: {
-    get: oc.input(PersonGetInput).output(PersonProfile),
-    updateProfile: oc.input(PersonUpdateProfileInput).output(Empty),
-    addEmail: oc.input(PersonEmailInput).output(PersonContactChange),
-    claimCompanyEmail: oc.input(PersonEmailInput).output(PersonContactChange),
-    removeEmail: oc.input(RowIdInput).output(PersonContactChange),
-    setPrimaryEmail: oc.input(RowIdInput).output(PersonContactChange),
-    suggestEmails: oc.input(SuggestEmailsInput).output(z.array(EmailSuggestion)),
-    addPhone: oc.input(PersonPhoneInput).output(PersonContactChange),
-    removePhone: oc.input(RowIdInput).output(PersonContactChange),
-    setFact: oc.input(PersonFactInput).output(Empty),
-  },
-  tags: {
-    list: oc.input(z.object({}).optional()).output(z.array(TagEntry)),
-    assign: oc.input(TagAssignInput).output(Empty),
-    unassign: oc.input(TagUnassignInput).output(Empty),
-  },
-  me: {
-    identity: oc.input(z.object({}).optional()).output(MeIdentity),
-    claimSuggestions: oc.input(z.object({}).optional()).output(z.array(ClaimSuggestion)),
-    claim: oc.input(MeClaimInput).output(MeClaimResult),
-  },
-  lists: {
-    forSubject: oc.input(ListsForSubjectInput).output(ListsForSubject),
-  },
-};

@@ -489,3 +489,6 @@ export const WhatsAppUpdateSettingsInput = z.object({
   id: z.uuid(),
   settings: WhatsAppSettings.partial(),
 });
+
+export const PeopleTotalInput = PeopleListInput.omit({ sort: true, limit: true, offset: true });
+export const CompaniesTotalInput = CompaniesListInput.pick({ search: true, scope: true, teamAccountId: true });

@@ -44,3 +44,21 @@ export const TeamCreateInput = z.object({ name: z.string().trim().min(2).max(120
 export const TeamCreateResult = z.object({ id: z.uuid(), name: z.string() });
 export const TeamLeaveInput = z.object({ accountId: z.uuid() });
 export const TeamLeaveResult = z.object({ left: z.uuid() });
+
+export const TeamAccount = z.object({
+  accountId: z.uuid(),
+  name: z.string(),
+  kind: z.enum(["personal", "team"]),
+  active: z.boolean(),
+});
+export type TeamAccount = z.infer<typeof TeamAccount>;
+
+export const InvitationToken = z.object({ token: z.string().min(1).max(200) });
+
+export const InvitationPreview = z.object({
+  status: z.enum(["valid", "used", "expired"]),
+  accountName: z.string(),
+  role: z.enum(["owner", "member"]),
+  expiresAt: z.date(),
+});
+export type InvitationPreview = z.infer<typeof InvitationPreview>;

@@ -1,0 +1,49 @@
+import { ORPCError } from "@orpc/server";
+import type { Db } from "../db/db";
+import { userAccountsJson, visiblePeople, type Who } from "../access/access";
+
+// The user's own person record: which card stands for them, and which cards may be them.
+
+const SETTING = "self_person_id";
+
+function claimedId(db: Db, who: Who): string | null {
+  const row = db.prepare("SELECT value FROM user_setting WHERE user_id = ? AND name = ?").get(who.userId, SETTING) as
+    { value: string } | undefined;
+  // A claimed card that went to the trash or out of sight no longer counts.
+  return row && visiblePeople(db, who, [row.value]).length ? row.value : null;
+}
+
+export function identity(db: Db, who: Who) {
+  return { me: { personId: claimedId(db, who) } };
+}
+
+/** Visible cards holding the address the user signed up with, apart from the one already claimed. */
+export function claimSuggestions(db: Db, who: Who) {
+  const claimed = claimedId(db, who);
+  const rows = db
+    .prepare(
+      `SELECT DISTINCT p.id FROM person_email e JOIN person p ON p.id = e.person_id
+       WHERE pylo_email_key(e.email) = pylo_email_key((SELECT email FROM auth_user WHERE id = @user))
+         AND p.deleted_at IS NULL AND p.id <> @claimed
+         AND (p.home_account_id IN (SELECT value FROM json_each(@accounts))
+           OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
+                         AND account_id IN (SELECT value FROM json_each(@accounts))))`,
+    )
+    .all({ user: who.userId, claimed: claimed ?? "", accounts: userAccountsJson(who) }) as { id: string }[];
+  return rows.map((r) => ({ personId: r.id }));
+}
+
+export function claim(db: Db, who: Who, personId: string | null) {
+  if (personId === null) {
+    db.prepare("DELETE FROM user_setting WHERE user_id = ? AND name = ?").run(who.userId, SETTING);
+    return { personId: null };
+  }
+  if (!visiblePeople(db, who, [personId]).length) {
+    throw new ORPCError("NOT_FOUND", { message: "Diese Person gibt es nicht." });
+  }
+  db.prepare(
+    `INSERT INTO user_setting (user_id, name, value) VALUES (?, ?, ?)
+     ON CONFLICT (user_id, name) DO UPDATE SET value = excluded.value`,
+  ).run(who.userId, SETTING, personId);
+  return { personId };
+}

@@ -1,0 +1,227 @@
+import { randomUUID } from "node:crypto";
+import { ORPCError } from "@orpc/server";
+import type { z } from "zod";
+import {
+  isLinkedInProfileUrl,
+  type Conversation,
+  type ConversationInput,
+  type PersonCreateInput,
+  type PersonCreateResult,
+  type TeamRelation,
+} from "@pylo/contract";
+import type { Db } from "../db/db";
+import { requestProfileEnrichment } from "../linkedin/linkedin-sync";
+import { registerDigits } from "../whatsapp/whatsapp-store";
+import { personAccess, personalAccount, type Who } from "../access/access";
+import { countingUsers } from "./person-profile";
+
+const DAY = 86_400_000;
+
+// ---------------------------------------------------------------- conversation
+
+/**
+ * The user's own interactions with the person, newest first. Messages stay with the mailbox
+ * they came from, so a colleague's e-mails never show here; live WhatsApp messages keep their
+ * text in the message store.
+ */
+export function conversation(db: Db, who: Who, input: z.infer<typeof ConversationInput>): Conversation {
+  if (personAccess(db, who, input.personId, "read").level !== "full") {
+    throw new ORPCError("FORBIDDEN", { message: "Kein Zugriff auf die Kommunikation mit dieser Person." });
+  }
+  const total = (
+    db
+      .prepare("SELECT count(*) AS n FROM interaction WHERE person_id = ? AND user_id = ?")
+      .get(input.personId, who.userId) as { n: number }
+  ).n;
+  const rows = db
+    .prepare(
+      `SELECT i.id, i.kind, i.direction, i.occurred_at, i.subject, coalesce(i.body, wm.text) AS text,
+         coalesce(i.message_kind, wm.kind) AS message_kind
+       FROM interaction i LEFT JOIN whatsapp_message wm ON wm.id = i.id
+       WHERE i.person_id = ? AND i.user_id = ?
+       ORDER BY i.occurred_at DESC, i.rowid DESC LIMIT ? OFFSET ?`,
+    )
+    .all(input.personId, who.userId, input.limit, input.offset) as {
+    id: string;
+    kind: string;
+    direction: "inbound" | "outbound" | null;
+    occurred_at: number;
+    subject: string | null;
+    text: string | null;
+    message_kind: string | null;
+  }[];
+  return {
+    total,
+    rows: rows.map((r) => ({
+      id: r.id,
+      kind: r.kind,
+      direction: r.direction,
+      occurredAt: new Date(r.occurred_at),
+      subject: r.subject,
+      text: r.text,
+      messageKind: r.message_kind,
+    })),
+  };
+}
+
+// ---------------------------------------------------------------- team relations
+
+/**
+ * Who among the people that count on the profile (the user and the members of their teams that
+ * see the card) has met the person, over the card and the cards linked to it in those teams.
+ */
+export function teamRelations(db: Db, who: Who, personId: string): TeamRelation[] {
+  personAccess(db, who, personId, "read");
+  const params = {
+    personId,
+    users: JSON.stringify(countingUsers(db, who, personId)),
+    teams: JSON.stringify(who.memberships.filter((m) => m.kind === "team").map((m) => m.accountId)),
+    me: who.userId,
+    since: Date.now() - 90 * DAY,
+  };
+  const rows = db
+    .prepare(
+      `WITH cards AS (
+         SELECT @personId AS id
+         UNION SELECT l.person_id FROM person_link l
+           WHERE l.account_id IN (SELECT value FROM json_each(@teams))
+             AND l.primary_person_id IN (SELECT primary_person_id FROM person_link
+               WHERE person_id = @personId AND account_id IN (SELECT value FROM json_each(@teams)))
+       )
+       SELECT i.user_id, u.name, u.email, count(*) AS total, sum(i.occurred_at >= @since) AS recent,
+         max(i.occurred_at) AS last_at
+       FROM interaction i LEFT JOIN auth_user u ON u.id = i.user_id
+       WHERE i.person_id IN (SELECT id FROM cards) AND i.user_id IN (SELECT value FROM json_each(@users))
+       GROUP BY i.user_id
+       ORDER BY i.user_id = @me DESC, total DESC, u.name`,
+    )
+    .all(params) as {
+    user_id: string;
+    name: string | null;
+    email: string | null;
+    total: number;
+    recent: number;
+    last_at: number;
+  }[];
+  return rows.map((r) => ({
+    userId: r.user_id,
+    name: r.name,
+    email: r.email,
+    isMe: r.user_id === who.userId,
+    meetingsAll: r.total,
+    meetings90: r.recent,
+    lastInteractionAt: new Date(r.last_at),
+  }));
+}
+
+// ---------------------------------------------------------------- create
+
+interface Match {
+  id: string;
+  display_name: string;
+  in_network: number;
+}
+
+// Numbers this short are switchboards and extensions more often than one person's.
+const MIN_MATCHING_DIGITS = 7;
+
+/**
+ * A person the user already sees with this address (or, failing that, this number); the user's
+ * own network first. People the user cannot see are never matched: their existence stays unknown.
+ */
+function findExisting(db: Db, who: Who, mine: string, input: z.infer<typeof PersonCreateInput>): Match | undefined {
+  const visible = `p.deleted_at IS NULL AND (p.home_account_id IN (SELECT value FROM json_each(@accounts))
+    OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
+                  AND account_id IN (SELECT value FROM json_each(@accounts))))`;
+  const inNetwork = `(p.home_account_id = @mine OR EXISTS (SELECT 1 FROM record_share s
+    WHERE s.subject_type = 'person' AND s.subject_id = p.id AND s.account_id = @mine))`;
+  const params = { accounts: JSON.stringify(who.memberships.map((m) => m.accountId)), mine };
+  if (input.email) {
+    const byEmail = db
+      .prepare(
+        `SELECT p.id, p.display_name, ${inNetwork} AS in_network FROM person p JOIN person_email e ON e.person_id = p.id
+         WHERE lower(e.email) = lower(@email) AND ${visible}
+         ORDER BY in_network DESC, p.created_at, p.id LIMIT 1`,
+      )
+      .get({ ...params, email: input.email }) as Match | undefined;
+    if (byEmail) return byEmail;
+  }
+  const digits = input.phone?.replace(/\D/g, "") ?? "";
+  if (digits.length < MIN_MATCHING_DIGITS) return undefined;
+  registerDigits(db);
+  return db
+    .prepare(
+      `SELECT p.id, p.display_name, ${inNetwork} AS in_network FROM person p JOIN person_phone ph ON ph.person_id = p.id
+       WHERE pylo_digits(ph.phone) = @digits AND ${visible}
+       ORDER BY in_network DESC, p.created_at, p.id LIMIT 1`,
+    )
+    .get({ ...params, digits }) as Match | undefined;
+}
+
+/**
+ * A person created by hand in the user's own network. A person the user already sees elsewhere
+ * (a team's card) is taken into the user's network instead of being entered twice.
+ */
+export function createPerson(db: Db, who: Who, input: z.infer<typeof PersonCreateInput>): PersonCreateResult {
+  const mine = personalAccount(who);
+  const now = Date.now();
+  return db.transaction(() => {
+    const match = findExisting(db, who, mine, input);
+    if (match) {
+      if (!match.in_network) {
+        db.prepare(
+          `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
+           VALUES ('person', ?, ?, ?, ?)`,
+        ).run(match.id, mine, who.userId, now);
+      }
+      return { id: match.id, displayName: match.display_name, matched: true, claimed: !match.in_network };
+    }
+    const id = randomUUID();
+    db.prepare(
+      `INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at)
+       VALUES (?, ?, ?, 'manual', ?, ?)`,
+    ).run(id, mine, input.displayName, now, now);
+    if (input.email) {
+      db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)").run(
+        randomUUID(),
+        id,
+        input.email,
+      );
+    }
+    if (input.phone) {
+      db.prepare("INSERT INTO person_phone (id, person_id, phone, type) VALUES (?, ?, ?, NULL)").run(
+        randomUUID(),
+        id,
+        input.phone,
+      );
+    }
+    return { id, displayName: input.displayName, matched: false, claimed: false };
+  })();
+}
+
+// ---------------------------------------------------------------- LinkedIn
+
+/** Stores or (with null) removes the person's LinkedIn address; the input schema admits profile addresses only. */
+export function setPersonLink(db: Db, who: Who, personId: string, url: string | null): Record<string, never> {
+  personAccess(db, who, personId, "change");
+  db.prepare("UPDATE person SET linkedin_url = ?, updated_at = ? WHERE id = ?").run(url || null, Date.now(), personId);
+  return {};
+}
+
+export function enrichPerson(db: Db, who: Who, personId: string): { notConnected: boolean } {
+  personAccess(db, who, personId, "change");
+  const { linkedin_url: stored } = db.prepare("SELECT linkedin_url FROM person WHERE id = ?").get(personId) as {
+    linkedin_url: string | null;
+  };
+  // Addresses stored before they were checked are checked here again.
+  if (!stored || !isLinkedInProfileUrl(stored)) {
+    throw new ORPCError("BAD_REQUEST", { message: "Für diese Person ist kein gültiges LinkedIn-Profil hinterlegt." });
+  }
+  let vanityName: string;
+  try {
+    vanityName = decodeURIComponent(/^\/in\/([^/]+)/.exec(new URL(stored).pathname)![1]!);
+  } catch {
+    throw new ORPCError("BAD_REQUEST", { message: "Für diese Person ist kein gültiges LinkedIn-Profil hinterlegt." });
+  }
+  return requestProfileEnrichment(db, who.userId, personId, vanityName);
+}

@@ -1,0 +1,28 @@
+import { implement, ORPCError } from "@orpc/server";
+import { contract } from "@pylo/contract";
+import { withMemberships } from "./access/scope";
+import { requestSession, type Auth } from "./http/auth";
+import type { Db } from "./db/db";
+import type { Reads } from "./reads/read-pool";
+import type { GoogleStandin } from "./connections/google-standin";
+
+export interface RequestContext {
+  db: Db;
+  auth: Auth;
+  /** The heavy reads, served off the main thread. */
+  reads: Reads;
+  headers: Headers;
+  /** The local Google consent stand-in; none when real Google credentials are configured. */
+  googleStandin?: GoogleStandin;
+}
+
+export const base = implement(contract).$context<RequestContext>();
+
+/** Every procedure but the auth server's own: the session's user and their accounts. */
+export const signedIn = base
+  .use(async ({ context, next }) => {
+    const session = await requestSession(context.auth, context.db, context.headers);
+    if (!session) throw new ORPCError("UNAUTHORIZED", { message: "Bitte melde dich an." });
+    return next({ context: { userId: session.user.id } });
+  })
+  .use(withMemberships);
