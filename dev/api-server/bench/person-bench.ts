@@ -11,7 +11,7 @@ import os from "node:os";
 import path from "node:path";
 import { PersonProfile } from "@pylo/contract";
 import { migrate, openDatabase } from "../src/db/db";
-import type { Who } from "../src/access/access";
+import type { Who } from "../src/access";
 import { getPerson } from "../src/people/person-profile";
 
 const runs = Number(process.argv[process.argv.indexOf("--runs") + 1] || 50) || 50;

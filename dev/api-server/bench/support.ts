@@ -3,7 +3,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { migrate, openDatabase } from "../src/db/db";
-import type { Who } from "../src/access/access";
+import type { Who } from "../src/access";
 
 // What the server benchmarks share: a fresh database with one user, and a timer that prints figures.
 

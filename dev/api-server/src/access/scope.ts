@@ -2,7 +2,7 @@ import { ORPCError, os } from "@orpc/server";
 import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
 import type { Db } from "../db/db";
 import { statement } from "../db/statements";
-import type { ReadScope } from "./access";
+import type { ReadScope } from "./who";
 
 /** A caller whose session was found; who it is comes from the session, never from the request. */
 export interface SessionContext {

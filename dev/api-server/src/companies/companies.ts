@@ -18,7 +18,7 @@ import {
   visibleRecords,
   type ReadScope,
   type Who,
-} from "../access/access";
+} from "../access";
 import { linkInTeam } from "../people/links";
 import { likePattern } from "../db/like";
 

@@ -1,7 +1,7 @@
 import { ORPCError } from "@orpc/server";
 import type { ObservationRow } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { ownConnection, type Who } from "../access/access";
+import { ownConnection, type Who } from "../access";
 
 interface ObservationDbRow {
   id: string;

@@ -2,7 +2,7 @@ import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import { isCalendarDay, type CustomFieldEntry, type SubjectType } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { listAccess, personalAccount, visibleCompanyIds, visiblePeople, type Who } from "../access/access";
+import { listAccess, personalAccount, visibleCompanyIds, visiblePeople, type Who } from "../access";
 import { customFieldRows, type CustomFieldRow } from "../lists/rules";
 
 // Custom attributes of people and companies and their values.

@@ -10,7 +10,7 @@ import {
   visibleRecords,
   type ReadScope,
   type Who,
-} from "../access/access";
+} from "../access";
 import { likePattern } from "../db/like";
 
 const MISSING = "Diese juristische Organisation gibt es nicht.";

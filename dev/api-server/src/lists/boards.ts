@@ -2,7 +2,7 @@ import { ORPCError } from "@orpc/server";
 import { randomUUID } from "node:crypto";
 import type { FilterGroup } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { listAccess, type ListRow, type Who } from "../access/access";
+import { listAccess, type ListRow, type Who } from "../access";
 import { listRuleContext } from "./lists";
 import { TABLE } from "./list-members";
 import { fieldCatalogue, Params, registerRuleFunctions, ruleSql, visibleSql } from "./rules";

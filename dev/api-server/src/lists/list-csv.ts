@@ -2,7 +2,7 @@ import { ORPCError } from "@orpc/server";
 import type { ImportRow } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { withRowsHeld } from "../people/network-rows";
-import { listAccess, userAccountsJson, visiblePeople, type Who } from "../access/access";
+import { listAccess, userAccountsJson, visiblePeople, type Who } from "../access";
 import { memberScope } from "./boards";
 import { storedValue } from "../custom-fields/custom-fields";
 import { createPerson, staticList } from "./list-members";

@@ -2,7 +2,7 @@ import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { CompanyMember, FilterGroup, ListDetail, PersonMember, SortSpec } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { listAccess, personalAccount, visiblePeople, type ListRow, type Who } from "../access/access";
+import { listAccess, personalAccount, visiblePeople, type ListRow, type Who } from "../access";
 import { catalogueDefinitions, listRuleContext } from "./lists";
 import { fieldCatalogue, foldSql, matchingIds, Params, ruleSql, visibleSql, type FieldCatalogue } from "./rules";
 

@@ -12,7 +12,7 @@ import {
   visiblePeople,
   type ListRow,
   type Who,
-} from "../access/access";
+} from "../access";
 import { likePattern } from "../db/like";
 import { fieldCatalogue, matchingIds, previewRule, type RuleContext } from "./rules";
 

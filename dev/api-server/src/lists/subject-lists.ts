@@ -1,6 +1,6 @@
 import type { ListsForSubject, SubjectType } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { personAccess, userAccountsJson, visibleCompanyIds, type Who } from "../access/access";
+import { personAccess, userAccountsJson, visibleCompanyIds, type Who } from "../access";
 import { displayValue } from "../people/person-profile";
 import type { CustomFieldRow } from "./rules";
 import { ORPCError } from "@orpc/server";

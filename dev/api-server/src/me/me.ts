@@ -1,6 +1,6 @@
 import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
-import { userAccountsJson, visiblePeople, type Who } from "../access/access";
+import { userAccountsJson, visiblePeople, type Who } from "../access";
 
 // The user's own person record: which card stands for them, and which cards may be them.
 

@@ -8,7 +8,7 @@ import {
   userAccountsJson,
   visiblePeople,
   type Who,
-} from "../access/access";
+} from "../access";
 
 /**
  * Merges one of the user's own cards into another card they can see: addresses, phones,

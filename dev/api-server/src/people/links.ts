@@ -1,6 +1,6 @@
 import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
-import { teamOf, type Who } from "../access/access";
+import { teamOf, type Who } from "../access";
 
 // Link tables by record kind; the kind never comes from a request.
 const LINKS = {

@@ -9,7 +9,7 @@ import {
   visiblePeople,
   type ReadScope,
   type Who,
-} from "../access/access";
+} from "../access";
 import { linkInTeam } from "./links";
 import { likePattern, searchText } from "../db/like";
 import { matchCondition, matchPlan, personSearchMatch } from "./person-search";

@@ -12,7 +12,7 @@ import {
 import type { Db } from "../db/db";
 import { requestProfileEnrichment } from "../linkedin/linkedin-sync";
 import { registerDigits } from "../whatsapp/whatsapp-store";
-import { personAccess, personalAccount, type Who } from "../access/access";
+import { personAccess, personalAccount, type Who } from "../access";
 import { countingUsers } from "./person-profile";
 
 const DAY = 86_400_000;

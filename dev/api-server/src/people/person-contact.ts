@@ -2,7 +2,7 @@ import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import { normalizeEmail, type EmailSuggestion, type PersonContactChange } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { homeRecords, personAccess, userAccountsJson, visibleRecords, type Who } from "../access/access";
+import { homeRecords, personAccess, userAccountsJson, visibleRecords, type Who } from "../access";
 import { likePattern } from "../db/like";
 import { mergeDirect } from "../merges/merges";
 

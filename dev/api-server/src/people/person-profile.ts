@@ -1,6 +1,6 @@
 import type { PersonProfile, PersonSource, PersonStation, RecordField } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { personAccess, personalAccount, userAccountsJson, visibleCompanyIds, type Who } from "../access/access";
+import { personAccess, personalAccount, userAccountsJson, visibleCompanyIds, type Who } from "../access";
 import { customFieldRows, type CustomFieldRow } from "../lists/rules";
 
 // The person record of the profile page: everything it and its cards show, in one read.

@@ -2,7 +2,7 @@ import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { CompanyCreateResult, StationAddInput, StationFields, StationUpdateInput } from "@pylo/contract";
 import { nameKey, type Db } from "../db/db";
-import { inScope, personAccess, personalAccount, visibleRecords, type Who } from "../access/access";
+import { inScope, personAccess, personalAccount, visibleRecords, type Who } from "../access";
 
 const MISSING_STATION = "Diese Station gibt es nicht.";
 

@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import type { TrashEntry } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { personalAccount, type Who } from "../access/access";
+import { personalAccount, type Who } from "../access";
 
 // Deleting a contact leaves a suppression behind: the syncs recognise the contact by its
 // addresses and numbers and leave it out until the user restores it.

@@ -1,7 +1,7 @@
 import type { MapMarker, MapMarkers } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { likePattern, likePrefix } from "../db/like";
-import { inScope, type ReadScope } from "../access/access";
+import { inScope, type ReadScope } from "../access";
 
 /** Places whose name starts with the text first, then those that merely contain it. */
 export function autocompletePlaces(db: Db, q: string, limit: number) {

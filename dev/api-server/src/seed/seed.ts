@@ -7,7 +7,7 @@ import { growCompanies, growNetwork, wantedCount } from "./seed-network";
 import { seedTrash, seedWhatsApp } from "./seed-contact-store";
 import { seedStationShowcase } from "./seed-stations";
 import { seedCompanyShowcase } from "./seed-companies";
-import { listRow } from "../access/access";
+import { listRow } from "../access";
 import { materialize } from "../lists/list-members";
 import { withRowsHeld } from "../people/network-rows";
 import { seedPersonShowcase } from "./seed-person";

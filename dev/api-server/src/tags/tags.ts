@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
-import { personAccess, personalAccount, userAccountsJson, visiblePeople, type Who } from "../access/access";
+import { personAccess, personalAccount, userAccountsJson, visiblePeople, type Who } from "../access";
 
 const TAG_COLOURS = ["blue", "purple", "green", "orange", "teal", "red"] as const;
 

@@ -3,7 +3,7 @@ import { ORPCError } from "@orpc/server";
 import type { InvitationPreview, TeamInvite, TeamMember } from "@pylo/contract";
 import { activeTeamId } from "../access/accounts";
 import type { Db } from "../db/db";
-import { ownedTeam, teamOf, type Who } from "../access/access";
+import { ownedTeam, teamOf, type Who } from "../access";
 
 const INVITE_LIFETIME_MS = 7 * 86_400_000;
 

@@ -2,7 +2,7 @@ import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { FilterGroup, LayoutConfig, ListView, SortSpec } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { listAccess, type Who } from "../access/access";
+import { listAccess, type Who } from "../access";
 
 // Saved views of a list: each user's own, plus the ones colleagues made visible to the team.
 

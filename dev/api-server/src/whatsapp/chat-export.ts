@@ -4,7 +4,7 @@ import type { ChatImportInput } from "@pylo/contract";
 import { parseChatExport, type ExportMessage, type WallTime } from "./chat-export-parser";
 import type { Db } from "../db/db";
 import { withRowsHeld } from "../people/network-rows";
-import { personAccess, type Who } from "../access/access";
+import { personAccess, type Who } from "../access";
 
 // A chat export becomes the user's WhatsApp interactions with the person. Each message carries a
 // key made of what the file says about it, so that the same file, or a later and longer export of

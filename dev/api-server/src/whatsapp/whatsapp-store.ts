@@ -11,7 +11,7 @@ import { authorise } from "../connections/agent-reports";
 import type { Db } from "../db/db";
 import { HttpError, readJson, sendJson } from "../http/http-util";
 import { withRowsHeld } from "../people/network-rows";
-import { ownConnection, visiblePeople, type Who } from "../access/access";
+import { ownConnection, visiblePeople, type Who } from "../access";
 import { isSuppressed, phoneKey } from "../people/trash";
 
 // The messages the sync agent hands over, the chat partners (identities) they come from, and the

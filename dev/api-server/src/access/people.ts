@@ -1,0 +1,85 @@
+import { ORPCError } from "@orpc/server";
+import type { Db } from "../db/db";
+import { inAccounts } from "./visibility";
+import { accountIds, personalAccount, type Who } from "./who";
+
+export interface VisiblePerson {
+  id: string;
+  home_account_id: string;
+  display_name: string;
+}
+
+/**
+ * The people among `ids` that the user may see: at home in one of their accounts or shared
+ * into one. Ids of other people, of deleted people and unknown ids are left out.
+ */
+export function visiblePeople(db: Db, who: Who, ids: readonly string[]): VisiblePerson[] {
+  return db
+    .prepare(
+      `SELECT p.id, p.home_account_id, p.display_name FROM person p
+       WHERE p.id IN (SELECT value FROM json_each(@ids)) AND p.deleted_at IS NULL
+         AND ${inAccounts("p", "person")}`,
+    )
+    .all({ ids: JSON.stringify([...new Set(ids)]), accounts: accountIds(who) }) as VisiblePerson[];
+}
+
+/** The accounts a person card is visible in: its home and every account it is shared into. */
+export function audienceOf(db: Db, personId: string): Set<string> {
+  const rows = db
+    .prepare(
+      `SELECT home_account_id AS account_id FROM person WHERE id = @id
+       UNION SELECT account_id FROM record_share WHERE subject_type = 'person' AND subject_id = @id`,
+    )
+    .all({ id: personId }) as { account_id: string }[];
+  return new Set(rows.map((r) => r.account_id));
+}
+
+/**
+ * The one rule for every change that moves cards between owners or teams (merge, share, link,
+ * make company): a card becomes visible in an account only where it already is, or where its
+ * owner, the user, shares it into one of their own teams. Anything else is refused.
+ */
+export function assertVisibleOnlyWhereAllowed(
+  db: Db,
+  who: Who,
+  person: VisiblePerson,
+  accounts: Iterable<string>,
+  message: string,
+): void {
+  const audience = audienceOf(db, person.id);
+  const own = person.home_account_id === personalAccount(who);
+  for (const account of accounts) {
+    if (audience.has(account)) continue;
+    if (own && who.memberships.some((m) => m.accountId === account && m.kind === "team")) continue;
+    throw new ORPCError("FORBIDDEN", { message });
+  }
+}
+
+export interface PersonAccess {
+  person: VisiblePerson;
+  /** "restricted": seen only as a member of a list that reaches the user; master data only. */
+  level: "full" | "restricted";
+}
+
+/**
+ * The person if the user may `need` it: reading also covers people who reach the user only
+ * through a list they can read; changing needs the card itself to be visible. Others are missing.
+ */
+export function personAccess(db: Db, who: Who, personId: string, need: "read" | "change"): PersonAccess {
+  const visible = visiblePeople(db, who, [personId])[0];
+  if (visible) return { person: visible, level: "full" };
+  const throughList =
+    need === "read"
+      ? (db
+          .prepare(
+            `SELECT p.id, p.home_account_id, p.display_name FROM person p
+             WHERE p.id = @id AND p.deleted_at IS NULL AND EXISTS (
+               SELECT 1 FROM list_member lm JOIN list l ON l.id = lm.list_id
+               WHERE lm.subject_id = p.id AND l.deleted_at IS NULL AND l.subject_type = 'person'
+                 AND ${inAccounts("l", "list")})`,
+          )
+          .get({ id: personId, accounts: accountIds(who) }) as VisiblePerson | undefined)
+      : undefined;
+  if (throughList) return { person: throughList, level: "restricted" };
+  throw new ORPCError("NOT_FOUND", { message: "Diese Person gibt es nicht." });
+}

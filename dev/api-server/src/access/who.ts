@@ -1,0 +1,42 @@
+import { ORPCError } from "@orpc/server";
+import type { Membership } from "./accounts";
+
+/** The signed-in user as the procedures see them. */
+export interface Who {
+  userId: string;
+  memberships: Membership[];
+}
+
+/** The account whose records a read covers, and the users whose relationships count there. */
+export interface ReadScope {
+  accountId: string;
+  kind: "mein" | "team";
+  userIds: string[];
+}
+
+export function personalAccount(who: Who): string {
+  const account = who.memberships.find((m) => m.kind === "personal")?.accountId;
+  if (!account) throw new ORPCError("FORBIDDEN", { message: "Kein eigenes Konto gefunden." });
+  return account;
+}
+
+export function teamOf(who: Who, accountId: string): Membership {
+  const team = who.memberships.find((m) => m.accountId === accountId && m.kind === "team");
+  if (!team) throw new ORPCError("FORBIDDEN", { message: "Du bist nicht Mitglied dieses Teams." });
+  return team;
+}
+
+/** A team the user owns; members may look but not change who belongs. */
+export function ownedTeam(who: Who, accountId: string): Membership {
+  const team = teamOf(who, accountId);
+  if (team.role !== "owner") {
+    throw new ORPCError("FORBIDDEN", { message: "Nur Eigentümer können Mitglieder einladen." });
+  }
+  return team;
+}
+
+export const accountIds = (who: Who) => JSON.stringify(who.memberships.map((m) => m.accountId));
+
+export function userAccountsJson(who: Who): string {
+  return accountIds(who);
+}
