@@ -64,7 +64,7 @@ describe("TabBar", () => {
     act(() => void window.dispatchEvent(new Event("resize")));
     expect(indicator().style.transform).toBe("translate(90px, 38px) scaleX(120)");
 
-    // Narrower still, the tab goes on to the second row and the indicator with it.
+    // Wherever the tab goes, down as well, the indicator follows it.
     layout.Personen = { left: 0, top: 40, width: 120 };
     act(() => void window.dispatchEvent(new Event("resize")));
     expect(indicator().style.transform).toBe("translate(0px, 78px) scaleX(120)");

@@ -17,7 +17,7 @@ export type TabBarProps = {
 
 type Indicator = { left: number; top: number; width: number };
 
-/** The indicator's height in pixels: it sits on the bottom edge of the active tab, in whichever row that is. */
+/** The indicator's height in pixels: it sits on the bottom edge of the active tab. */
 const INDICATOR_HEIGHT = 2;
 
 export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
@@ -39,6 +39,16 @@ export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
   // forces the browser to lay out the whole page in the middle of it.
   const keys = tabs.map((tab) => tab.key).join("\n");
   useLayoutEffect(measure, [measure, active, keys]);
+
+  // A narrow bar scrolls: the active tab is brought into it, and only the bar moves.
+  useLayoutEffect(() => {
+    const bar = listRef.current;
+    const tab = bar?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
+    if (!bar || !tab) return;
+    if (tab.offsetLeft < bar.scrollLeft) bar.scrollLeft = tab.offsetLeft;
+    else if (tab.offsetLeft + tab.offsetWidth > bar.scrollLeft + bar.clientWidth)
+      bar.scrollLeft = tab.offsetLeft + tab.offsetWidth - bar.clientWidth;
+  }, [active, keys]);
 
   useEffect(() => {
     window.addEventListener("resize", measure);

@@ -52,8 +52,9 @@ export function ListBoard({ list, ws, groups, board, actions }: Props) {
             onMove={(subjectId, key) => board.moveToStage.mutate({ subjectId, stageId: key === NO_GROUP ? null : key })}
             columnHead={(group) => {
               const stat = byStage && group.stageId ? stats.get(group.stageId) : undefined;
+              if (stat?.sum == null && stat?.avgDays == null) return null;
               return (
-                <>
+                <span className={styles.columnStats}>
                   {stat?.sum != null && (
                     <span className={styles.columnSum} title={m.board_sum()}>
                       {sumFormat.format(stat.sum)}
@@ -64,7 +65,7 @@ export function ListBoard({ list, ws, groups, board, actions }: Props) {
                       {m.board_avg_days({ days: sumFormat.format(stat.avgDays) })}
                     </span>
                   )}
-                </>
+                </span>
               );
             }}
             columnFooter={

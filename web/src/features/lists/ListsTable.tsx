@@ -31,13 +31,13 @@ function SharedCell({ list }: { list: ListSummary }) {
   );
 }
 
-// Who it is shared with goes first, the size last.
+// The age of the last change goes first: kind, size and sharing say what a list is.
 const COLUMNS: ColumnSpec[] = [
-  { key: "name", width: 200, rank: 0 },
-  { key: "kind", width: 120, rank: 3 },
-  { key: "size", width: 80, rank: 1 },
-  { key: "updated", width: 130, rank: 2 },
-  { key: "shared", width: 130, rank: 4 },
+  { key: "name", width: 180, rank: 0 },
+  { key: "kind", width: 100, rank: 2 },
+  { key: "size", width: 70, rank: 1 },
+  { key: "updated", width: 120, rank: 4 },
+  { key: "shared", width: 120, rank: 3 },
   { key: "actions", width: 48, rank: 0 },
 ];
 

@@ -45,7 +45,7 @@ import styles from "./NetworkPage.module.css";
 
 const route = getRouteApi("/_app/netzwerk");
 // Below this width the rail lies over the page, so that the table keeps its columns.
-const NARROW = "(max-width: 1300px)";
+const NARROW = "(max-width: 1100px)";
 
 const SORTS = [
   { value: "interaction", label: () => m.network_sort_interaction(), icon: <IconClock size={14} /> },
@@ -90,13 +90,17 @@ export function NetworkPage() {
 
   const suggest = useQuery(apiQueryUtils.search.suggest.queryOptions({ input: {} }));
   const lists = useQuery(apiQueryUtils.lists.list.queryOptions({ input: { filter: "all" } }));
+  // The team view waits for the accounts: asked before, it would read without its team and again with it.
+  const settled = scope !== "team" || !accounts.isPending;
   const people = useQuery({
     ...apiQueryUtils.people.list.queryOptions({ input }),
     placeholderData: keepPreviousData,
+    enabled: settled,
   });
   const total = useQuery({
     ...apiQueryUtils.people.total.queryOptions({ input: filter }),
     placeholderData: keepPreviousData,
+    enabled: settled,
   });
   const rows = useMemo(() => (people.data ?? []).map(toRow), [people.data]);
   // Another page keeps the rows on show until its own arrive: the pager tells their range meanwhile.

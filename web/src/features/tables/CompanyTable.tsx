@@ -57,6 +57,29 @@ const COLUMNS: ColumnSpec[] = [
   { key: "actions", width: 84, rank: 0 },
 ];
 
+// Whether a column has anything to show for a row.
+const FILLED: Record<string, (row: CompanyTableRow) => boolean> = {
+  type: (row) => Boolean(row.type),
+  industry: (row) => Boolean(row.industry),
+  hq: (row) => Boolean(row.hqCity),
+  stage: (row) => Boolean(row.stage),
+  last: (row) => Boolean(row.lastActivity) || (row.activityPeople?.length ?? 0) > 0,
+};
+
+/**
+ * The columns for these rows: one empty on every row gives way before any that carries data, and
+ * names with an origin badge ask for room to keep it on their line.
+ */
+export function companyColumns(rows: readonly CompanyTableRow[]): ColumnSpec[] {
+  const badges = rows.some((row) => row.origin);
+  return COLUMNS.map((spec) => {
+    if (spec.key === "name") return badges ? { ...spec, width: 340 } : spec;
+    const filled = FILLED[spec.key];
+    if (!filled || rows.length === 0 || rows.some(filled)) return spec;
+    return { key: spec.key, width: spec.width, rank: spec.rank + 10 };
+  });
+}
+
 /** Companies as a table with an expandable people row; the selection is always the screen's. */
 export function CompanyTable({
   companies,
@@ -93,7 +116,8 @@ export function CompanyTable({
   const onOpen = useCallback((id: string) => handlers.current.onOpenCompany?.(id), []);
   const onExpand = useCallback((id: string) => handlers.current.onToggle?.(id), []);
 
-  const fit = useColumnFit(COLUMNS);
+  const columns = useMemo(() => companyColumns(companies), [companies]);
+  const fit = useColumnFit(columns);
   // The rows compare their props: one string says which columns they show, and which compact.
   const layout = fit.visible.map((c) => (c.compact ? `compact:${c.key} ${c.key}` : c.key)).join(" ");
   const shown = useMemo(() => new Set(layout.split(" ")), [layout]);

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { fitColumns, type ColumnSpec } from "./columnFit";
+import { companyColumns } from "./CompanyTable";
 
 // A people table in team scope: fixed columns, one that compacts before others go.
 const COLUMNS: ColumnSpec[] = [
@@ -52,5 +53,43 @@ describe("fitColumns", () => {
       { key: "b", width: 100, rank: 1 },
     ];
     expect(fitColumns(even, 150).map((c) => c.key)).toEqual(["a"]);
+  });
+});
+
+describe("companyColumns", () => {
+  const row = { id: "c1", name: "Uckermark Energie" };
+  const keys = (rows: Parameters<typeof companyColumns>[0], available: number) =>
+    fitColumns(companyColumns(rows), available).map((c) => c.key);
+
+  it.each<[string, Parameters<typeof companyColumns>[0], number, string[]]>([
+    [
+      "with data everywhere the columns go by their own ranks",
+      [
+        {
+          ...row,
+          type: { label: "Startup", tone: "blue" },
+          industry: "Energie",
+          hqCity: "Mannheim",
+          stage: { label: "Seed", tone: "green" },
+          lastActivity: "vor 2 Tagen",
+        },
+      ],
+      600,
+      ["check", "name", "hq", "last", "actions"],
+    ],
+    [
+      "a column empty on every row gives way before the town that carries data",
+      [{ ...row, hqCity: "Mannheim" }],
+      500,
+      ["check", "name", "hq", "actions"],
+    ],
+    [
+      "origin badges ask the name for room, so empty columns go even in a wide box",
+      [{ ...row, hqCity: "Mannheim", origin: "team" }],
+      1000,
+      ["check", "name", "industry", "hq", "last", "actions"],
+    ],
+  ])("%s", (_reason, rows, available, expected) => {
+    expect(keys(rows, available)).toEqual(expected);
   });
 });
