@@ -47,7 +47,7 @@ function Menu({
       options={options}
       onChange={onChange}
       trigger={
-        <Button variant="secondary" size="sm" loading={busy} disabled={busy}>
+        <Button variant="secondary" size="sm" loading={busy} disabled={busy} title={label}>
           {icon}
           <SelectionLabel>{label}</SelectionLabel>
           <IconChevronDown size={14} />
@@ -110,6 +110,7 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
           loading={busy || actions.link.isPending}
           disabled={busy}
           icon={<IconSwap size={14} />}
+          title={m.network_link()}
           onClick={() => actions.link.mutate()}
         >
           <SelectionLabel>{m.network_link()}</SelectionLabel>
@@ -123,7 +124,7 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
           options={pair.pair.map((r) => ({ value: r.id, label: m.network_merge_keep({ name: r.displayName }) }))}
           onChange={(keep) => actions.merge.mutate({ keep, drop: pair.pair.find((r) => r.id !== keep)!.id })}
           trigger={
-            <Button size="sm" loading={busy} disabled={busy} icon={<IconMerge size={14} />}>
+            <Button size="sm" loading={busy} disabled={busy} icon={<IconMerge size={14} />} title={m.bulk_merge()}>
               <SelectionLabel>{m.bulk_merge()}</SelectionLabel>
             </Button>
           }
@@ -136,6 +137,7 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
         loading={busy}
         disabled={busy}
         icon={<IconTrash size={14} />}
+        title={m.people_delete()}
         onClick={() => void actions.deleteFlow(selected)}
       >
         <SelectionLabel>{m.people_delete()}</SelectionLabel>

@@ -142,6 +142,9 @@ export function AppShell() {
         },
       ];
   const user = session.data?.user;
+  // The dock sits at the foot of the open sidebar; with the sidebar closed it floats at the page's
+  // foot, and the page ends above it.
+  const dock = <SyncDock />;
 
   return (
     <div className={[styles.shell, narrow && styles.narrow].filter(Boolean).join(" ")}>
@@ -172,6 +175,7 @@ export function AppShell() {
         workspaces={teams.map((t) => ({ id: t.accountId, name: t.name, active: t.active }))}
         onWorkspaceSelect={selectWorkspace}
         onCreateTeam={() => go("/team-start")}
+        footer={sidebarOpen ? dock : undefined}
       />
       {narrow && sidebarOpen && (
         <div className={styles.backdrop} onClick={() => setSidebarOpen(false)} aria-hidden="true" />
@@ -180,8 +184,8 @@ export function AppShell() {
         <div key={pathname} className={styles.screen}>
           <Outlet />
         </div>
+        {!sidebarOpen && dock}
       </main>
-      <SyncDock />
       <CommandPalette
         open={paletteOpen}
         onOpenChange={setPaletteOpen}

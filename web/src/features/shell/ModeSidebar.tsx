@@ -43,6 +43,8 @@ export type ModeSidebarProps = {
   workspaces: Workspace[];
   onWorkspaceSelect: (accountId: string) => void;
   onCreateTeam: () => void;
+  /** Kept at the sidebar's foot, below the scrolling entries (the sync dock). */
+  footer?: ReactNode;
 };
 
 export function ModeSidebar({
@@ -58,6 +60,7 @@ export function ModeSidebar({
   workspaces,
   onWorkspaceSelect,
   onCreateTeam,
+  footer,
 }: ModeSidebarProps) {
   const workspaceOptions = [
     ...workspaces.map((w) => ({ value: w.id, label: w.active ? `✓ ${w.name}` : w.name })),
@@ -114,6 +117,7 @@ export function ModeSidebar({
           ))}
         </nav>
       </div>
+      {footer && <div className={styles.footer}>{footer}</div>}
     </aside>
   );
 }

@@ -1,4 +1,14 @@
-import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode, type Ref } from "react";
+import {
+  Fragment,
+  memo,
+  useCallback,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type ReactNode,
+  type Ref,
+} from "react";
 import { useColumnFit, type ColumnSpec } from "./columnFit";
 import { FittedTable } from "./FittedTable";
 import { counted, formatDate, m } from "../../messages";
@@ -248,7 +258,15 @@ const PeopleRow = memo(function PeopleRow({
               )}
               <OriginBadge origin={row.origin} />
             </div>
-            <div className={styles.subtitle}>{row.subtitle || row.primaryEmail || "—"}</div>
+            <div className={styles.subtitle}>
+              {/* A narrow cell breaks the line only between its parts; a part too long for it is cut. */}
+              {(row.subtitle || row.primaryEmail || "—").split(/(?<= ·) /).map((part, index) => (
+                <Fragment key={index}>
+                  {index > 0 && " "}
+                  <span>{part}</span>
+                </Fragment>
+              ))}
+            </div>
           </div>
         </div>
       </td>

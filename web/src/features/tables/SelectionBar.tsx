@@ -45,15 +45,19 @@ export function SelectionBar({ count, label, onClear, children }: SelectionBarPr
         </span>
         <span className={styles.selectionDivider} aria-hidden="true" />
         {children}
-        <span className={styles.selectionDivider} aria-hidden="true" />
-        <button
-          type="button"
-          className={styles.selectionClear}
-          aria-label={m.toast_selection_clear()}
-          onClick={onClear}
-        >
-          <IconClose size={14} />
-        </button>
+        {/* Divider and close button wrap together, never the button alone. */}
+        <span className={styles.selectionEnd}>
+          <span className={styles.selectionDivider} aria-hidden="true" />
+          <button
+            type="button"
+            className={styles.selectionClear}
+            aria-label={m.toast_selection_clear()}
+            title={m.toast_selection_clear()}
+            onClick={onClear}
+          >
+            <IconClose size={14} />
+          </button>
+        </span>
       </div>
     </div>
   );
