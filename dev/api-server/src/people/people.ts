@@ -2,14 +2,7 @@ import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { FilterCondition, FilterGroup, PeopleListEntry, PeopleListInput } from "@pylo/contract";
 import type { Db } from "../db/db";
-import {
-  personalAccount,
-  reachableListsNamed,
-  teamOf,
-  visiblePeople,
-  type ReadScope,
-  type Who,
-} from "../access";
+import { personalAccount, reachableListsNamed, teamOf, visiblePeople, type ReadScope, type Who } from "../access";
 import { linkInTeam } from "./links";
 import { likePattern, searchText } from "../db/like";
 import { matchCondition, matchPlan, personSearchMatch } from "./person-search";
