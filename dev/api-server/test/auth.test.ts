@@ -1,4 +1,4 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { answerConsent, rpc, signUp, startTestServer, type TestServer } from "./support";
 
 let server: TestServer;
@@ -107,6 +107,34 @@ describe("e-mail sign-up and sign-in", () => {
     expect((await rpc(server, "people/total", { json: {} }, { token })).status).toBe(401);
     // The other session of the same user is untouched.
     expect((await rpc(server, "people/total", { json: {} }, { token: user.token })).status).toBe(200);
+  });
+
+  it("looks a session up again after a sign-out, but not after other users' writes", async () => {
+    const [eva, paul] = [await signUp(server, "Eva Lang"), await signUp(server, "Paul Lang")];
+    const total = (token: string) => rpc(server, "people/total", { json: {} }, { token });
+    expect((await total(eva.token)).status).toBe(200);
+    const lookups = vi.spyOn(server.auth.api, "getSession");
+    try {
+      const created = await rpc(
+        server,
+        "people/create",
+        { json: { displayName: "Neu Kontakt" } },
+        { token: paul.token },
+      );
+      expect(created.status).toBe(200);
+      expect((await total(eva.token)).status).toBe(200);
+      expect(lookups.mock.calls.length).toBe(1); // Paul's own lookup only
+
+      const signOut = await fetch(`${server.url}/api/auth/sign-out`, {
+        method: "POST",
+        headers: { authorization: `Bearer ${eva.token}`, "content-type": "application/json" },
+        body: "{}",
+      });
+      expect(signOut.status).toBe(200);
+      expect((await total(eva.token)).status).toBe(401);
+    } finally {
+      lookups.mockRestore();
+    }
   });
 
   it("refuses a second account for the same address", async () => {

@@ -119,8 +119,11 @@ describe("sign-in limits", () => {
   });
   afterAll(() => limited.stop());
 
-  const attempt = (email: string, password: string) =>
-    fetch(`${limited.url}/api/auth/sign-in/email`, {
+  // The two loopback addresses are two clients to the server.
+  const GUESSER = "127.0.0.1";
+  const OWNER = "[::1]";
+  const attempt = (email: string, password: string, client = GUESSER) =>
+    fetch(`http://${client}:${limited.port}/api/auth/sign-in/email`, {
       method: "POST",
       headers: { "content-type": "application/json" },
       body: JSON.stringify({ email, password }),
@@ -136,6 +139,9 @@ describe("sign-in limits", () => {
     expect(refused.status).toBe(429);
     expect(Number(refused.headers.get("retry-after"))).toBeGreaterThan(0);
     expect(await refused.json()).toMatchObject({ message: TOO_MANY_ATTEMPTS });
+
+    // The owner from their own client is not locked out by someone else's guesses.
+    expect((await attempt(victim.email, victim.password, OWNER)).status).toBe(200);
 
     // Another account from the same address still gets in, until the address has used its six.
     expect((await attempt(other.email, other.password)).status).toBe(200);
@@ -252,6 +258,18 @@ describe("malformed input", () => {
     expect(line).toBeDefined();
     expect(line).not.toContain(account);
     expect(line).not.toContain(photo);
+  });
+
+  it("writes the auth library's own reports as one escaped line each", async () => {
+    const res = await fetch(`${server.url}/api/auth/sign-in/social`, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ provider: "x\r\nGET /admin 200" }),
+    });
+    expect(res.status).toBe(404);
+    const report = log.find((l) => l.startsWith("auth error: Provider not found"));
+    expect(report).toContain("x\\r\\nGET /admin 200");
+    expect(log.filter((l) => /[\r\n]/.test(l) || l.startsWith("GET /admin"))).toEqual([]);
   });
 
   it.each([

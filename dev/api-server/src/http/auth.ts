@@ -1,5 +1,6 @@
 import { AsyncLocalStorage } from "node:async_hooks";
 import { createHash, randomUUID } from "node:crypto";
+import { formatWithOptions } from "node:util";
 import { betterAuth, type BetterAuthOptions } from "better-auth";
 import { APIError, createAuthMiddleware } from "better-auth/api";
 import { hashPassword, verifyPassword } from "better-auth/crypto";
@@ -10,7 +11,8 @@ import type { ServerConfig } from "./config";
 import type { Db } from "../db/db";
 import { GOOGLE_STANDIN_PATHS, type GoogleStandin } from "../connections/google-standin";
 import { ensurePersonalAccount } from "../access/accounts";
-import { dataVersion, keepAnswer, keptAnswer } from "../db/change-cache";
+import { dataVersion, keepAnswer, keptAnswer, watchTopic } from "../db/change-cache";
+import { escapeControl } from "./http-util";
 
 export const AUTH_BASE_PATH = "/api/auth";
 
@@ -48,22 +50,26 @@ function limitConcurrency<A extends unknown[], R>(limit: number, run: (...args: 
 }
 
 /**
- * Failed sign-ins per account, counted in the auth server's rate-limit table with its own
- * rules (the window runs from the last attempt). Answers the seconds to wait when refused.
+ * Failed sign-ins per account and client address, counted in the auth server's rate-limit table
+ * with its own rules (the window runs from the last attempt). Answers the seconds to wait when
+ * refused. Counting per client too keeps a guesser from locking the owner out everywhere: the
+ * owner's own client still gets in, while the guesser's stays refused.
  */
+const attemptKey = (email: string, client: string) => `account|${email.trim().toLowerCase()}|${client}`;
+
 function accountAttempts(db: Db, limit: ServerConfig["signInLimit"]) {
-  const key = (email: string) => `account|${email.trim().toLowerCase()}`;
   return {
-    consume: (email: string): number | undefined =>
+    consume: (email: string, client: string): number | undefined =>
       db.transaction(() => {
         const now = Date.now();
         const windowMs = limit.windowSeconds * 1000;
-        const row = db.prepare(`SELECT count, lastRequest FROM ${RATE_LIMIT_TABLE} WHERE key = ?`).get(key(email)) as
+        const key = attemptKey(email, client);
+        const row = db.prepare(`SELECT count, lastRequest FROM ${RATE_LIMIT_TABLE} WHERE key = ?`).get(key) as
           { count: number; lastRequest: number } | undefined;
         if (!row) {
           db.prepare(`INSERT INTO ${RATE_LIMIT_TABLE} (id, key, count, lastRequest) VALUES (?, ?, 1, ?)`).run(
             randomUUID(),
-            key(email),
+            key,
             now,
           );
           return undefined;
@@ -73,15 +79,27 @@ function accountAttempts(db: Db, limit: ServerConfig["signInLimit"]) {
         db.prepare(`UPDATE ${RATE_LIMIT_TABLE} SET count = ?, lastRequest = ? WHERE key = ?`).run(
           fresh ? 1 : row.count + 1,
           now,
-          key(email),
+          key,
         );
         return undefined;
       })(),
-    reset: (email: string) => db.prepare(`DELETE FROM ${RATE_LIMIT_TABLE} WHERE key = ?`).run(key(email)),
+    reset: (email: string, client: string) =>
+      db.prepare(`DELETE FROM ${RATE_LIMIT_TABLE} WHERE key = ?`).run(attemptKey(email, client)),
   };
 }
 
-function authOptions(db: Db, config: ServerConfig, secret: string, standin: GoogleStandin | undefined) {
+type Log = (line: string) => void;
+
+/** The auth library's own reports as one line each in the server's log, with control characters escaped. */
+const authLogger = (log: Log) => ({
+  level: "error" as const,
+  log: (level: string, message: string, ...args: unknown[]) =>
+    log(
+      `auth ${level}: ${escapeControl(formatWithOptions({ colors: false, breakLength: Infinity }, message, ...args))}`,
+    ),
+});
+
+function authOptions(db: Db, config: ServerConfig, secret: string, standin: GoogleStandin | undefined, log: Log) {
   const googleStandin = standin
     ? genericOAuth({
         config: [
@@ -101,6 +119,7 @@ function authOptions(db: Db, config: ServerConfig, secret: string, standin: Goog
     : undefined;
 
   const attempts = accountAttempts(db, config.signInLimit);
+  const clientOf = (headers: Headers | undefined) => headers?.get(CLIENT_IP_HEADER) ?? "unknown";
   const signInEmail = (path: string, body: unknown) =>
     path === "/sign-in/email" ? String((body as { email?: unknown } | undefined)?.email ?? "") : "";
   const perAddress = { window: config.signInLimit.windowSeconds, max: config.signInLimit.perAddress };
@@ -113,7 +132,7 @@ function authOptions(db: Db, config: ServerConfig, secret: string, standin: Goog
     database: db,
     trustedOrigins: config.allowedOrigins,
     telemetry: { enabled: false },
-    logger: { level: "error" },
+    logger: authLogger(log),
     user: { modelName: "auth_user" },
     session: { modelName: "auth_session" },
     verification: { modelName: "auth_verification" },
@@ -147,14 +166,14 @@ function authOptions(db: Db, config: ServerConfig, secret: string, standin: Goog
     hooks: {
       before: createAuthMiddleware(async (ctx) => {
         const email = signInEmail(ctx.path, ctx.body);
-        const wait = email ? attempts.consume(email) : undefined;
+        const wait = email ? attempts.consume(email, clientOf(ctx.headers)) : undefined;
         if (wait !== undefined) {
           throw new APIError("TOO_MANY_REQUESTS", { message: TOO_MANY_ATTEMPTS }, { "retry-after": String(wait) });
         }
       }),
       after: createAuthMiddleware(async (ctx) => {
         const email = signInEmail(ctx.path, ctx.body);
-        if (email && ctx.context.newSession) attempts.reset(email);
+        if (email && ctx.context.newSession) attempts.reset(email, clientOf(ctx.headers));
       }),
     },
     socialProviders: config.google
@@ -187,8 +206,8 @@ function authOptions(db: Db, config: ServerConfig, secret: string, standin: Goog
 
 export type Auth = ReturnType<typeof createAuthFor>;
 
-function createAuthFor(db: Db, config: ServerConfig, secret: string, standin: GoogleStandin | undefined) {
-  return betterAuth(authOptions(db, config, secret, standin));
+function createAuthFor(db: Db, config: ServerConfig, secret: string, standin: GoogleStandin | undefined, log: Log) {
+  return betterAuth(authOptions(db, config, secret, standin, log));
 }
 
 /** Creates the auth server and brings its tables up to date. */
@@ -197,11 +216,13 @@ export async function createAuth(
   config: ServerConfig,
   secret: string,
   standin: GoogleStandin | undefined,
+  log: Log,
 ): Promise<Auth> {
-  const options = authOptions(db, config, secret, standin);
+  const options = authOptions(db, config, secret, standin, log);
   const { runMigrations } = await getMigrations(options);
   await runMigrations();
-  return createAuthFor(db, config, secret, standin);
+  watchTopic(db, "sessions");
+  return createAuthFor(db, config, secret, standin, log);
 }
 
 /** A session in use is looked up afresh at least this often, so that the auth server can renew it. */
@@ -211,16 +232,17 @@ type Session = NonNullable<Awaited<ReturnType<Auth["api"]["getSession"]>>>;
 
 /**
  * The session behind a request's token or cookie. The auth server's lookup costs more than a
- * page of the people list, so a found session is reused while the database is unchanged (a
- * sign-out or revocation is a change), until it expires and for at most a minute.
+ * page of the people list, so a found session is reused while sessions and users are unchanged
+ * (a sign-out or revocation is a change; other users' writes are not), until it expires and for
+ * at most a minute.
  */
 export async function requestSession(auth: Auth, db: Db, headers: Headers): Promise<Session | null> {
   const window = Math.floor(Date.now() / SESSION_REUSE_MS);
   const key = `session:${window}:${headers.get("authorization") ?? ""}:${headers.get("cookie") ?? ""}`;
-  const found = keptAnswer<Session>(db, key);
+  const found = keptAnswer<Session>(db, key, "sessions");
   if (found && new Date(found.session.expiresAt).getTime() > Date.now()) return found;
-  const version = dataVersion(db);
+  const version = dataVersion(db, "sessions");
   const session = await auth.api.getSession({ headers });
-  if (session) keepAnswer(db, version, key, session);
+  if (session) keepAnswer(db, version, key, session, "sessions");
   return session;
 }

@@ -69,7 +69,7 @@ export async function startServer(
   const effective: ServerConfig = { ...config, port, baseUrl: `http://localhost:${port}` };
   const secret = effective.authSecret ?? serverSecret(db, "auth");
   const googleStandin = effective.google ? undefined : createGoogleStandin(effective.baseUrl);
-  const auth = await createAuth(db, effective, secret, googleStandin);
+  const auth = await createAuth(db, effective, secret, googleStandin, log);
   const reads = createReads(db, config.dbPath, config.readers ?? DEFAULT_READERS, log);
   handler = createRequestHandler({ config: effective, db, auth, reads, googleStandin, log });
   return {
