@@ -204,6 +204,7 @@ describe("companies changes", () => {
     expect(list).toMatchObject({ name: "Neue Liste", kind: "static" });
     expect(await ok("anna", "lists/addMembers", { listId: list.id, subjectIds: ownCompanies(2) })).toEqual({
       added: 2,
+      notAdded: [],
     });
     expect((await call("anna", "lists/create", { name: " ", subjectType: "company" })).status).toBe(400);
   });

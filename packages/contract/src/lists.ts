@@ -14,6 +14,29 @@ const Description = z.string().trim().max(2000);
 const SubjectIds = z.array(z.uuid()).min(1).max(1000);
 
 export const ListIdInput = z.object({ id: z.uuid() });
+
+/** What the user may do with a list; screens offer only these actions. */
+export const ListCan = z.object({
+  edit: z.boolean(),
+  delete: z.boolean(),
+  share: z.boolean(),
+  addMembers: z.boolean(),
+  removeMembers: z.boolean(),
+  changeStages: z.boolean(),
+  freeze: z.boolean(),
+});
+export type ListCan = z.infer<typeof ListCan>;
+
+/**
+ * Why a record was not added to a list: "not_in_list_space" = the user sees it, but it is not
+ * visible where the list lives, so the list would never show it; "not_found" = unknown or deleted.
+ */
+export const NotAddedReason = z.enum(["not_in_list_space", "not_found"]);
+export const AddMembersResult = z.object({
+  added: z.number().int().min(0),
+  notAdded: z.array(z.object({ id: z.uuid(), reason: NotAddedReason })),
+});
+export type AddMembersResult = z.infer<typeof AddMembersResult>;
 export const ListRefInput = z.object({ listId: z.uuid() });
 
 /** The short form {name, subjectType} makes an empty static list; a rule makes a Smart List or, with snapshot, a filled one. */
@@ -46,6 +69,7 @@ export const SharedInList = z.object({
   updatedAt: z.date(),
   sharedByName: z.string(),
   teamName: z.string(),
+  can: ListCan,
 });
 export type SharedInList = z.infer<typeof SharedInList>;
 
@@ -111,6 +135,7 @@ export const ListDetail = z.object({
   homeAccountId: z.uuid(),
   shared: z.object({ fromAccountName: z.string(), sharedByName: z.string() }).nullable(),
   filteredCount: z.number().int().min(0),
+  can: ListCan,
   fields: z.array(FieldDefinition),
   members: z.union([z.array(PersonMember), z.array(CompanyMember)]),
 });
@@ -225,6 +250,8 @@ export const ImportResult = z.object({
   imported: z.number().int().min(0),
   created: z.number().int().min(0),
   matched: z.number().int().min(0),
+  /** Rows matched by address to a card the list would not show; `row` counts the sent rows from 0. */
+  notAdded: z.array(z.object({ row: z.number().int().min(0), name: z.string(), reason: NotAddedReason })),
 });
 export const ExportCsvResult = z.object({ csv: z.string(), filename: z.string(), rows: z.number().int().min(0) });
 
@@ -251,5 +278,6 @@ export const ListSummary = z.object({
   homeAccountId: z.uuid(),
   sharedTeams: z.array(z.object({ accountId: z.uuid(), name: z.string() })),
   sharedWith: z.array(z.string()),
+  can: ListCan,
 });
 export type ListSummary = z.infer<typeof ListSummary>;

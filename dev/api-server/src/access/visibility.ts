@@ -19,3 +19,12 @@ export function inAccounts(alias: string, kind: RecordKind, accountsParam = "@ac
     OR ${alias}.id IN (SELECT subject_id FROM record_share WHERE subject_type = '${kind}'
                          AND account_id IN (SELECT value FROM json_each(${accountsParam}))))`;
 }
+
+/**
+ * Records of `kind` visible in the one account given as an SQL expression (`accountSql`, e.g. a
+ * bound parameter or a list's `home_account_id`): at home there or shared into it.
+ */
+export function inAccount(alias: string, kind: RecordKind, accountSql: string): string {
+  return `(${alias}.home_account_id = ${accountSql} OR ${alias}.id IN (
+    SELECT subject_id FROM record_share WHERE subject_type = '${kind}' AND account_id = ${accountSql}))`;
+}

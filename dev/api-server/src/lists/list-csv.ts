@@ -1,11 +1,12 @@
 import { ORPCError } from "@orpc/server";
-import type { ImportRow } from "@pylo/contract";
+import { normalizeEmail, type ImportRow } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { withRowsHeld } from "../people/network-rows";
-import { listAccess, userAccountsJson, visiblePeople, type Who } from "../access";
+import { accountIds, inAccounts, listAccess, visiblePeople, type Who } from "../access";
 import { memberScope } from "./boards";
 import { storedValue } from "../custom-fields/custom-fields";
 import { createPerson, staticList } from "./list-members";
+import { shownByList } from "./lists";
 import { customFieldRows, type CustomFieldRow } from "./rules";
 
 // A list's members as a CSV file, and people from a CSV file into a static list.
@@ -143,26 +144,26 @@ function importValue(field: CustomFieldRow, text: string) {
   }
 }
 
-/** The visible people with these addresses, by lower-cased address; the oldest card with an address wins. */
-function peopleByEmail(db: Db, who: Who, emails: string[]): Map<string, string> {
+/** The visible people with these mailboxes (same-person keys); the oldest card with an address wins. */
+function peopleByEmail(db: Db, who: Who, keys: string[]): Map<string, string> {
   const rows = db
     .prepare(
-      `SELECT lower(e.email) AS email, p.id FROM person_email e JOIN person p ON p.id = e.person_id
-       WHERE lower(e.email) IN (SELECT value FROM json_each(@emails)) AND p.deleted_at IS NULL
-         AND (p.home_account_id IN (SELECT value FROM json_each(@accounts))
-           OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
-                         AND account_id IN (SELECT value FROM json_each(@accounts))))
+      `SELECT pylo_email_key(e.email) AS email, p.id FROM person_email e JOIN person p ON p.id = e.person_id
+       WHERE pylo_email_key(e.email) IN (SELECT value FROM json_each(@keys)) AND p.deleted_at IS NULL
+         AND ${inAccounts("p", "person")}
        ORDER BY p.created_at DESC`,
     )
-    .all({ emails: JSON.stringify(emails), accounts: userAccountsJson(who) }) as { email: string; id: string }[];
+    .all({ keys: JSON.stringify(keys), accounts: accountIds(who) }) as { email: string; id: string }[];
   // Later rows overwrite earlier ones.
   return new Map(rows.map((r) => [r.email, r.id]));
 }
 
 /**
  * People from imported rows into a static person list: a row whose address belongs to a visible
- * person adds that person, any other row creates one; values go to the mapped attributes. Every
- * row is checked first, so a bad value refuses the whole file and nothing is half imported.
+ * person adds that person, any other row creates one; values go to the mapped attributes. A row
+ * matching a card the list would not show (visible to the user, not where the list lives) is not
+ * added and is named in the answer. Every row is checked first, so a bad value refuses the whole
+ * file and nothing is half imported.
  */
 export function importRows(db: Db, who: Who, input: { listId: string; rows: ImportRow[] }) {
   const list = staticList(db, who, input.listId);
@@ -175,7 +176,7 @@ export function importRows(db: Db, who: Who, input: { listId: string; rows: Impo
       .map((f) => [f.id, f]),
   );
   const prepared = input.rows.map((row) => {
-    const email = row.email?.toLowerCase() || undefined;
+    const email = row.email || undefined;
     if (email && !EMAIL.test(email)) {
       throw new ORPCError("BAD_REQUEST", { message: `„${row.email}“ ist keine E-Mail-Adresse (${row.name}).` });
     }
@@ -185,9 +186,10 @@ export function importRows(db: Db, who: Who, input: { listId: string; rows: Impo
       const value = importValue(field, text.trim());
       return value === null ? [] : [{ field, value }];
     });
-    return { name: row.name, email, values };
+    return { name: row.name, email, key: email ? normalizeEmail(email) : undefined, values };
   });
-  const known = peopleByEmail(db, who, [...new Set(prepared.flatMap((r) => (r.email ? [r.email] : [])))]);
+  const known = peopleByEmail(db, who, [...new Set(prepared.flatMap((r) => (r.key ? [r.key] : [])))]);
+  const shown = new Set(shownByList(db, list, [...known.values()]));
   const now = Date.now();
   const addMember = db.prepare("INSERT OR IGNORE INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)");
   const writeValue = db.prepare(
@@ -198,12 +200,20 @@ export function importRows(db: Db, who: Who, input: { listId: string; rows: Impo
   return withRowsHeld(db, () => {
     let created = 0;
     let matched = 0;
-    for (const row of prepared) {
-      let id = row.email ? known.get(row.email) : undefined;
+    const notAdded: { row: number; name: string; reason: "not_in_list_space" }[] = [];
+    prepared.forEach((row, index) => {
+      let id = row.key ? known.get(row.key) : undefined;
+      if (id && !shown.has(id)) {
+        notAdded.push({ row: index, name: row.name, reason: "not_in_list_space" });
+        return;
+      }
       if (id) matched++;
       else {
-        id = createPerson(db, who, row.name, row.email, now);
-        if (row.email) known.set(row.email, id);
+        id = createPerson(db, list, row.name, row.email, now);
+        if (row.key) {
+          known.set(row.key, id);
+          shown.add(id);
+        }
         created++;
       }
       addMember.run(list.id, id, now);
@@ -211,8 +221,8 @@ export function importRows(db: Db, who: Who, input: { listId: string; rows: Impo
         const valueList = field.scope === "list" ? list.id : "";
         writeValue.run({ field: field.id, subject: id, list: valueList, value, user: who.userId, now });
       }
-    }
+    });
     db.prepare("UPDATE list SET updated_at = ? WHERE id = ?").run(now, list.id);
-    return { imported: created + matched, created, matched };
+    return { imported: created + matched, created, matched, notAdded };
   });
 }

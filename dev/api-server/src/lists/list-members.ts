@@ -2,7 +2,7 @@ import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { CompanyMember, FilterGroup, ListDetail, PersonMember, SortSpec } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { listAccess, personalAccount, visiblePeople, type ListRow, type Who } from "../access";
+import { listAccess, listCan, sharedFrom, visiblePeople, type ListRow, type Who } from "../access";
 import { catalogueDefinitions, listRuleContext } from "./lists";
 import { fieldCatalogue, foldSql, matchingIds, Params, ruleSql, visibleSql, type FieldCatalogue } from "./rules";
 
@@ -144,29 +144,13 @@ export function getList(db: Db, who: Who, input: GetInput): ListDetail {
     homeAccountId: list.home_account_id,
     shared: access.sharedIn ? sharedFrom(db, who, list) : null,
     filteredCount,
+    can: listCan(access),
     fields: catalogueDefinitions(db, subject, ctx, list.id),
     members:
       subject === "person"
         ? personMembers(db, who, ctx.userIds, ids, customColumns(db, catalogue, list.id, ids, input.columns))
         : companyMembers(db, ids),
   };
-}
-
-function sharedFrom(db: Db, who: Who, list: ListRow) {
-  const row = db
-    .prepare(
-      `SELECT a.name AS account_name, coalesce(u.name, '') AS shared_by FROM account a
-       LEFT JOIN record_share s ON s.subject_type = 'list' AND s.subject_id = @listId
-         AND s.account_id IN (SELECT value FROM json_each(@accounts))
-       LEFT JOIN auth_user u ON u.id = s.shared_by
-       WHERE a.id = @home`,
-    )
-    .get({
-      listId: list.id,
-      home: list.home_account_id,
-      accounts: JSON.stringify(who.memberships.map((m) => m.accountId)),
-    }) as { account_name: string; shared_by: string };
-  return { fromAccountName: row.account_name, sharedByName: row.shared_by };
 }
 
 type CustomValues = Map<string, Record<string, string | number | string[] | null>>;
@@ -306,13 +290,16 @@ export function removeMembers(db: Db, who: Who, listId: string, subjectIds: stri
   })();
 }
 
-/** A person made by hand in the user's own account; the caller runs it inside its transaction. */
-export function createPerson(db: Db, who: Who, name: string, email: string | undefined, now: number): string {
+/**
+ * A person made by hand at home where the list lives (one of the user's accounts, as the list may
+ * be changed), so the list shows them; the caller runs it inside its transaction.
+ */
+export function createPerson(db: Db, list: ListRow, name: string, email: string | undefined, now: number): string {
   const id = randomUUID();
   db.prepare(
     `INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at)
      VALUES (?, ?, ?, 'manual', ?, ?)`,
-  ).run(id, personalAccount(who), name, now, now);
+  ).run(id, list.home_account_id, name, now, now);
   if (email) {
     db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)").run(
       randomUUID(),
@@ -337,7 +324,7 @@ export function quickAdd(db: Db, who: Who, input: { listId: string; name: string
   }
   const now = Date.now();
   db.transaction(() => {
-    const id = createPerson(db, who, input.name, input.email, now);
+    const id = createPerson(db, list, input.name, input.email, now);
     db.prepare("INSERT INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)").run(list.id, id, now);
     if (input.stageId) {
       db.prepare(

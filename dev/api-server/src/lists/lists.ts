@@ -1,49 +1,74 @@
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
-import type { FieldDefinition, FilterGroup, ListSummary, SharedInList, SubjectType } from "@pylo/contract";
+import type {
+  AddMembersResult,
+  FieldDefinition,
+  FilterGroup,
+  ListSummary,
+  SharedInList,
+  SubjectType,
+} from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
+  accountIds,
   listAccess,
+  listCanOf,
+  listIsSharedSql,
+  listShareAudiences,
+  listShareTargets,
+  listShowsSql,
+  listSizeSql,
+  listsSharedIn,
   listUsers,
   personalAccount,
-  teamOf,
-  userAccountsJson,
+  reachableListSql,
+  shareListInto,
   visibleCompanyIds,
   visiblePeople,
+  withdrawListShare,
   type ListRow,
   type Who,
 } from "../access";
 import { likePattern } from "../db/like";
+import { MATERIALIZE_AFTER_MS, materialize, staticList } from "./list-members";
 import { fieldCatalogue, matchingIds, previewRule, type RuleContext } from "./rules";
 
-/** Adds visible records to a static list the user can reach; answers how many were new. */
-export function addListMembers(db: Db, who: Who, listId: string, subjectIds: string[]) {
-  const list = db
-    .prepare(
-      `SELECT l.id, l.kind, l.subject_type FROM list l
-       WHERE l.id = @listId AND l.deleted_at IS NULL
-         AND (l.owner_user_id = @userId OR l.home_account_id IN (SELECT value FROM json_each(@accounts))
-           OR l.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'list'
-                         AND account_id IN (SELECT value FROM json_each(@accounts))))`,
-    )
-    .get({ listId, userId: who.userId, accounts: userAccountsJson(who) }) as
-    { id: string; kind: "static" | "dynamic"; subject_type: "person" | "company" } | undefined;
-  if (!list) throw new ORPCError("NOT_FOUND", { message: "Diese Liste gibt es nicht." });
-  if (list.kind === "dynamic") {
-    throw new ORPCError("BAD_REQUEST", { message: "Eine Smart List füllt sich über ihre Regel, nicht von Hand." });
-  }
-  const ids =
+/**
+ * Adds records to a static list the user may change; answers how many were new, and which were not
+ * added because the list would never show them (not visible where it lives) or are unknown.
+ */
+export function addListMembers(db: Db, who: Who, listId: string, subjectIds: string[]): AddMembersResult {
+  const list = staticList(db, who, listId);
+  const requested = [...new Set(subjectIds)];
+  const seen = new Set(
     list.subject_type === "person"
-      ? visiblePeople(db, who, subjectIds).map((p) => p.id)
-      : visibleCompanyIds(db, who, subjectIds);
+      ? visiblePeople(db, who, requested).map((p) => p.id)
+      : visibleCompanyIds(db, who, requested),
+  );
+  const shown = new Set(shownByList(db, list, [...seen]));
   const insert = db.prepare("INSERT OR IGNORE INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)");
   const now = Date.now();
   return db.transaction(() => {
     let added = 0;
-    for (const id of ids) added += insert.run(listId, id, now).changes;
+    for (const id of shown) added += insert.run(listId, id, now).changes;
     if (added > 0) db.prepare("UPDATE list SET updated_at = ? WHERE id = ?").run(now, listId);
-    return { added };
+    const notAdded = requested.flatMap((id) =>
+      shown.has(id) ? [] : [{ id, reason: seen.has(id) ? ("not_in_list_space" as const) : ("not_found" as const) }],
+    );
+    return { added, notAdded };
   })();
+}
+
+/** The records among `ids` that the list shows once they are its members. */
+export function shownByList(db: Db, list: ListRow, ids: readonly string[]): string[] {
+  return (
+    db
+      .prepare(
+        `SELECT x.id FROM ${list.subject_type} x WHERE x.id IN (SELECT value FROM json_each(@ids))
+           AND ${listShowsSql(list.subject_type, "x", "@home")}`,
+      )
+      .all({ ids: JSON.stringify(ids), home: list.home_account_id }) as { id: string }[]
+  ).map((r) => r.id);
 }
 
 export const MAX_PINS = 6;
@@ -60,37 +85,29 @@ export function listRuleContext(db: Db, list: ListRow): RuleContext {
 // ---------------------------------------------------------------- overview
 
 export function listLists(db: Db, who: Who, input: { search?: string; filter?: string } | undefined): ListSummary[] {
-  const params: Record<string, unknown> = { userId: who.userId, accounts: userAccountsJson(who) };
-  const accounts = "(SELECT value FROM json_each(@accounts))";
-  // Own lists, lists whose home is one of the user's accounts, and lists shared into them.
-  const where = [
-    "l.deleted_at IS NULL",
-    `(l.owner_user_id = @userId OR l.home_account_id IN ${accounts} OR l.id IN (
-      SELECT subject_id FROM record_share WHERE subject_type = 'list' AND account_id IN ${accounts}))`,
-  ];
+  const params: Record<string, unknown> = { userId: who.userId, accounts: accountIds(who) };
+  const where = ["l.deleted_at IS NULL", reachableListSql("l")];
   const filter = input?.filter ?? "all";
   if (filter === "smart") where.push("l.kind = 'dynamic'");
   if (filter === "mine") where.push("l.owner_user_id = @userId");
-  if (filter === "shared") {
-    where.push(
-      `(l.team_visible = 1 OR EXISTS (SELECT 1 FROM record_share s WHERE s.subject_type = 'list' AND s.subject_id = l.id))`,
-    );
-  }
+  if (filter === "shared") where.push(`(l.team_visible = 1 OR ${listIsSharedSql("l")})`);
   if (input?.search?.trim()) {
     params.search = likePattern(input.search);
     where.push("(l.name LIKE @search ESCAPE '\\' OR l.description LIKE @search ESCAPE '\\')");
   }
-  const rows = db
-    .prepare(
-      `SELECT l.id, l.name, l.description, l.kind, l.subject_type, l.team_visible, l.updated_at, l.owner_user_id,
-         l.home_account_id, (SELECT count(*) FROM list_member m WHERE m.list_id = l.id) AS size,
-         pin.position AS pin_position
+  const select = (withSize: boolean) =>
+    db.prepare(
+      `SELECT l.id, l.name, l.description, l.kind, l.subject_type, l.rule_json, l.team_visible, l.updated_at,
+         l.owner_user_id, l.home_account_id, l.materialized_at, pin.position AS pin_position
+         ${withSize ? `, ${listSizeSql("l")} AS size` : ""}
        FROM list l LEFT JOIN list_pin pin ON pin.list_id = l.id AND pin.user_id = @userId
        WHERE ${where.join(" AND ")}
        ORDER BY l.updated_at DESC, l.name`,
-    )
-    .all(params) as (ListRow & { size: number; pin_position: number | null })[];
-  const shares = sharesOf(
+    );
+  // Smart Lists count what their rule selects now, as their page does.
+  refreshStale(db, select(false).all(params) as ListRow[]);
+  const rows = select(true).all(params) as (ListRow & { size: number; pin_position: number | null })[];
+  const shares = listShareAudiences(
     db,
     rows.map((r) => r.id),
   );
@@ -107,82 +124,52 @@ export function listLists(db: Db, who: Who, input: { search?: string; filter?: s
       pinPosition: r.pin_position,
       teamVisible: r.team_visible === 1,
       updatedAt: new Date(r.updated_at),
-      isMine: r.owner_user_id === who.userId,
+      isMine: r.owner_user_id === who.userId && who.memberships.some((m) => m.accountId === r.home_account_id),
       homeAccountId: r.home_account_id,
       sharedTeams: teams.map((t) => ({ accountId: t.accountId, name: t.name })),
       sharedWith: [...new Set(teams.flatMap((t) => t.members.filter((m) => m.userId !== r.owner_user_id)))].map(
         (m) => m.name,
       ),
+      can: listCanOf(who, r),
     };
   });
 }
 
-interface ShareTarget {
-  accountId: string;
-  name: string;
-  members: { userId: string; name: string }[];
-}
-
-/** The team accounts each list is shared into, with the colleagues who see it there. */
-function sharesOf(db: Db, listIds: string[]): Map<string, ShareTarget[]> {
-  const rows = db
-    .prepare(
-      `SELECT s.subject_id AS list_id, a.id AS account_id, a.name AS account_name, m.user_id, u.name AS user_name
-       FROM record_share s JOIN account a ON a.id = s.account_id AND a.kind = 'team'
-         LEFT JOIN account_member m ON m.account_id = a.id LEFT JOIN auth_user u ON u.id = m.user_id
-       WHERE s.subject_type = 'list' AND s.subject_id IN (SELECT value FROM json_each(?))
-       ORDER BY s.shared_at, a.name, u.name`,
-    )
-    .all(JSON.stringify(listIds)) as {
-    list_id: string;
-    account_id: string;
-    account_name: string;
-    user_id: string | null;
-    user_name: string | null;
-  }[];
-  const byList = new Map<string, ShareTarget[]>();
-  for (const r of rows) {
-    const targets = byList.get(r.list_id) ?? [];
-    byList.set(r.list_id, targets);
-    let target = targets.find((t) => t.accountId === r.account_id);
-    if (!target) {
-      target = { accountId: r.account_id, name: r.account_name, members: [] };
-      targets.push(target);
-    }
-    if (r.user_id && r.user_name) target.members.push({ userId: r.user_id, name: r.user_name });
+/** Works out again the Smart Lists among `lists` whose members are older than their page allows. */
+function refreshStale(db: Db, lists: readonly ListRow[], now = Date.now()) {
+  for (const list of lists) {
+    if (list.kind === "dynamic" && now - (list.materialized_at ?? 0) > MATERIALIZE_AFTER_MS) materialize(db, list, now);
   }
-  return byList;
 }
 
 /** Lists of other accounts that were shared into one of the user's teams. */
 export function sharedInLists(db: Db, who: Who): SharedInList[] {
-  const rows = db
-    .prepare(
-      `SELECT l.id, l.name, l.description, l.kind, l.subject_type, l.updated_at, a.name AS team_name,
-         coalesce(u.name, '') AS shared_by_name, (SELECT count(*) FROM list_member m WHERE m.list_id = l.id) AS size
-       FROM record_share s JOIN list l ON l.id = s.subject_id JOIN account a ON a.id = s.account_id
-         LEFT JOIN auth_user u ON u.id = s.shared_by
-       WHERE s.subject_type = 'list' AND s.account_id IN (SELECT value FROM json_each(@accounts))
-         AND l.deleted_at IS NULL AND l.owner_user_id <> @userId
-         AND l.home_account_id NOT IN (SELECT value FROM json_each(@accounts))
-       ORDER BY l.updated_at DESC, l.name`,
-    )
-    .all({ accounts: userAccountsJson(who), userId: who.userId }) as (ListRow & {
-    team_name: string;
-    shared_by_name: string;
-    size: number;
-  })[];
+  const rows = listsSharedIn(db, who);
+  refreshStale(db, rows);
+  const sizes = listSizes(
+    db,
+    rows.map((r) => r.id),
+  );
   return rows.map((r) => ({
     id: r.id,
     name: r.name,
     description: r.description,
     kind: r.kind,
     subjectType: r.subject_type,
-    size: r.size,
+    size: sizes.get(r.id) ?? 0,
     updatedAt: new Date(r.updated_at),
     sharedByName: r.shared_by_name,
     teamName: r.team_name,
+    can: listCanOf(who, r),
   }));
+}
+
+/** The sizes of these lists, by id: what each list's page shows. */
+function listSizes(db: Db, ids: string[]): Map<string, number> {
+  const rows = db
+    .prepare(`SELECT l.id, ${listSizeSql("l")} AS size FROM list l WHERE l.id IN (SELECT value FROM json_each(?))`)
+    .all(JSON.stringify(ids)) as { id: string; size: number }[];
+  return new Map(rows.map((r) => [r.id, r.size]));
 }
 
 // ---------------------------------------------------------------- creating and changing
@@ -284,42 +271,25 @@ export function pinList(db: Db, who: Who, listId: string) {
   return {};
 }
 
+/** Unpins a list the user has pinned, even one they no longer reach; any other id is unknown. */
 export function unpinList(db: Db, who: Who, listId: string) {
-  db.prepare("DELETE FROM list_pin WHERE list_id = ? AND user_id = ?").run(listId, who.userId);
+  const removed = db.prepare("DELETE FROM list_pin WHERE list_id = ? AND user_id = ?").run(listId, who.userId).changes;
+  if (removed === 0) listAccess(db, who, listId, "read");
   return {};
 }
 
 export function shareList(db: Db, who: Who, listId: string, targetAccountId: string) {
-  const { list } = listAccess(db, who, listId, "own");
-  teamOf(who, targetAccountId);
-  if (targetAccountId === list.home_account_id) {
-    throw new ORPCError("BAD_REQUEST", { message: "Die Liste lebt schon in diesem Team." });
-  }
-  db.prepare(
-    `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
-     VALUES ('list', ?, ?, ?, ?)`,
-  ).run(listId, targetAccountId, who.userId, Date.now());
+  shareListInto(db, who, listId, targetAccountId);
   return {};
 }
 
-/** The owner withdraws a share anywhere; a member of the team may take it out of their own space. */
 export function unshareList(db: Db, who: Who, listId: string, targetAccountId: string) {
-  const { isMine } = listAccess(db, who, listId, "read");
-  if (!isMine) teamOf(who, targetAccountId);
-  db.prepare("DELETE FROM record_share WHERE subject_type = 'list' AND subject_id = ? AND account_id = ?").run(
-    listId,
-    targetAccountId,
-  );
+  withdrawListShare(db, who, listId, targetAccountId);
   return {};
 }
 
 export function listShares(db: Db, who: Who, listId: string) {
-  listAccess(db, who, listId, "own");
-  return (
-    db
-      .prepare("SELECT account_id FROM record_share WHERE subject_type = 'list' AND subject_id = ? ORDER BY shared_at")
-      .all(listId) as { account_id: string }[]
-  ).map((r) => ({ targetAccountId: r.account_id }));
+  return listShareTargets(db, who, listId).map((targetAccountId) => ({ targetAccountId }));
 }
 
 export function removeLists(db: Db, who: Who, ids: string[]) {

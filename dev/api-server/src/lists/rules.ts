@@ -2,6 +2,7 @@ import { ORPCError } from "@orpc/server";
 import type { FieldDataType, FilterCondition, FilterGroup, FilterOp } from "@pylo/contract";
 import { isGroup } from "@pylo/contract";
 import type { Db } from "../db/db";
+import { listShowsSql } from "../access";
 
 // The rule engine: a filter tree over people or companies, turned into one SQL condition with
 // bound parameters. Smart Lists, the rule preview, list filters and materialisation all use it.
@@ -384,11 +385,9 @@ function compileNode(k: Compiler, node: FilterCondition | FilterGroup, depth: nu
   }
 }
 
-/** SQL of the records a rule's owner may use: at home in the account or shared into it, not deleted. */
+/** SQL of the records a rule's owner may use: those a list in the context's account shows. */
 export function visibleSql(subject: SubjectType, alias: string, p: Params, ctx: RuleContext): string {
-  const account = p.bind(ctx.accountId);
-  return `${alias}.deleted_at IS NULL AND (${alias}.home_account_id = ${account} OR ${alias}.id IN (
-    SELECT subject_id FROM record_share WHERE subject_type = '${subject}' AND account_id = ${account}))`;
+  return listShowsSql(subject, alias, p.bind(ctx.accountId));
 }
 
 /** One SQL condition over `alias` for the rule; an absent rule matches every record. */

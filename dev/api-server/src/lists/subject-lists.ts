@@ -1,6 +1,6 @@
 import type { ListsForSubject, SubjectType } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { personAccess, userAccountsJson, visibleCompanyIds, type Who } from "../access";
+import { accountIds, listShowsSql, personAccess, reachableListSql, visibleCompanyIds, type Who } from "../access";
 import { displayValue } from "../people/person-profile";
 import type { CustomFieldRow } from "./rules";
 import { ORPCError } from "@orpc/server";
@@ -15,13 +15,12 @@ export function listsForSubject(db: Db, who: Who, subjectId: string, subjectType
   const lists = db
     .prepare(
       `SELECT l.id, l.name, l.kind FROM list_member lm JOIN list l ON l.id = lm.list_id
-       WHERE lm.subject_id = @id AND l.subject_type = @type AND l.deleted_at IS NULL
-         AND (l.home_account_id IN (SELECT value FROM json_each(@accounts))
-           OR l.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'list'
-                         AND account_id IN (SELECT value FROM json_each(@accounts))))
+         JOIN ${subjectType === "person" ? "person" : "company"} x ON x.id = lm.subject_id
+       WHERE lm.subject_id = @id AND l.subject_type = @type AND l.deleted_at IS NULL AND ${reachableListSql("l")}
+         AND ${listShowsSql(subjectType, "x", "l.home_account_id")}
        ORDER BY l.name`,
     )
-    .all({ id: subjectId, type: subjectType, accounts: userAccountsJson(who) }) as {
+    .all({ id: subjectId, type: subjectType, accounts: accountIds(who) }) as {
     id: string;
     name: string;
     kind: "static" | "dynamic";

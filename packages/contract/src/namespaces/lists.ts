@@ -2,6 +2,7 @@ import { oc } from "@orpc/contract";
 import { z } from "zod";
 import { Empty, NoInput } from "./common";
 import {
+  AddMembersResult,
   BoardStats,
   BoardStatsInput,
   CreateStageInput,
@@ -35,7 +36,7 @@ import { FieldDefinition } from "../schemas";
 
 export const listsProcedures = {
   list: oc.input(ListsListInput).output(z.array(ListSummary)),
-  addMembers: oc.input(ListAddMembersInput).output(z.object({ added: z.number().int().min(0) })),
+  addMembers: oc.input(ListAddMembersInput).output(AddMembersResult),
   get: oc.input(ListGetInput).output(ListDetail),
   fields: oc.input(ListFieldsInput).output(z.array(FieldDefinition)),
   previewRule: oc.input(PreviewRuleInput).output(RulePreview),

@@ -33,6 +33,15 @@ const list = (changes: Partial<ListSummary> = {}): ListSummary => ({
   homeAccountId: HOME,
   sharedTeams: [],
   sharedWith: [],
+  can: {
+    edit: true,
+    delete: true,
+    share: true,
+    addMembers: true,
+    removeMembers: true,
+    changeStages: true,
+    freeze: false,
+  },
   ...changes,
 });
 

@@ -83,6 +83,15 @@ describe("ModeSidebar", () => {
           homeAccountId: "55555555-0000-4000-8000-000000000000",
           sharedTeams: [],
           sharedWith: [],
+          can: {
+            edit: true,
+            delete: true,
+            share: true,
+            addMembers: false,
+            removeMembers: false,
+            changeStages: true,
+            freeze: true,
+          },
         },
       ],
     });

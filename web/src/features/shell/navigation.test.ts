@@ -21,6 +21,15 @@ const list = (n: number, changes: Partial<ListSummary> = {}): ListSummary => ({
   homeAccountId: "44444444-0000-4000-8000-000000000000",
   sharedTeams: [],
   sharedWith: [],
+  can: {
+    edit: true,
+    delete: true,
+    share: true,
+    addMembers: true,
+    removeMembers: true,
+    changeStages: true,
+    freeze: false,
+  },
   ...changes,
 });
 

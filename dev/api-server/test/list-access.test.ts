@@ -1,0 +1,247 @@
+import { randomUUID } from "node:crypto";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { demoCalls, personalAccountOf, type SeededServer, startSeededServer, type TestServer } from "./support";
+
+// Who may do what with a list, on the demo data: Anna's lists shared into the team are view only
+// for Jonas, adding says what the list will show, and a list has one size wherever it is counted.
+
+let server: TestServer;
+let tokens: SeededServer["tokens"];
+let teamId: string;
+const ids = {} as Record<"anna" | "jonas" | "annaHome" | "jonasHome", string>;
+
+const { call, ok } = demoCalls(() => ({ server, tokens }));
+const one = <T>(sql: string, ...args: unknown[]) => server.db.prepare(sql).get(...args) as T;
+const listId = (name: string) => one<{ id: string }>("SELECT id FROM list WHERE name = ?", name).id;
+const memberCount = (list: string) =>
+  one<{ n: number }>("SELECT count(*) AS n FROM list_member WHERE list_id = ?", list).n;
+
+/** A card at home in `home`, optionally shared into the team, with an address. */
+function card(name: string, home: string, opts: { shareInto?: string; email?: string } = {}): string {
+  const id = randomUUID();
+  const now = Date.now();
+  server.db
+    .prepare(
+      "INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at) VALUES (?, ?, ?, 'manual', ?, ?)",
+    )
+    .run(id, home, name, now, now);
+  if (opts.email) {
+    server.db
+      .prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)")
+      .run(randomUUID(), id, opts.email);
+  }
+  if (opts.shareInto) {
+    server.db
+      .prepare(
+        "INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, ?, ?)",
+      )
+      .run(id, opts.shareInto, ids.anna, now);
+  }
+  return id;
+}
+
+beforeAll(async () => {
+  ({ server, tokens, teamId } = await startSeededServer());
+  for (const [key, owner] of [
+    ["anna", "Investoren Seed-Runde"],
+    ["jonas", "Recruiting Pipeline"],
+  ] as const) {
+    ids[key] = one<{ owner_user_id: string }>("SELECT owner_user_id FROM list WHERE name = ?", owner).owner_user_id;
+  }
+  ids.annaHome = personalAccountOf(server.db, ids.anna);
+  ids.jonasHome = personalAccountOf(server.db, ids.jonas);
+});
+afterAll(() => server?.stop());
+
+describe("a list shared into the team is view only for colleagues", () => {
+  const seedRound = () => listId("Investoren Seed-Runde");
+  const jonasCard = () =>
+    one<{ id: string }>("SELECT id FROM person WHERE home_account_id = ? AND deleted_at IS NULL LIMIT 1", ids.jonasHome)
+      .id;
+  const aMember = () =>
+    one<{ subject_id: string }>("SELECT subject_id FROM list_member WHERE list_id = ? LIMIT 1", seedRound()).subject_id;
+  const aStage = () => one<{ id: string }>("SELECT id FROM list_stage WHERE list_id = ? LIMIT 1", seedRound()).id;
+
+  it.each([
+    ["adding his own people", "lists/addMembers", () => ({ listId: seedRound(), subjectIds: [jonasCard()] })],
+    ["taking a member out", "lists/removeMembers", () => ({ listId: seedRound(), subjectIds: [aMember()] })],
+    ["creating a person in it", "lists/quickAdd", () => ({ listId: seedRound(), name: "Jonas' Gast" })],
+    ["importing a file into it", "lists/importRows", () => ({ listId: seedRound(), rows: [{ name: "Importiert" }] })],
+    [
+      "moving a card on its board",
+      "lists/moveToStage",
+      () => ({ listId: seedRound(), subjectId: aMember(), stageId: aStage() }),
+    ],
+    ["adding a stage", "lists/createStage", () => ({ listId: seedRound(), name: "Jonas' Stufe" })],
+    ["renaming it", "lists/update", () => ({ id: seedRound(), name: "Meins", description: null })],
+    ["making it private", "lists/setTeamVisible", () => ({ id: seedRound(), teamVisible: false })],
+    ["deleting it", "lists/remove", () => ({ ids: [seedRound()] })],
+    [
+      "an attribute of its own",
+      "customFields/create",
+      () => ({ subjectType: "person", scope: "list", listId: seedRound(), key: "j", label: "J", dataType: "text" }),
+    ],
+  ])("refuses %s and changes nothing", async (_reason, procedure, input) => {
+    const before = memberCount(seedRound());
+    const res = await call("jonas", procedure, input());
+    expect(res.status, JSON.stringify(res.body)).toBe(403);
+    expect(memberCount(seedRound())).toBe(before);
+  });
+
+  it("tells each screen what the user may do with a list", async () => {
+    const none = {
+      edit: false,
+      delete: false,
+      share: false,
+      addMembers: false,
+      removeMembers: false,
+      changeStages: false,
+      freeze: false,
+    };
+    const cases = [
+      {
+        reason: "the owner of a static list may do everything but freeze it",
+        who: "anna" as const,
+        list: "Investoren Seed-Runde",
+        can: {
+          ...none,
+          edit: true,
+          delete: true,
+          share: true,
+          addMembers: true,
+          removeMembers: true,
+          changeStages: true,
+        },
+      },
+      {
+        reason: "a Smart List's members follow its rule; its owner freezes it",
+        who: "anna" as const,
+        list: "Hamburg Netzwerk",
+        can: { ...none, edit: true, delete: true, share: true, changeStages: true, freeze: true },
+      },
+      {
+        reason: "a colleague reads a shared-in list only",
+        who: "jonas" as const,
+        list: "Investoren Seed-Runde",
+        can: none,
+      },
+      { reason: "a shared-in Smart List is no different", who: "jonas" as const, list: "Hamburg Netzwerk", can: none },
+    ];
+    for (const { reason, who, list, can } of cases) {
+      const id = listId(list);
+      expect((await ok(who, "lists/get", { id })).can, `lists.get: ${reason}`).toEqual(can);
+      const summary = (await ok(who, "lists/list", {})).find((l: { id: string }) => l.id === id);
+      expect(summary.can, `lists.list: ${reason}`).toEqual(can);
+      if (who === "jonas") {
+        const shared = (await ok(who, "lists/sharedIn", {})).find((l: { id: string }) => l.id === id);
+        expect(shared.can, `lists.sharedIn: ${reason}`).toEqual(can);
+      }
+    }
+  });
+});
+
+describe("adding means the list shows it", () => {
+  it("adds what the list shows and names what it would not", async () => {
+    const { id } = await ok("jonas", "lists/create", { name: "Jonas' Auswahl", subjectType: "person" });
+    const own = card("Eigene Karte", ids.jonasHome);
+    const teamCard = card("Annas Teamkarte", ids.annaHome, { shareInto: teamId });
+    const deleted = card("Gelöscht", ids.jonasHome);
+    server.db.prepare("UPDATE person SET deleted_at = ? WHERE id = ?").run(Date.now(), deleted);
+    const unknown = randomUUID();
+    const answer = await ok("jonas", "lists/addMembers", { listId: id, subjectIds: [own, teamCard, deleted, unknown] });
+    expect(answer.added).toBe(1);
+    expect(new Map(answer.notAdded.map((n: { id: string; reason: string }) => [n.id, n.reason]))).toEqual(
+      new Map([
+        // Jonas sees it through the team, but his list lives in his own space.
+        [teamCard, "not_in_list_space"],
+        [deleted, "not_found"],
+        [unknown, "not_found"],
+      ]),
+    );
+    const list = await ok("jonas", "lists/get", { id });
+    expect([list.size, list.members.map((m: { id: string }) => m.id)]).toEqual([1, [own]]);
+  });
+
+  it("an import names the rows whose card the list would not show, and the rest is all shown", async () => {
+    const { id } = await ok("jonas", "lists/create", { name: "Jonas' Import", subjectType: "person" });
+    card("Teamkarte mit Adresse", ids.annaHome, { shareInto: teamId, email: "team.karte@example.org" });
+    const answer = await ok("jonas", "lists/importRows", {
+      listId: id,
+      rows: [
+        { name: "Neue Person", email: "neu.person@example.org" },
+        { name: "Teamkarte", email: "Team.Karte@example.org" },
+      ],
+    });
+    expect(answer).toEqual({
+      imported: 1,
+      created: 1,
+      matched: 0,
+      notAdded: [{ row: 1, name: "Teamkarte", reason: "not_in_list_space" }],
+    });
+    expect((await ok("jonas", "lists/get", { id })).size).toBe(answer.imported);
+  });
+
+  it("an import finds the card behind another spelling of the same mailbox", async () => {
+    const { id } = await ok("anna", "lists/create", { name: "Mara", subjectType: "person" });
+    const mara = card("Mara Quell", ids.annaHome, { email: "maraquell@gmail.com" });
+    const answer = await ok("anna", "lists/importRows", {
+      listId: id,
+      rows: [{ name: "Mara Q.", email: "Mara.Quell+crm@googlemail.com" }],
+    });
+    expect([answer.created, answer.matched]).toEqual([0, 1]);
+    expect((await ok("anna", "lists/get", { id })).members.map((m: { id: string }) => m.id)).toEqual([mara]);
+  });
+});
+
+describe("a list has one size", () => {
+  it("the overview, the sidebar's answer and the shared-in cards give the page's size", async () => {
+    const id = listId("Warme Intros");
+    // A member deleted into the trash, and one the list does not show (not visible where it lives).
+    const member = one<{ subject_id: string }>("SELECT subject_id FROM list_member WHERE list_id = ? LIMIT 1", id);
+    await ok("anna", "people/remove", { personIds: [member.subject_id] });
+    server.db
+      .prepare("INSERT INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)")
+      .run(id, card("Fremd", ids.jonasHome), Date.now());
+    await ok("anna", "lists/share", { id, targetAccountId: teamId });
+    const page = (await ok("anna", "lists/get", { id })).size;
+    expect(page).toBe(memberCount(id) - 2);
+    const sizes = {
+      overview: (await ok("anna", "lists/list", { filter: "mine" })).find((l: { id: string }) => l.id === id).size,
+      sidebar: (await ok("anna", "lists/list", { filter: "all" })).find((l: { id: string }) => l.id === id).size,
+      colleaguePage: (await ok("jonas", "lists/get", { id })).size,
+      sharedIn: (await ok("jonas", "lists/sharedIn", {})).find((l: { id: string }) => l.id === id).size,
+    };
+    expect(sizes).toEqual({ overview: page, sidebar: page, colleaguePage: page, sharedIn: page });
+  });
+
+  it("a Smart List counts what its rule selects now, as its page does", async () => {
+    const id = listId("Hamburg Netzwerk");
+    server.db.prepare("UPDATE list SET materialized_at = 0 WHERE id = ?").run(id);
+    card("Neu in Hamburg", ids.annaHome);
+    server.db.prepare("UPDATE person SET location = 'Hamburg' WHERE display_name = 'Neu in Hamburg'").run();
+    const overview = (await ok("anna", "lists/list", {})).find((l: { id: string }) => l.id === id).size;
+    expect(overview).toBe((await ok("anna", "lists/get", { id })).size);
+  });
+});
+
+describe("pins", () => {
+  it.each([
+    ["pin", "lists/pin"],
+    ["unpin", "lists/unpin"],
+  ])("%s of a list that does not exist is missing", async (_reason, procedure) => {
+    expect((await call("anna", procedure, { listId: randomUUID() })).status).toBe(404);
+  });
+
+  it("a colleague's private list is missing for unpin too", async () => {
+    expect((await call("jonas", "lists/unpin", { listId: listId("Konferenz Berlin") })).status).toBe(404);
+  });
+
+  it("a pinned list that is no longer shared can still be unpinned, freeing the pin", async () => {
+    const { id } = await ok("anna", "lists/create", { name: "Kurz geteilt", subjectType: "person" });
+    await ok("anna", "lists/share", { id, targetAccountId: teamId });
+    await ok("jonas", "lists/pin", { listId: id });
+    await ok("anna", "lists/unshare", { id, targetAccountId: teamId });
+    await ok("jonas", "lists/unpin", { listId: id });
+    expect(one<{ n: number }>("SELECT count(*) AS n FROM list_pin WHERE list_id = ?", id).n).toBe(0);
+  });
+});
