@@ -154,6 +154,7 @@ describe("trash", () => {
       (await rpc(server, "people/remove", { json: { personIds: [id] } }, { token: user.token })).body.json,
     ).toEqual({
       deleted: 1,
+      refused: [],
     });
     const trash = await rpc(server, "people/deleted", {}, { token: user.token });
     expect(trash.body.json).toEqual([

@@ -1,3 +1,4 @@
+import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { DEMO_USERS } from "../src/seed/seed";
 import { demoCalls, rpc, type SeededServer, startSeededServer, type TestServer } from "./support";
@@ -281,11 +282,22 @@ describe("bulk changes", () => {
     expect((await call("anna", "lists/addMembers", { listId: jonasPrivate, subjectIds: ids })).status).toBe(404);
   });
 
-  it("shares only the user's own cards and counts the rest as skipped", async () => {
+  it("shares only the user's own cards and answers the rest as refused, with the reason", async () => {
     const own = privatePeopleOf(annaHome, 2);
     const others = sharedPeopleOf(jonasHome, 1);
-    const res = await ok("anna", "people/share", { personIds: [...own, ...others], targetAccountId: teamId });
-    expect(res).toEqual({ shared: 2, skipped: 1 });
+    const unknown = randomUUID();
+    const res = await ok("anna", "people/share", {
+      personIds: [...own, ...others, unknown],
+      targetAccountId: teamId,
+    });
+    expect(res).toEqual({
+      shared: 2,
+      skipped: 2,
+      refused: [
+        { id: others[0], reason: "not_owner" },
+        { id: unknown, reason: "not_found" },
+      ],
+    });
     const team = (await ok("jonas", "people/list", {
       networkChannel: "all",
       scope: "team",
@@ -304,7 +316,15 @@ describe("bulk changes", () => {
     const before = (await ok("anna", "people/total", { networkChannel: "all" })).count;
     const own = peopleOf(annaHome, 2);
     const others = sharedPeopleOf(jonasHome, 1);
-    expect(await ok("anna", "people/remove", { personIds: [...own, ...others] })).toEqual({ deleted: 2 });
+    expect(await ok("anna", "people/remove", { personIds: [...own, ...others] })).toEqual({
+      deleted: 2,
+      refused: [{ id: others[0], reason: "not_owner" }],
+    });
+    // Nothing to delete is no success either: the answer says why.
+    expect(await ok("anna", "people/remove", { personIds: others })).toEqual({
+      deleted: 0,
+      refused: [{ id: others[0], reason: "not_owner" }],
+    });
     expect((await ok("anna", "people/total", { networkChannel: "all" })).count).toBe(before - 2);
     const gone = server.db.prepare("SELECT deleted_at FROM person WHERE id = ?");
     expect((gone.get(others[0]) as { deleted_at: number | null }).deleted_at).toBeNull();
@@ -315,7 +335,10 @@ describe("bulk changes", () => {
     const pair = [sharedPeopleOf(annaHome, 1)[0]!, sharedPeopleOf(jonasHome, 1)[0]!];
     const teamInput = { networkChannel: "all", scope: "team", teamAccountId: teamId };
     const before = (await ok("anna", "people/total", teamInput)).count;
-    expect(await ok("anna", "people/link", { personIds: pair, teamAccountId: teamId })).toEqual({ linked: 2 });
+    expect(await ok("anna", "people/link", { personIds: pair, teamAccountId: teamId })).toEqual({
+      linked: 2,
+      refused: [],
+    });
     expect((await ok("anna", "people/total", teamInput)).count).toBe(before - 1);
     const rows = (await ok("anna", "people/list", {
       ...teamInput,
@@ -332,11 +355,15 @@ describe("bulk changes", () => {
     expect(all.some((r) => r.id === pair[1])).toBe(false);
     expect(row.origin).toBe("both");
     expect(new Set(row.sources.map((s: any) => s.name))).toEqual(new Set(DEMO_USERS.map((u) => u.name)));
-    // A card outside the team cannot be linked.
+    // A card outside the team cannot be linked: with one left there is nothing to link.
     const outside = privatePeopleOf(annaHome, 1);
     expect(
       (await call("anna", "people/link", { personIds: [pair[0], outside[0]], teamAccountId: teamId })).status,
     ).toBe(400);
+    const third = sharedPeopleOf(annaHome, 2)[1]!;
+    expect(
+      await ok("anna", "people/link", { personIds: [pair[0], third, outside[0]!], teamAccountId: teamId }),
+    ).toMatchObject({ refused: [{ id: outside[0], reason: "not_in_team" }] });
   });
 
   it("merges an own card into another: its data moves over and it goes to the trash", async () => {

@@ -248,15 +248,21 @@ describe("people.create", () => {
     expect(res.body.json).toMatchObject(flags);
     if (expected === "own") expect(res.body.json).toMatchObject({ id: own, displayName: "Schon Da" });
     if (expected === "team") {
-      expect(res.body.json.id).toBe(teamCard);
-      const mine = await call("me", "people/list", { search: "Team Karte", limit: 100 });
-      expect(mine.body.json.map((p: { id: string }) => p.id)).toContain(teamCard);
-      // Taken into the network once: asked again, it is there already.
+      // The user's network gains a card of their own; the team's card stays where it is.
+      const mine = res.body.json.id;
+      expect(mine).not.toBe(teamCard);
+      expect(server.db.prepare("SELECT home_account_id AS home FROM person WHERE id = ?").get(mine)).toEqual({
+        home: homes.me,
+      });
+      expect(server.db.prepare("SELECT account_id FROM record_share WHERE subject_id = ?").all(teamCard)).toEqual([
+        { account_id: team },
+      ]);
+      // Asked again, the own card is found.
       expect((await call("me", "people/create", { displayName: "Eingetippt", ...contact })).body.json).toMatchObject({
+        id: mine,
         matched: true,
         claimed: false,
       });
-      server.db.prepare("DELETE FROM record_share WHERE subject_id = ? AND account_id = ?").run(teamCard, homes.me);
     }
     if (expected === "new") expect(res.body.json.displayName).toBe("Eingetippt");
     server.db

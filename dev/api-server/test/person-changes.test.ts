@@ -35,9 +35,9 @@ describe("e-mail addresses", () => {
     expect(res.status).toBe(409);
   });
 
-  it("merges the card that holds the same mailbox and keeps the address as typed", async () => {
-    const id = own("Max Mustermann");
-    const other = own("M. Mustermann", ["maxmustermann@gmail.com"], ["+49 170 1111111"]);
+  it("merges the card that holds the same mailbox and keeps one spelling of it, the one typed", async () => {
+    const id = own("Max Mustermann", [], ["0049 170 1111111"]);
+    const other = own("M. Mustermann", ["max.mustermann@googlemail.com", "m@muster.example"], ["+49 170 1111111"]);
     const change = await ok(world, "owner", "people/addEmail", {
       personId: id,
       email: "Max.Mustermann+crm@gmail.com",
@@ -45,24 +45,32 @@ describe("e-mail addresses", () => {
     expect(change).toEqual({ mergedFrom: "M. Mustermann" });
     const person = await get(id);
     expect(person.emails.map((e: { email: string }) => e.email).sort()).toEqual(
-      ["Max.Mustermann+crm@gmail.com", "maxmustermann@gmail.com"].sort(),
+      ["Max.Mustermann+crm@gmail.com", "m@muster.example"].sort(),
     );
-    expect(person.phones.map((p: { phone: string }) => p.phone)).toEqual(["+49 170 1111111"]);
+    expect(person.phones.map((p: { phone: string }) => p.phone)).toEqual(["0049 170 1111111"]);
     expect((await call(world, "owner", "people/get", { id: other })).status).toBe(404);
   });
 
-  it("refuses to merge a colleague's shared card into the user's own", async () => {
+  it("adds a colleague's address without a merge, and its suggestion says no merge runs", async () => {
     const id = own("Gustav Geteilt");
     const colleague = world.users.colleague.userId;
-    card(world, {
+    const theirs = card(world, {
       name: "Gustav G.",
       home: world.homes.colleague,
       emails: ["gustav@geteilt.example"],
       sharedInto: [{ account: world.teamId, by: colleague }],
     });
-    const res = await call(world, "owner", "people/addEmail", { personId: id, email: "gustav@geteilt.example" });
-    expect(res.status).toBe(403);
-    expect((await get(id)).emails).toEqual([]);
+    const found = await ok(world, "owner", "people/suggestEmails", {
+      q: "gustav@geteilt.example",
+      excludePersonId: id,
+      limit: 8,
+    });
+    expect(found).toEqual([
+      { email: "gustav@geteilt.example", kind: "person", ownerId: theirs, ownerLabel: "Gustav G.", merges: false },
+    ]);
+    expect(await ok(world, "owner", "people/addEmail", { personId: id, email: "gustav@geteilt.example" })).toEqual({});
+    expect((await get(id)).emails.map((e: { email: string }) => e.email)).toEqual(["gustav@geteilt.example"]);
+    expect((await get(theirs)).emails.map((e: { email: string }) => e.email)).toEqual(["gustav@geteilt.example"]);
   });
 
   it("suggests the company of the address's domain unless the person already works there", async () => {
@@ -112,8 +120,8 @@ describe("e-mail addresses", () => {
     card(world, { name: "Fremd", home: world.homes.stranger, emails: ["sina.fremd@sichtbar.example"] });
     const found = await ok(world, "owner", "people/suggestEmails", { q: "sichtbar", excludePersonId: id, limit: 8 });
     expect(found).toEqual([
-      { email: "sinasichtbar@gmail.com", kind: "person", ownerId: sina, ownerLabel: "Sina Sichtbar" },
-      { email: "kontakt@sichtbar.example", kind: "company", ownerId: kg, ownerLabel: "Sichtbar KG" },
+      { email: "sinasichtbar@gmail.com", kind: "person", ownerId: sina, ownerLabel: "Sina Sichtbar", merges: true },
+      { email: "kontakt@sichtbar.example", kind: "company", ownerId: kg, ownerLabel: "Sichtbar KG", merges: false },
     ]);
     const exact = await ok(world, "owner", "people/suggestEmails", { q: "sinasichtbar@gmail.com", limit: 8 });
     expect(exact[0]).toMatchObject({ email: "sinasichtbar@gmail.com", kind: "person", ownerId: sina });

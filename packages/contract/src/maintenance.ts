@@ -23,6 +23,8 @@ export const MergeCandidate = z.object({
   reason: z.string(),
   a: DuplicatePerson,
   b: DuplicatePerson,
+  /** Which of the two the user may keep, merging the other away (only their own card is given up). */
+  can: z.object({ keepA: z.boolean(), keepB: z.boolean() }),
 });
 export type MergeCandidateEntry = z.infer<typeof MergeCandidate>;
 

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { PersonCan } from "./person";
 
 // Inputs and answers of the people, tag, list-membership, merge and place procedures that the
 // network screen and the filter builder call.
@@ -23,6 +24,7 @@ export const PeopleListEntry = z.object({
   location: z.string().nullable(),
   accessLevel: z.enum(["full", "restricted"]),
   canDelete: z.boolean(),
+  can: PersonCan,
   sources: z.array(
     z.object({
       userId: z.string(),
@@ -44,7 +46,20 @@ export const PeopleLinkInput = z.object({
 });
 
 export const PeopleShareInput = z.object({ personIds: RecordIds, targetAccountId: z.uuid() });
-export const PeopleShareResult = z.object({ shared: z.number().int().min(0), skipped: z.number().int().min(0) });
+/**
+ * Why one record of a selection was left as it was: it is not the user's own ("not_owner"), the
+ * user cannot see it or it is gone ("not_found"), or the team does not see it ("not_in_team").
+ */
+export const RefusalReason = z.enum(["not_owner", "not_found", "not_in_team"]);
+export type RefusalReason = z.infer<typeof RefusalReason>;
+export const Refused = z.array(z.object({ id: z.uuid(), reason: RefusalReason }));
+export type Refused = z.infer<typeof Refused>;
+
+const Count = z.number().int().min(0);
+
+export const PeopleShareResult = z.object({ shared: Count, skipped: Count, refused: Refused });
+export const PeopleRemoveResult = z.object({ deleted: Count, refused: Refused });
+export const PeopleLinkResult = z.object({ linked: Count, refused: Refused });
 
 export const PersonIdInput = z.object({ personId: z.uuid() });
 

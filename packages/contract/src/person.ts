@@ -36,6 +36,19 @@ export function normalizeEmail(text: string): string {
 
 export const PersonGetInput = z.object({ id: z.uuid() });
 
+/** What the user may do with a card they see; screens offer only what is true here. */
+export const PersonCan = z.object({
+  /** Change the card's master data, addresses and numbers. */
+  edit: z.boolean(),
+  /** Move it to the trash, or turn it into a company (both give the card up). */
+  delete: z.boolean(),
+  /** Share it into one of the user's teams. */
+  share: z.boolean(),
+  /** Give it up into another card (merge it away). */
+  merge: z.boolean(),
+});
+export type PersonCan = z.infer<typeof PersonCan>;
+
 /** One employment station of a person; `id` is the fact id the station changes name. */
 export const PersonStation = z.object({
   id: z.string(),
@@ -106,6 +119,7 @@ export const PersonProfile = z.object({
     .nullable(),
   sources: z.array(PersonSource),
   accessLevel: AccessLevel,
+  can: PersonCan,
   counts: z.object({
     timeline: z.number().int().min(0),
     notes: z.number().int().min(0),
@@ -159,6 +173,11 @@ export const EmailSuggestion = z.object({
   kind: z.enum(["person", "company"]),
   ownerId: z.uuid(),
   ownerLabel: z.string(),
+  /**
+   * A person holding the address: adding it to the asked-for person merges this one in. False
+   * where the server would refuse the merge; the address is then added without one.
+   */
+  merges: z.boolean(),
 });
 export type EmailSuggestion = z.infer<typeof EmailSuggestion>;
 

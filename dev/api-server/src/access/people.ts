@@ -1,7 +1,8 @@
 import { ORPCError } from "@orpc/server";
+import type { PersonCan } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { inAccounts } from "./visibility";
-import { accountIds, personalAccount, type Who } from "./who";
+import { accountIds, personalAccount, teamOf, type Who } from "./who";
 
 export interface VisiblePerson {
   id: string;
@@ -37,8 +38,19 @@ export function audienceOf(db: Db, personId: string): Set<string> {
 /**
  * The one rule for every change that moves cards between owners or teams (merge, share, link,
  * make company): a card becomes visible in an account only where it already is, or where its
- * owner, the user, shares it into one of their own teams. Anything else is refused.
+ * owner, the user, shares it into one of their own teams.
  */
+function widensAudience(db: Db, who: Who, person: VisiblePerson, accounts: Iterable<string>): boolean {
+  const audience = audienceOf(db, person.id);
+  const own = person.home_account_id === personalAccount(who);
+  for (const account of accounts) {
+    if (audience.has(account)) continue;
+    if (own && who.memberships.some((m) => m.accountId === account && m.kind === "team")) continue;
+    return true;
+  }
+  return false;
+}
+
 export function assertVisibleOnlyWhereAllowed(
   db: Db,
   who: Who,
@@ -46,13 +58,55 @@ export function assertVisibleOnlyWhereAllowed(
   accounts: Iterable<string>,
   message: string,
 ): void {
-  const audience = audienceOf(db, person.id);
-  const own = person.home_account_id === personalAccount(who);
-  for (const account of accounts) {
-    if (audience.has(account)) continue;
-    if (own && who.memberships.some((m) => m.accountId === account && m.kind === "team")) continue;
-    throw new ORPCError("FORBIDDEN", { message });
+  if (widensAudience(db, who, person, accounts)) throw new ORPCError("FORBIDDEN", { message });
+}
+
+/**
+ * Why the user may not merge `drop` into `keep` (both visible to them), or undefined when they
+ * may: only the user's own card is given up, and the kept card must not become visible in teams
+ * that saw only the dropped one, unless the user could share it there themselves.
+ */
+export function mergeRefusal(db: Db, who: Who, keep: VisiblePerson, drop: VisiblePerson): string | undefined {
+  if (keep.id === drop.id) return "Eine Person lässt sich nicht mit sich selbst zusammenführen.";
+  if (drop.home_account_id !== personalAccount(who)) return "Zusammenführen geht nur mit eigenen Kontakten.";
+  const dropAudience = [...audienceOf(db, drop.id)].filter((account) => account !== drop.home_account_id);
+  if (widensAudience(db, who, keep, dropAudience)) {
+    return "Zusammenführen geht nicht: die Karte würde in Teams sichtbar, die sie bisher nicht sehen.";
   }
+  return undefined;
+}
+
+/** Shares the user's own cards into one of their teams; answers the cards that were not shared before. */
+export function sharePeopleInto(db: Db, who: Who, people: readonly VisiblePerson[], teamAccountId: string): number {
+  teamOf(who, teamAccountId);
+  const mine = personalAccount(who);
+  const insert = db.prepare(
+    `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
+     VALUES ('person', ?, ?, ?, ?)`,
+  );
+  const now = Date.now();
+  let added = 0;
+  for (const p of people) {
+    if (p.home_account_id !== mine)
+      throw new ORPCError("FORBIDDEN", { message: "Teilen kannst du nur eigene Kontakte." });
+    added += insert.run(p.id, teamAccountId, who.userId, now).changes;
+  }
+  return added;
+}
+
+/** A merge's kept card takes over the teams the dropped card was shared into (checked by `mergeRefusal`). */
+export function carryShares(db: Db, fromId: string, toId: string): void {
+  db.prepare(
+    `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
+     SELECT subject_type, @to, account_id, shared_by, shared_at FROM record_share
+     WHERE subject_type = 'person' AND subject_id = @from`,
+  ).run({ from: fromId, to: toId });
+}
+
+/** The user's own card may be everything; a card seen in a team may be edited; one seen only through a list, nothing. */
+export function personCan(who: Who, person: { home_account_id: string }, level: "full" | "restricted"): PersonCan {
+  const own = person.home_account_id === personalAccount(who);
+  return { edit: level === "full", delete: own, share: own, merge: own };
 }
 
 export interface PersonAccess {

@@ -28,3 +28,11 @@ export function inAccount(alias: string, kind: RecordKind, accountSql: string): 
   return `(${alias}.home_account_id = ${accountSql} OR ${alias}.id IN (
     SELECT subject_id FROM record_share WHERE subject_type = '${kind}' AND account_id = ${accountSql}))`;
 }
+
+/**
+ * Records at home in one of the accounts bound as a JSON array: the user's own and their teams'
+ * records, without what is only shared into those accounts.
+ */
+export function atHomeIn(alias: string, accountsParam = "@accounts"): string {
+  return `${alias}.home_account_id IN (SELECT value FROM json_each(${accountsParam}))`;
+}

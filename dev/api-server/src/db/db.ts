@@ -2,7 +2,6 @@ import fs from "node:fs";
 import path from "node:path";
 import { randomBytes } from "node:crypto";
 import Database from "better-sqlite3";
-import { normalizeEmail } from "@pylo/contract";
 import { NETWORK_MIGRATION } from "../people/network-schema";
 import { LINKEDIN_SYNC_MIGRATION } from "../linkedin/linkedin-schema";
 import { BIRTHDAY_INDEX_MIGRATION, SPEED_MIGRATION } from "./speed-schema";
@@ -14,6 +13,8 @@ import { NETWORK_ROWS_HOLD_MIGRATION, NETWORK_ROWS_MIGRATION } from "../people/n
 import { PERSON_ACTIVITY_MIGRATION } from "../people/person-activity-schema";
 import { SUGGEST_COUNTS_MIGRATION } from "../search/suggest-counts";
 import { PERSON_SEARCH_MIGRATION } from "../people/person-search";
+import { IDENTITY_MIGRATION } from "../identity/identity-schema";
+import { mailboxKey, phoneKey } from "../identity/keys";
 
 export type Db = Database.Database;
 
@@ -282,6 +283,7 @@ const MIGRATIONS: string[] = [
   NETWORK_ROWS_HOLD_MIGRATION,
   SUGGEST_COUNTS_MIGRATION,
   PERSON_SEARCH_MIGRATION,
+  IDENTITY_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */
@@ -305,8 +307,9 @@ export function openDatabase(dbPath: string): Db {
   db.pragma("temp_store = MEMORY");
   // Kept sort keys are computed by triggers, which need the function on every connection.
   db.function("pylo_name_key", { deterministic: true }, nameKey);
-  // Two spellings of one mailbox compare equal under this key.
-  db.function("pylo_email_key", { deterministic: true }, (email: unknown) => normalizeEmail(String(email ?? "")));
+  // Two spellings of one mailbox, or of one number, compare equal under these keys.
+  db.function("pylo_email_key", { deterministic: true }, (email: unknown) => mailboxKey(String(email ?? "")));
+  db.function("pylo_phone_key", { deterministic: true }, (phone: unknown) => phoneKey(String(phone ?? "")));
   return db;
 }
 

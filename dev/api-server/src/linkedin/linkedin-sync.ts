@@ -13,6 +13,8 @@ import type {
   SyncPauseInput,
 } from "@pylo/contract";
 import { hashAgentToken } from "../connections/agent-reports";
+import { memberships } from "../access";
+import { findPerson } from "../identity";
 import type { Db } from "../db/db";
 
 // The LinkedIn sync as the server sees it: connections, the task queue with its leases, pauses and
@@ -400,23 +402,29 @@ function observe(
   });
 }
 
+/** The user's personal account: LinkedIn connections link to the user's own cards only. */
+function homeOf(db: Db, userId: string): string {
+  return memberships(db, userId).find((m) => m.kind === "personal")!.accountId;
+}
+
 /**
  * Links a connection to a card of the user's own account: by its LinkedIn address when a card
- * carries it, else a single card of the same name is offered for review (a name alone is not enough).
+ * carries it, else by its address or number; a single card of the same name is offered for
+ * review (a name alone is not enough).
  */
 function resolvePerson(
   db: Db,
   userId: string,
   record: ConnectionRecord,
 ): { status: "linked" | "review" | "new"; personId: string | null } {
-  const home = `SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = @userId AND a.kind = 'personal'`;
+  const home = homeOf(db, userId);
   if (record.vanityName) {
     const vanity = record.vanityName.toLowerCase();
     const candidates = db
       .prepare(
-        `SELECT id, linkedin_url FROM person WHERE home_account_id IN (${home}) AND deleted_at IS NULL AND lower(linkedin_url) LIKE @like ESCAPE '\\'`,
+        `SELECT id, linkedin_url FROM person WHERE home_account_id = @home AND deleted_at IS NULL AND lower(linkedin_url) LIKE @like ESCAPE '\\'`,
       )
-      .all({ userId, like: `%/in/${vanity.replace(/[\\%_]/g, (c) => `\\${c}`)}%` }) as {
+      .all({ home, like: `%/in/${vanity.replace(/[\\%_]/g, (c) => `\\${c}`)}%` }) as {
       id: string;
       linkedin_url: string;
     }[];
@@ -431,13 +439,15 @@ function resolvePerson(
     });
     if (exact) return { status: "linked", personId: exact.id };
   }
+  const same = findPerson(db, { home }, { email: record.email ?? undefined, phone: record.phone ?? undefined });
+  if (same) return { status: "linked", personId: same.id };
   if (record.displayName) {
-    const same = db
+    const named = db
       .prepare(
-        `SELECT id FROM person WHERE home_account_id IN (${home}) AND deleted_at IS NULL AND lower(display_name) = lower(@name) LIMIT 2`,
+        `SELECT id FROM person WHERE home_account_id = @home AND deleted_at IS NULL AND lower(display_name) = lower(@name) LIMIT 2`,
       )
-      .all({ userId, name: record.displayName }) as { id: string }[];
-    if (same.length === 1) return { status: "review", personId: null };
+      .all({ home, name: record.displayName }) as { id: string }[];
+    if (named.length === 1) return { status: "review", personId: null };
   }
   return { status: "new", personId: null };
 }
@@ -627,6 +637,21 @@ function completeContactInfo(
   db.prepare(
     "UPDATE linkedin_staging SET email = coalesce(?, email), phone = coalesce(?, phone), updated_at = ? WHERE id = ?",
   ).run(result.email, result.phone, now, staging.id);
+  // A connection not linked yet belongs to the user's own card with the same address or number.
+  if (staging.person_id === null) {
+    const same = findPerson(
+      db,
+      { home: homeOf(db, connection.user_id) },
+      { email: result.email ?? undefined, phone: result.phone ?? undefined },
+    );
+    if (same) {
+      db.prepare("UPDATE linkedin_staging SET person_id = ?, match_status = 'linked', updated_at = ? WHERE id = ?").run(
+        same.id,
+        now,
+        staging.id,
+      );
+    }
+  }
 }
 
 function completePhoto(

@@ -1,14 +1,7 @@
 import { ORPCError } from "@orpc/server";
 import type { DuplicatePerson, MergeCandidateEntry, MergeDecideInput } from "@pylo/contract";
 import type { Db } from "../db/db";
-import {
-  assertVisibleOnlyWhereAllowed,
-  audienceOf,
-  personalAccount,
-  userAccountsJson,
-  visiblePeople,
-  type Who,
-} from "../access";
+import { audienceOf, carryShares, mergeRefusal, userAccountsJson, visiblePeople, type Who } from "../access";
 
 /**
  * Merges one of the user's own cards into another card they can see: addresses, phones,
@@ -18,30 +11,30 @@ import {
  * kept card themselves, else the merge is refused.
  */
 export function mergeDirect(db: Db, who: Who, keepId: string, dropId: string) {
-  const mine = personalAccount(who);
   const found = visiblePeople(db, who, [keepId, dropId]);
   const keep = found.find((p) => p.id === keepId);
   const drop = found.find((p) => p.id === dropId);
   if (!keep || !drop) throw new ORPCError("NOT_FOUND", { message: "Diese Personen gibt es nicht." });
-  if (drop.home_account_id !== mine) {
-    throw new ORPCError("FORBIDDEN", { message: "Zusammenführen geht nur mit eigenen Kontakten." });
-  }
-  assertVisibleOnlyWhereAllowed(
-    db,
-    who,
-    keep,
-    [...audienceOf(db, dropId)].filter((account) => account !== drop.home_account_id),
-    "Zusammenführen geht nicht: die Karte würde in Teams sichtbar, die sie bisher nicht sehen.",
-  );
+  const refusal = mergeRefusal(db, who, keep, drop);
+  if (refusal) throw new ORPCError("FORBIDDEN", { message: refusal });
   const now = Date.now();
   const keepAudience = JSON.stringify([...audienceOf(db, keepId)]);
   db.transaction(() => {
     const run = (sql: string) => db.prepare(sql).run({ keep: keepId, drop: dropId, now, keepAudience });
+    // One spelling per mailbox and one entry per number: the kept card's own, else the first.
+    run(`DELETE FROM person_email WHERE person_id = @drop AND pylo_email_key(email) IN (
+           SELECT pylo_email_key(email) FROM person_email WHERE person_id = @keep)`);
     run("UPDATE person_email SET person_id = @keep, is_primary = 0 WHERE person_id = @drop");
     run(`DELETE FROM person_email WHERE person_id = @keep AND is_primary = 0 AND EXISTS (
-           SELECT 1 FROM person_email o WHERE o.person_id = @keep AND lower(o.email) = lower(person_email.email)
+           SELECT 1 FROM person_email o WHERE o.person_id = @keep
+             AND pylo_email_key(o.email) = pylo_email_key(person_email.email)
              AND (o.is_primary = 1 OR o.rowid < person_email.rowid))`);
+    run(`DELETE FROM person_phone WHERE person_id = @drop AND pylo_phone_key(phone) <> '' AND pylo_phone_key(phone) IN (
+           SELECT pylo_phone_key(phone) FROM person_phone WHERE person_id = @keep)`);
     run("UPDATE person_phone SET person_id = @keep WHERE person_id = @drop");
+    run(`DELETE FROM person_phone WHERE person_id = @keep AND pylo_phone_key(phone) <> '' AND EXISTS (
+           SELECT 1 FROM person_phone o WHERE o.person_id = @keep
+             AND pylo_phone_key(o.phone) = pylo_phone_key(person_phone.phone) AND o.rowid < person_phone.rowid)`);
     run("UPDATE employment SET person_id = @keep WHERE person_id = @drop");
     run(
       "INSERT OR IGNORE INTO person_tag (person_id, tag_id) SELECT @keep, tag_id FROM person_tag WHERE person_id = @drop",
@@ -52,9 +45,7 @@ export function mergeDirect(db: Db, who: Who, keepId: string, dropId: string) {
     run(`INSERT OR IGNORE INTO list_member (list_id, subject_id, added_at)
          SELECT list_id, @keep, added_at FROM list_member WHERE subject_id = @drop`);
     run("DELETE FROM list_member WHERE subject_id = @drop");
-    run(`INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
-         SELECT subject_type, @keep, account_id, shared_by, shared_at FROM record_share
-         WHERE subject_type = 'person' AND subject_id = @drop`);
+    carryShares(db, dropId, keepId);
     // Team groups the dropped card headed go over to the kept card where the team sees it (and it is
     // in no other group there); elsewhere they come apart, so their members show as rows again.
     run(`UPDATE person_link SET primary_person_id = @keep WHERE primary_person_id = @drop
@@ -124,8 +115,8 @@ function duplicatePerson(db: Db, who: Who, id: string, name: string): DuplicateP
   };
 }
 
-/** Open candidates of the user's accounts whose two cards the user can still see. */
-export function listCandidates(db: Db, who: Who): MergeCandidateEntry[] {
+/** Open candidates of the user's accounts whose two cards the user can still see, with the cards. */
+function openCandidates(db: Db, who: Who) {
   const rows = db
     .prepare(
       `SELECT id, account_id, person_a_id, person_b_id, score, reason FROM merge_candidate
@@ -138,17 +129,25 @@ export function listCandidates(db: Db, who: Who): MergeCandidateEntry[] {
       db,
       who,
       rows.flatMap((r) => [r.person_a_id, r.person_b_id]),
-    ).map((p) => [p.id, p.display_name]),
+    ).map((p) => [p.id, p]),
   );
-  return rows
-    .filter((r) => seen.has(r.person_a_id) && seen.has(r.person_b_id))
-    .map((r) => ({
-      id: r.id,
-      score: Math.min(1, Math.max(0, r.score)),
-      reason: r.reason,
-      a: duplicatePerson(db, who, r.person_a_id, seen.get(r.person_a_id)!),
-      b: duplicatePerson(db, who, r.person_b_id, seen.get(r.person_b_id)!),
-    }));
+  return rows.flatMap((r) => {
+    const a = seen.get(r.person_a_id);
+    const b = seen.get(r.person_b_id);
+    return a && b ? [{ row: r, a, b }] : [];
+  });
+}
+
+/** The open candidates; each says which of its two people the user may keep (merging the other away). */
+export function listCandidates(db: Db, who: Who): MergeCandidateEntry[] {
+  return openCandidates(db, who).map(({ row, a, b }) => ({
+    id: row.id,
+    score: Math.min(1, Math.max(0, row.score)),
+    reason: row.reason,
+    a: duplicatePerson(db, who, a.id, a.display_name),
+    b: duplicatePerson(db, who, b.id, b.display_name),
+    can: { keepA: mergeRefusal(db, who, a, b) === undefined, keepB: mergeRefusal(db, who, b, a) === undefined },
+  }));
 }
 
 /** Merges a candidate into the person the user keeps, or keeps its two people apart for good. */
@@ -179,15 +178,7 @@ export function decideCandidate(db: Db, who: Who, input: MergeDecideInput): Reco
   return {};
 }
 
-/** Open merge suggestions in the user's accounts whose two cards both still exist. */
+/** The number of candidates `listCandidates` answers. */
 export function countOpenCandidates(db: Db, who: Who): number {
-  const row = db
-    .prepare(
-      `SELECT count(*) AS n FROM merge_candidate mc
-       JOIN person a ON a.id = mc.person_a_id JOIN person b ON b.id = mc.person_b_id
-       WHERE mc.status = 'open' AND mc.account_id IN (SELECT value FROM json_each(?))
-         AND a.deleted_at IS NULL AND b.deleted_at IS NULL`,
-    )
-    .get(JSON.stringify(who.memberships.map((m) => m.accountId))) as { n: number };
-  return row.n;
+  return openCandidates(db, who).length;
 }

@@ -1,6 +1,6 @@
 import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
-import { teamOf, type Who } from "../access";
+import { inScope, teamOf, type Who } from "../access";
 
 // Link tables by record kind; the kind never comes from a request.
 const LINKS = {
@@ -22,24 +22,26 @@ const LINKS = {
 
 /**
  * Links records the team sees as one: the row of the first record (or of a group one of them
- * already belongs to) carries them all from now on.
+ * already belongs to) carries them all from now on. Records the team does not see are left out
+ * and answered as refused; fewer than two left links nothing and is refused as a whole.
  */
 export function linkInTeam(db: Db, who: Who, kind: keyof typeof LINKS, recordIds: string[], teamAccountId: string) {
   teamOf(who, teamAccountId);
   const { table, links, member, primary, refused } = LINKS[kind];
-  const ids = [...new Set(recordIds)];
+  const requested = [...new Set(recordIds)];
   const inTeam = new Set(
     (
       db
         .prepare(
           `SELECT x.id FROM ${table} x WHERE x.id IN (SELECT value FROM json_each(@ids)) AND x.deleted_at IS NULL
-             AND (x.home_account_id = @team OR x.id IN (
-               SELECT subject_id FROM record_share WHERE subject_type = @kind AND account_id = @team))`,
+             AND ${inScope("x", kind)}`,
         )
-        .all({ ids: JSON.stringify(ids), team: teamAccountId, kind }) as { id: string }[]
+        .all({ ids: JSON.stringify(requested), accountId: teamAccountId }) as { id: string }[]
     ).map((r) => r.id),
   );
-  if (ids.length < 2 || ids.some((id) => !inTeam.has(id))) throw new ORPCError("BAD_REQUEST", { message: refused });
+  const ids = requested.filter((id) => inTeam.has(id));
+  if (ids.length < 2) throw new ORPCError("BAD_REQUEST", { message: refused });
+  const notLinked = requested.filter((id) => !inTeam.has(id)).map((id) => ({ id, reason: "not_in_team" as const }));
   return db.transaction(() => {
     const existing = db
       .prepare(
@@ -65,6 +67,6 @@ export function linkInTeam(db: Db, who: Who, kind: keyof typeof LINKS, recordIds
     );
     const now = Date.now();
     for (const m of members) upsert.run(teamAccountId, m, head, who.userId, now);
-    return { linked: members.size };
+    return { linked: members.size, refused: notLinked };
   })();
 }

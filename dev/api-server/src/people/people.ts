@@ -1,8 +1,18 @@
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
-import type { FilterCondition, FilterGroup, PeopleListEntry, PeopleListInput } from "@pylo/contract";
+import type { FilterCondition, FilterGroup, PeopleListEntry, PeopleListInput, Refused } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { personalAccount, reachableListsNamed, teamOf, visiblePeople, type ReadScope, type Who } from "../access";
+import {
+  personalAccount,
+  personCan,
+  reachableListsNamed,
+  sharePeopleInto,
+  teamOf,
+  visiblePeople,
+  type ReadScope,
+  type VisiblePerson,
+  type Who,
+} from "../access";
 import { linkInTeam } from "./links";
 import { likePattern, searchText } from "../db/like";
 import { matchCondition, matchPlan, personSearchMatch } from "./person-search";
@@ -261,6 +271,7 @@ export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleList
     const acts = activity.filter((a) => members.includes(a.person_id));
     const lastAt = acts.reduce<number | null>((max, a) => (max === null || a.last_at > max ? a.last_at : max), null);
     const job = jobs.get(row.id);
+    const can = personCan(who, row, "full");
     const entry: PeopleListEntry = {
       id: row.id,
       displayName: row.display_name,
@@ -275,7 +286,8 @@ export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleList
       company: job?.company ?? null,
       location: row.location,
       accessLevel: "full",
-      canDelete: row.home_account_id === mine,
+      canDelete: can.delete,
+      can,
       sources: [],
     };
     if (scope.kind === "team") {
@@ -302,35 +314,43 @@ export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleList
   });
 }
 
-/** Only the user's own cards are shared; the others are counted as skipped. */
+/** Each requested id that is not among `allowed`, with why: someone else's card, or none the user sees. */
+function refusals(
+  ids: readonly string[],
+  visible: readonly VisiblePerson[],
+  allowed: readonly VisiblePerson[],
+): Refused {
+  const seen = new Set(visible.map((p) => p.id));
+  const ok = new Set(allowed.map((p) => p.id));
+  return [...new Set(ids)]
+    .filter((id) => !ok.has(id))
+    .map((id) => ({ id, reason: seen.has(id) ? ("not_owner" as const) : ("not_found" as const) }));
+}
+
+/** Only the user's own cards are shared; the others are answered as refused, with the reason. */
 export function sharePeople(db: Db, who: Who, personIds: string[], targetAccountId: string) {
   teamOf(who, targetAccountId);
-  const mine = personalAccount(who);
-  const own = visiblePeople(db, who, personIds).filter((p) => p.home_account_id === mine);
-  const insert = db.prepare(
-    `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
-     VALUES ('person', ?, ?, ?, ?)`,
-  );
-  const now = Date.now();
-  db.transaction(() => {
-    for (const p of own) insert.run(p.id, targetAccountId, who.userId, now);
-  })();
-  return { shared: own.length, skipped: new Set(personIds).size - own.length };
+  const visible = visiblePeople(db, who, personIds);
+  const own = visible.filter((p) => personCan(who, p, "full").share);
+  db.transaction(() => sharePeopleInto(db, who, own, targetAccountId))();
+  const refused = refusals(personIds, visible, own);
+  return { shared: own.length, skipped: refused.length, refused };
 }
 
 /**
  * Moves the user's own cards to the trash, each with a suppression so that no sync brings it
- * back; cards of others stay untouched.
+ * back; cards of others stay untouched and are answered as refused.
  */
 export function removePeople(db: Db, who: Who, personIds: string[]) {
   const mine = personalAccount(who);
-  const own = visiblePeople(db, who, personIds).filter((p) => p.home_account_id === mine);
+  const visible = visiblePeople(db, who, personIds);
+  const own = visible.filter((p) => personCan(who, p, "full").delete);
   const now = Date.now();
   const remove = db.prepare("UPDATE person SET deleted_at = ?, updated_at = ? WHERE id = ? AND deleted_at IS NULL");
   return db.transaction(() => {
     const removed = own.filter((p) => remove.run(now, now, p.id).changes === 1).map((p) => p.id);
     suppressPeople(db, who, mine, removed, now);
-    return { deleted: removed.length };
+    return { deleted: removed.length, refused: refusals(personIds, visible, own) };
   })();
 }
 
@@ -344,7 +364,7 @@ export function makeCompany(db: Db, who: Who, personId: string) {
   const mine = personalAccount(who);
   const person = visiblePeople(db, who, [personId])[0];
   if (!person) throw new ORPCError("NOT_FOUND", { message: "Diesen Kontakt gibt es nicht." });
-  if (person.home_account_id !== mine) {
+  if (!personCan(who, person, "full").delete) {
     throw new ORPCError("FORBIDDEN", { message: "Du kannst nur Kontakte löschen, die dir gehören." });
   }
   const email = (

@@ -1,18 +1,9 @@
-import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { z } from "zod";
-import {
-  isLinkedInProfileUrl,
-  type Conversation,
-  type ConversationInput,
-  type PersonCreateInput,
-  type PersonCreateResult,
-  type TeamRelation,
-} from "@pylo/contract";
+import { isLinkedInProfileUrl, type Conversation, type ConversationInput, type TeamRelation } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { requestProfileEnrichment } from "../linkedin/linkedin-sync";
-import { registerDigits } from "../whatsapp/whatsapp-store";
-import { personAccess, personalAccount, type Who } from "../access";
+import { personAccess, type Who } from "../access";
 import { countingUsers } from "./person-profile";
 
 const DAY = 86_400_000;
@@ -112,91 +103,6 @@ export function teamRelations(db: Db, who: Who, personId: string): TeamRelation[
     meetings90: r.recent,
     lastInteractionAt: new Date(r.last_at),
   }));
-}
-
-// ---------------------------------------------------------------- create
-
-interface Match {
-  id: string;
-  display_name: string;
-  in_network: number;
-}
-
-// Numbers this short are switchboards and extensions more often than one person's.
-const MIN_MATCHING_DIGITS = 7;
-
-/**
- * A person the user already sees with this address (or, failing that, this number); the user's
- * own network first. People the user cannot see are never matched: their existence stays unknown.
- */
-function findExisting(db: Db, who: Who, mine: string, input: z.infer<typeof PersonCreateInput>): Match | undefined {
-  const visible = `p.deleted_at IS NULL AND (p.home_account_id IN (SELECT value FROM json_each(@accounts))
-    OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
-                  AND account_id IN (SELECT value FROM json_each(@accounts))))`;
-  const inNetwork = `(p.home_account_id = @mine OR EXISTS (SELECT 1 FROM record_share s
-    WHERE s.subject_type = 'person' AND s.subject_id = p.id AND s.account_id = @mine))`;
-  const params = { accounts: JSON.stringify(who.memberships.map((m) => m.accountId)), mine };
-  if (input.email) {
-    const byEmail = db
-      .prepare(
-        `SELECT p.id, p.display_name, ${inNetwork} AS in_network FROM person p JOIN person_email e ON e.person_id = p.id
-         WHERE lower(e.email) = lower(@email) AND ${visible}
-         ORDER BY in_network DESC, p.created_at, p.id LIMIT 1`,
-      )
-      .get({ ...params, email: input.email }) as Match | undefined;
-    if (byEmail) return byEmail;
-  }
-  const digits = input.phone?.replace(/\D/g, "") ?? "";
-  if (digits.length < MIN_MATCHING_DIGITS) return undefined;
-  registerDigits(db);
-  return db
-    .prepare(
-      `SELECT p.id, p.display_name, ${inNetwork} AS in_network FROM person p JOIN person_phone ph ON ph.person_id = p.id
-       WHERE pylo_digits(ph.phone) = @digits AND ${visible}
-       ORDER BY in_network DESC, p.created_at, p.id LIMIT 1`,
-    )
-    .get({ ...params, digits }) as Match | undefined;
-}
-
-/**
- * A person created by hand in the user's own network. A person the user already sees elsewhere
- * (a team's card) is taken into the user's network instead of being entered twice.
- */
-export function createPerson(db: Db, who: Who, input: z.infer<typeof PersonCreateInput>): PersonCreateResult {
-  const mine = personalAccount(who);
-  const now = Date.now();
-  return db.transaction(() => {
-    const match = findExisting(db, who, mine, input);
-    if (match) {
-      if (!match.in_network) {
-        db.prepare(
-          `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
-           VALUES ('person', ?, ?, ?, ?)`,
-        ).run(match.id, mine, who.userId, now);
-      }
-      return { id: match.id, displayName: match.display_name, matched: true, claimed: !match.in_network };
-    }
-    const id = randomUUID();
-    db.prepare(
-      `INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at)
-       VALUES (?, ?, ?, 'manual', ?, ?)`,
-    ).run(id, mine, input.displayName, now, now);
-    if (input.email) {
-      db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)").run(
-        randomUUID(),
-        id,
-        input.email,
-      );
-    }
-    if (input.phone) {
-      db.prepare("INSERT INTO person_phone (id, person_id, phone, type) VALUES (?, ?, ?, NULL)").run(
-        randomUUID(),
-        id,
-        input.phone,
-      );
-    }
-    return { id, displayName: input.displayName, matched: false, claimed: false };
-  })();
 }
 
 // ---------------------------------------------------------------- LinkedIn

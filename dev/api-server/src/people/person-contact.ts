@@ -1,8 +1,20 @@
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
-import { normalizeEmail, type EmailSuggestion, type PersonContactChange } from "@pylo/contract";
+import type { EmailSuggestion, PersonContactChange } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { homeRecords, personAccess, userAccountsJson, visibleRecords, type Who } from "../access";
+import {
+  atHomeIn,
+  homeRecords,
+  inAccounts,
+  mergeRefusal,
+  personAccess,
+  userAccountsJson,
+  visiblePeople,
+  visibleRecords,
+  type VisiblePerson,
+  type Who,
+} from "../access";
+import { mailboxHolders, mailboxKey, phoneKey, type Holder } from "../identity";
 import { likePattern } from "../db/like";
 import { mergeDirect } from "../merges/merges";
 
@@ -48,29 +60,10 @@ export function setFact(db: Db, who: Who, personId: string, factType: keyof type
 
 // ---------------------------------------------------------------- e-mail addresses
 
-interface Holder {
-  id: string;
-  display_name: string;
-}
-
-/** Another card the user can see that holds the same mailbox, whatever its spelling. */
-function holderOf(db: Db, who: Who, key: string, exceptId: string): Holder | undefined {
-  return db
-    .prepare(
-      `SELECT p.id, p.display_name FROM person_email e JOIN person p ON p.id = e.person_id
-       WHERE pylo_email_key(e.email) = @key AND p.id <> @except AND p.deleted_at IS NULL
-         AND (p.home_account_id IN (SELECT value FROM json_each(@accounts))
-           OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
-                         AND account_id IN (SELECT value FROM json_each(@accounts))))
-       ORDER BY p.created_at LIMIT 1`,
-    )
-    .get({ key, except: exceptId, accounts: userAccountsJson(who) }) as Holder | undefined;
-}
-
 const keysOf = (db: Db, personId: string) =>
   new Set(
     (db.prepare("SELECT email FROM person_email WHERE person_id = ?").all(personId) as { email: string }[]).map((e) =>
-      normalizeEmail(e.email),
+      mailboxKey(e.email),
     ),
   );
 
@@ -84,13 +77,26 @@ function insertEmail(db: Db, personId: string, email: string) {
   );
 }
 
+/** The first card holding the mailbox that the user may merge into `keep`. */
+function mergeableHolder(db: Db, who: Who, keep: VisiblePerson, email: string): Holder | undefined {
+  const holders = mailboxHolders(db, { who }, [email], keep.id);
+  const people = new Map(
+    visiblePeople(
+      db,
+      who,
+      holders.map((h) => h.id),
+    ).map((p) => [p.id, p]),
+  );
+  return holders.find((h) => people.has(h.id) && mergeRefusal(db, who, keep, people.get(h.id)!) === undefined);
+}
+
 /** The user's company of the address's domain, unless the person already has a station there. */
 function companyOfDomain(db: Db, who: Who, personId: string, email: string): { name: string } | undefined {
   const domain = email.slice(email.lastIndexOf("@") + 1).toLowerCase();
   const row = db
     .prepare(
       `SELECT c.id, c.name FROM company c
-       WHERE c.domain = @domain AND c.deleted_at IS NULL AND c.home_account_id IN (SELECT value FROM json_each(@accounts))
+       WHERE c.domain = @domain AND c.deleted_at IS NULL AND ${atHomeIn("c")}
          AND NOT EXISTS (SELECT 1 FROM employment e WHERE e.person_id = @person
            AND (e.company_id = c.id OR lower(e.company_name) = lower(c.name)))
        ORDER BY c.created_at LIMIT 1`,
@@ -105,20 +111,22 @@ function companyOfDomain(db: Db, who: Who, personId: string, email: string): { n
  * merging duplicates.
  */
 export function addEmail(db: Db, who: Who, personId: string, email: string): PersonContactChange {
-  personAccess(db, who, personId, "change");
-  const key = normalizeEmail(email);
+  const { person } = personAccess(db, who, personId, "change");
+  const key = mailboxKey(email);
   if (keysOf(db, personId).has(key)) throw conflict("Diese Adresse ist schon eingetragen.");
-  const holder = holderOf(db, who, key, personId);
+  // A card the user may not merge (a colleague's) keeps its address; this one gets it as well.
+  const holder = mergeableHolder(db, who, person, email);
   const change: PersonContactChange = {};
   db.transaction(() => {
     if (holder) {
       mergeDirect(db, who, personId, holder.id);
-      change.mergedFrom = holder.display_name;
+      change.mergedFrom = holder.displayName;
     }
-    const stored = db
-      .prepare("SELECT 1 FROM person_email WHERE person_id = ? AND lower(email) = lower(?)")
-      .get(personId, email);
-    if (!stored) insertEmail(db, personId, email);
+    // The merge brought the mailbox over in the other card's spelling: the one typed now wins.
+    const moved = db
+      .prepare("UPDATE person_email SET email = ? WHERE person_id = ? AND pylo_email_key(email) = ?")
+      .run(email, personId, key).changes;
+    if (moved === 0) insertEmail(db, personId, email);
   })();
   const suggestion = companyOfDomain(db, who, personId, email);
   if (suggestion) change.companySuggestion = suggestion;
@@ -128,7 +136,7 @@ export function addEmail(db: Db, who: Who, personId: string, email: string): Per
 /** Moves an address from one of the user's companies to the person and links them as employee. */
 export function claimCompanyEmail(db: Db, who: Who, personId: string, email: string): PersonContactChange {
   personAccess(db, who, personId, "change");
-  const key = normalizeEmail(email);
+  const key = mailboxKey(email);
   const candidates = db
     .prepare(
       `SELECT ce.id, ce.company_id FROM company_email ce
@@ -199,7 +207,8 @@ export function setPrimaryEmail(db: Db, who: Who, id: string): PersonContactChan
 /**
  * Addresses of visible people and of the user's companies that contain the text. Each is
  * answered in its compared form, so that a caller holding a normalised address finds the
- * mailbox by plain equality.
+ * mailbox by plain equality; a person's entry says whether adding the address would merge them
+ * into the excluded (asked-for) person.
  */
 export function suggestEmails(
   db: Db,
@@ -208,7 +217,7 @@ export function suggestEmails(
 ): EmailSuggestion[] {
   const params = {
     like: likePattern(input.q.toLowerCase()),
-    key: normalizeEmail(input.q),
+    key: mailboxKey(input.q),
     except: input.excludePersonId ?? "",
     accounts: userAccountsJson(who),
     limit: input.limit,
@@ -220,36 +229,41 @@ export function suggestEmails(
            pylo_email_key(e.email) = @key AS exact
          FROM person_email e JOIN person p ON p.id = e.person_id
          WHERE (lower(e.email) LIKE @like ESCAPE '\\' OR pylo_email_key(e.email) = @key)
-           AND p.id <> @except AND p.deleted_at IS NULL
-           AND (p.home_account_id IN (SELECT value FROM json_each(@accounts))
-             OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
-                           AND account_id IN (SELECT value FROM json_each(@accounts))))
+           AND p.id <> @except AND p.deleted_at IS NULL AND ${inAccounts("p", "person")}
          UNION ALL
          SELECT ce.email, 'company', c.id, c.name, pylo_email_key(ce.email) = @key
          FROM company_email ce JOIN company c ON c.id = ce.company_id
          WHERE (lower(ce.email) LIKE @like ESCAPE '\\' OR pylo_email_key(ce.email) = @key)
-           AND c.deleted_at IS NULL AND c.home_account_id IN (SELECT value FROM json_each(@accounts)))
+           AND c.deleted_at IS NULL AND ${atHomeIn("c")})
        ORDER BY exact DESC, kind DESC, email LIMIT @limit`,
     )
     .all(params) as { email: string; kind: "person" | "company"; owner_id: string; owner: string }[];
+  const target = input.excludePersonId ? visiblePeople(db, who, [input.excludePersonId])[0] : undefined;
+  const holders = new Map(
+    visiblePeople(
+      db,
+      who,
+      rows.filter((r) => r.kind === "person").map((r) => r.owner_id),
+    ).map((p) => [p.id, p]),
+  );
   const seen = new Set<string>();
   return rows.flatMap((r) => {
-    const email = normalizeEmail(r.email);
+    const email = mailboxKey(r.email);
     if (seen.has(`${r.owner_id}:${email}`)) return [];
     seen.add(`${r.owner_id}:${email}`);
-    return [{ email, kind: r.kind, ownerId: r.owner_id, ownerLabel: r.owner }];
+    const holder = holders.get(r.owner_id);
+    const merges = r.kind === "person" && !!target && !!holder && mergeRefusal(db, who, target, holder) === undefined;
+    return [{ email, kind: r.kind, ownerId: r.owner_id, ownerLabel: r.owner, merges }];
   });
 }
 
 // ---------------------------------------------------------------- phone numbers
 
-const digits = (phone: string) => phone.replace(/[^\d+]/g, "").replace(/^00/, "+");
-
 export function addPhone(db: Db, who: Who, personId: string, phone: string): PersonContactChange {
   personAccess(db, who, personId, "change");
   const known = (
     db.prepare("SELECT phone FROM person_phone WHERE person_id = ?").all(personId) as { phone: string }[]
-  ).some((p) => digits(p.phone) === digits(phone));
+  ).some((p) => phoneKey(p.phone) === phoneKey(phone));
   if (known) throw conflict("Diese Nummer ist schon eingetragen.");
   db.prepare("INSERT INTO person_phone (id, person_id, phone, type) VALUES (?, ?, ?, NULL)").run(
     randomUUID(),

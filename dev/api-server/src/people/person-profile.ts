@@ -1,6 +1,6 @@
 import type { PersonProfile, PersonSource, PersonStation, RecordField } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { personAccess, personalAccount, userAccountsJson, visibleCompanyIds, type Who } from "../access";
+import { personAccess, personalAccount, personCan, userAccountsJson, visibleCompanyIds, type Who } from "../access";
 import { customFieldRows, type CustomFieldRow } from "../lists/rules";
 
 // The person record of the profile page: everything it and its cards show, in one read.
@@ -216,7 +216,7 @@ interface PersonRow {
 }
 
 export function getPerson(db: Db, who: Who, id: string): PersonProfile {
-  const { level } = personAccess(db, who, id, "read");
+  const { person, level } = personAccess(db, who, id, "read");
   const row = db
     .prepare(
       `SELECT display_name, image_url, location, role, birthday, met_note, introduced_by, linkedin_url, origin
@@ -293,6 +293,7 @@ export function getPerson(db: Db, who: Who, id: string): PersonProfile {
         : { role, location: row.location, companies },
     sources: sources(db, who, id, row.origin, level),
     accessLevel: level,
+    can: personCan(who, person, level),
     // Notes and files have no store yet.
     counts: { timeline: recent.length + events.length, notes: 0, files: 0 },
     birthday: row.birthday,

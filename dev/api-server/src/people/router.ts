@@ -6,6 +6,7 @@ import * as personContact from "./person-contact";
 import { addStation, removeStation, updateStation } from "./stations";
 import * as personActivity from "./person-activity";
 import { signedIn } from "../procedure";
+import { createPerson } from "../identity";
 
 export const peopleRouter = {
   total: signedIn.people.total.handler(({ input, context }) => readAnswers.peopleTotal(context, input)),
@@ -55,9 +56,7 @@ export const peopleRouter = {
   conversation: signedIn.people.conversation.handler(({ input, context }) =>
     personActivity.conversation(context.db, context, input),
   ),
-  create: signedIn.people.create.handler(({ input, context }) =>
-    personActivity.createPerson(context.db, context, input),
-  ),
+  create: signedIn.people.create.handler(({ input, context }) => createPerson(context.db, context, input)),
   addStation: signedIn.people.addStation.handler(({ input, context }) => addStation(context.db, context, input)),
   updateStation: signedIn.people.updateStation.handler(({ input, context }) =>
     updateStation(context.db, context, input),

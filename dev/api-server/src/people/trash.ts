@@ -2,13 +2,13 @@ import { randomUUID } from "node:crypto";
 import type { TrashEntry } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { personalAccount, type Who } from "../access";
+import { mailboxKey, phoneKey as numberKey } from "../identity";
 
 // Deleting a contact leaves a suppression behind: the syncs recognise the contact by its
 // addresses and numbers and leave it out until the user restores it.
 
-export const emailKey = (email: string) => `email:${email.trim().toLowerCase()}`;
-/** Numbers compare by their digits only: "+49 170 123" and "+49170123" are one number. */
-export const phoneKey = (phone: string) => `phone:+${phone.replace(/\D/g, "")}`;
+export const emailKey = (email: string) => `email:${mailboxKey(email)}`;
+export const phoneKey = (phone: string) => `phone:+${numberKey(phone)}`;
 
 /** Writes one suppression per card; called inside the transaction that deletes the cards. */
 export function suppressPeople(db: Db, who: Who, accountId: string, personIds: string[], now: number): void {

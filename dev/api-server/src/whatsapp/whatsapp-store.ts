@@ -13,18 +13,12 @@ import { HttpError, readJson, sendJson } from "../http/http-util";
 import { withRowsHeld } from "../people/network-rows";
 import { ownConnection, visiblePeople, type Who } from "../access";
 import { isSuppressed, phoneKey } from "../people/trash";
+import { phoneHolders } from "../identity";
 
 // The messages the sync agent hands over, the chat partners (identities) they come from, and the
 // person each identity belongs to. Messages of an identity with a person count as interactions.
 
 export const MESSAGE_BATCH_PREFIX = "/api/v1/whatsapp/messages/";
-
-const digitsRegistered = new WeakSet<Db>();
-export function registerDigits(db: Db): void {
-  if (digitsRegistered.has(db)) return;
-  db.function("pylo_digits", { deterministic: true }, (text: unknown) => String(text ?? "").replace(/\D/g, ""));
-  digitsRegistered.add(db);
-}
 
 interface Owner {
   user_id: string;
@@ -48,14 +42,7 @@ const normalisePhone = (phone: string | undefined) => {
 function matchPerson(db: Db, owner: Owner, jid: string, phone: string | null): string | null {
   if (!phone || jid.endsWith("@lid")) return null;
   if (isSuppressed(db, owner.home, [phoneKey(phone)])) return null;
-  const row = db
-    .prepare(
-      `SELECT p.id FROM person p JOIN person_phone ph ON ph.person_id = p.id
-       WHERE p.home_account_id = ? AND p.deleted_at IS NULL AND pylo_digits(ph.phone) = ?
-       ORDER BY p.created_at LIMIT 1`,
-    )
-    .get(owner.home, phone.slice(1)) as { id: string } | undefined;
-  return row?.id ?? null;
+  return phoneHolders(db, { home: owner.home }, [phone])[0]?.id ?? null;
 }
 
 function observeIdentity(db: Db, connectionId: string, jid: string, identity: IdentityRow, now: number): void {
@@ -119,7 +106,6 @@ function identityFor(db: Db, connectionId: string, owner: Owner, message: WhatsA
 
 /** Stores one batch from the agent; a message seen before is kept as it was. */
 export function storeMessageBatch(db: Db, batch: WhatsAppMessageBatch): { stored: number } {
-  registerDigits(db);
   const owner = db
     .prepare(
       `SELECT c.user_id, a.id AS home, c.settings_json FROM connected_account c
@@ -196,7 +182,7 @@ export function listUnmatched(db: Db, who: Who, limit: number, offset: number) {
     AND (i.person_id IS NULL OR NOT EXISTS (SELECT 1 FROM person p WHERE p.id = i.person_id AND p.deleted_at IS NULL))
     AND NOT EXISTS (
       SELECT 1 FROM person_suppression s JOIN account_member m ON m.account_id = s.account_id, json_each(s.keys_json) k
-      WHERE m.user_id = @userId AND k.value = 'phone:' || i.phone_e164)`;
+      WHERE m.user_id = @userId AND k.value = 'phone:+' || pylo_phone_key(i.phone_e164))`;
   const params = { userId: who.userId, limit, offset };
   const total = (
     db.prepare(`SELECT count(*) AS n FROM whatsapp_identity i WHERE ${where}`).get(params) as { n: number }

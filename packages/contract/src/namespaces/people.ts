@@ -4,7 +4,9 @@ import { Count, Empty, NoInput } from "./common";
 import { PeopleRestoreInput, PeopleRestoreResult, TrashEntry } from "../maintenance";
 import {
   PeopleLinkInput,
+  PeopleLinkResult,
   PeopleListEntry,
+  PeopleRemoveResult,
   PeopleShareInput,
   PeopleShareResult,
   PersonIdInput,
@@ -30,9 +32,9 @@ import { StationAddInput, StationRemoveInput, StationUpdateInput } from "../stat
 export const peopleProcedures = {
   total: oc.input(PeopleTotalInput).output(Count),
   list: oc.input(PeopleListInput).output(z.array(PeopleListEntry)),
-  link: oc.input(PeopleLinkInput).output(z.object({ linked: z.number().int().min(0) })),
+  link: oc.input(PeopleLinkInput).output(PeopleLinkResult),
   share: oc.input(PeopleShareInput).output(PeopleShareResult),
-  remove: oc.input(PersonIdsInput).output(z.object({ deleted: z.number().int().min(0) })),
+  remove: oc.input(PersonIdsInput).output(PeopleRemoveResult),
   makeCompany: oc.input(PersonIdInput).output(z.object({ companyLocalId: z.uuid() })),
   deleted: oc.input(NoInput).output(z.array(TrashEntry)),
   restore: oc.input(PeopleRestoreInput).output(PeopleRestoreResult),

@@ -30,6 +30,7 @@ function person(overrides: Partial<PersonProfile> = {}): PersonProfile {
     facts: null,
     sources: [],
     accessLevel: "full",
+    can: { edit: true, delete: true, share: true, merge: true },
     counts: { timeline: 0, notes: 0, files: 0 },
     birthday: null,
     metNote: null,
@@ -125,8 +126,14 @@ describe("contact card", () => {
 
     it("asks for the typed text once typing pauses and adds a chosen suggestion", async () => {
       const suggest = vi.fn(async () => [
-        { email: "max@gmail.com", kind: "person" as const, ownerId: ID(5), ownerLabel: "Max M." },
-        { email: "info@muster.example", kind: "company" as const, ownerId: ID(6), ownerLabel: "Muster GmbH" },
+        { email: "max@gmail.com", kind: "person" as const, ownerId: ID(5), ownerLabel: "Max M.", merges: true },
+        {
+          email: "info@muster.example",
+          kind: "company" as const,
+          ownerId: ID(6),
+          ownerLabel: "Muster GmbH",
+          merges: false,
+        },
       ]);
       const { email } = renderCard(person(), suggest);
       fireEvent.click(screen.getByRole("button", { name: "E-Mail hinzufügen" }));

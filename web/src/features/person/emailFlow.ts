@@ -2,7 +2,8 @@ import { normalizeEmail, type EmailSuggestion, type PersonContactChange } from "
 import type { ConfirmRequest } from "../../app/confirm";
 import { m } from "../../messages";
 
-// Adding an address to a person: a mailbox another card holds merges that card in, one a
+// Adding an address to a person: a mailbox another card holds merges that card in (where the
+// server would merge it; a colleague's card keeps its address and nothing is asked), one a
 // company holds moves to the person; both only after the user agreed.
 
 export interface EmailFlowSteps {
@@ -20,7 +21,7 @@ export type EmailFlowResult =
 export async function addEmailFlow(typed: string, steps: EmailFlowSteps): Promise<EmailFlowResult> {
   const key = normalizeEmail(typed);
   const holder = (await steps.suggest(key).catch(() => [])).find((s) => s.email === key);
-  if (holder?.kind === "person") {
+  if (holder?.kind === "person" && holder.merges) {
     const yes = await steps.confirm({
       title: m.person_email_merge_title(),
       description: m.person_email_merge_body({ name: holder.ownerLabel }),

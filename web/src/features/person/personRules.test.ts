@@ -23,11 +23,12 @@ describe("normalizeEmail", () => {
 });
 
 describe("adding an e-mail address", () => {
-  const holder = (kind: "person" | "company", email = "maxmustermann@gmail.com"): EmailSuggestion => ({
+  const holder = (kind: "person" | "company", email = "maxmustermann@gmail.com", merges = true): EmailSuggestion => ({
     email,
     kind,
     ownerId: "00000000-0000-4000-8000-000000000001",
     ownerLabel: kind === "person" ? "M. Mustermann" : "Muster GmbH",
+    merges: kind === "person" && merges,
   });
   function steps(found: readonly EmailSuggestion[] | Error, yes: boolean) {
     const s = {
@@ -43,6 +44,7 @@ describe("adding an e-mail address", () => {
   it.each([
     ["another card holds the mailbox, merge accepted", [holder("person")], true, "addEmail", "added"],
     ["another card holds it, merge declined", [holder("person")], false, null, "declined"],
+    ["a card the server would not merge holds it", [holder("person", undefined, false)], false, "addEmail", "added"],
     ["a company holds it, move accepted", [holder("company")], true, "claimCompanyEmail", "claimed"],
     ["a company holds it, move declined", [holder("company")], false, null, "declined"],
     ["only near matches", [holder("person", "maxmustermann2@gmail.com")], true, "addEmail", "added"],

@@ -1,0 +1,19 @@
+// Cards are found by their mailbox and number keys (the SQL functions pylo_email_key and
+// pylo_phone_key, registered on every connection).
+export const IDENTITY_MIGRATION = `
+  CREATE INDEX person_email_mailbox ON person_email(pylo_email_key(email));
+  CREATE INDEX person_phone_number ON person_phone(pylo_phone_key(phone));
+
+  -- A deleted contact is kept out by the keys of its mailboxes and numbers.
+  UPDATE person_suppression SET keys_json = (
+    SELECT json_group_array(DISTINCT CASE
+      WHEN k.value LIKE 'email:%' THEN 'email:' || pylo_email_key(substr(k.value, 7))
+      WHEN k.value LIKE 'phone:%' THEN 'phone:+' || pylo_phone_key(substr(k.value, 7))
+      ELSE k.value END)
+    FROM json_each(person_suppression.keys_json) k);
+
+  -- Adding a contact the team had shared a colleague's card into the adder's own account, where
+  -- it stayed after they left the team. A card is shared into teams only.
+  DELETE FROM record_share WHERE subject_type = 'person'
+    AND account_id IN (SELECT id FROM account WHERE kind = 'personal');
+`;
