@@ -807,8 +807,6 @@ const AWAITING_FIX = new Map<string, Actor[]>([
   ["customFields.archiveImpact", ["colleague", "viaList", "demoted"]],
   ["linkedin.setPersonLink", ["viaList", "left", "removed"]],
   ["linkedin.enrichPerson", ["viaList", "left", "removed"]],
-  ["lists.addMembers", ["colleague", "viaList", "demoted"]],
-  ["lists.unpin", ["private", "otherTeam", "left", "removed"]],
   ["lists.materialize", ["colleague", "viaList", "demoted"]],
   ["lists.forSubject", ["left", "removed"]],
   ["views.create", ["colleague", "viaList", "demoted"]],
