@@ -14,7 +14,17 @@ import {
 // it and left; Rolf was a member and was removed; Olga has a team of her own. Lea and Rolf added
 // the team's contact by its address while they belonged.
 
-export const ACTORS = ["owner", "colleague", "viaList", "private", "otherTeam", "left", "removed", "demoted"] as const;
+export const ACTORS = [
+  "owner",
+  "colleague",
+  "viaList",
+  "private",
+  "unshown",
+  "otherTeam",
+  "left",
+  "removed",
+  "demoted",
+] as const;
 export type Actor = (typeof ACTORS)[number];
 
 export type User = Awaited<ReturnType<typeof signUp>>;
@@ -60,8 +70,8 @@ export interface AccessWorld {
   homes: Record<UserName, string>;
   team: string;
   cards: Record<"shared" | "viaList" | "private" | "duplicate", Card>;
-  /** A person of Olga's, listed on Anna's shared list without the list showing it. */
-  hiddenMember: string;
+  /** A card of Olga's, listed on Anna's shared list without the list showing it. */
+  unshown: Card;
   companies: Record<"shared" | "private" | "spare", string>;
   legal: Record<"shared" | "private" | "spare", string>;
   lists: Record<"shared" | "private", ListRecords>;
@@ -168,7 +178,7 @@ export async function buildAccessWorld(): Promise<AccessWorld> {
   };
   share("person", cards.shared.id, team);
   share("person", cards.duplicate.id, team);
-  const hiddenMember = card("Otto Olga", "otto-olga", homes.olga, users.olga.userId).id;
+  const unshown = card("Otto Olga", "otto-olga", homes.olga, users.olga.userId);
 
   const company = (name: string, domain: string, home = homes.anna) => {
     const id = randomUUID();
@@ -250,7 +260,7 @@ export async function buildAccessWorld(): Promise<AccessWorld> {
   // A member of the list that the list does not show: Olga's card, not visible in Anna's account.
   db.prepare("INSERT INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)").run(
     lists.shared.id,
-    hiddenMember,
+    unshown.id,
     now,
   );
   const smart = (
@@ -349,6 +359,13 @@ export async function buildAccessWorld(): Promise<AccessWorld> {
       list: lists.private,
       smartList: lists.private.id,
     },
+    unshown: {
+      ...base("jonas", unshown),
+      company: companies.private,
+      legal: legal.private,
+      list: lists.private,
+      smartList: lists.private.id,
+    },
     otherTeam: { ...base("olga", cards.shared), invitation: invitations.dora },
     left: { ...base("lea", cards.shared), invitation: invitations.lea },
     removed: { ...base("rolf", cards.shared), invitation: invitations.lea },
@@ -361,7 +378,7 @@ export async function buildAccessWorld(): Promise<AccessWorld> {
     homes,
     team,
     cards,
-    hiddenMember,
+    unshown,
     companies,
     legal,
     lists,

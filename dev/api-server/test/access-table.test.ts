@@ -29,19 +29,21 @@ interface Row {
   check?: (body: any, t: Targets, w: AccessWorld, actor: Actor) => void;
 }
 
-// Expectations that recur, in the order owner, colleague (team-shared record), viaList (record
-// seen through a shared list), private (the owner's private record), otherTeam, left, removed,
-// demoted (former owner, now member).
-const READ_PERSON = "ok   ok   res  404  404  404  404  ok";
-const EDIT_PERSON = "ok   ok   403  404  404  404  404  ok";
-const OWN = "ok   403  403  404  404  404  404  403";
-const OWN_BULK = "ok   ref  ref  ref  ref  ref  ref  ref";
-const EDIT_BULK = "ok   ok   ref  ref  ref  ref  ref  ok";
-const READ_RECORD = "ok   ok   ok   404  404  404  404  ok";
-const CHANGE_LIST = "ok   403  403  404  404  404  404  403";
-const MEMBERS_ONLY = "ok   ok   ok   ok   403  403  403  ok";
-const OWNER_ONLY = "ok   404  404  404  404  404  404  404";
-const MINE = "in   out  out  out  out  out  out  out";
+// Expectations that recur, one code per actor: owner; colleague (a team-shared record); viaList (a
+// record seen only through a list shared into the team); private (the owner's private record);
+// unshown (a card on the shared list that the list does not show); otherTeam; left; removed;
+// demoted (former owner, now member). Besides the person, the unshown column names the owner's
+// private records, as the private column does.
+const READ_PERSON = "ok   ok   res  404  404  404  404  404  ok";
+const EDIT_PERSON = "ok   ok   403  404  404  404  404  404  ok";
+const OWN = "ok   403  403  404  404  404  404  404  403";
+const OWN_BULK = "ok   ref  ref  ref  ref  ref  ref  ref  ref";
+const EDIT_BULK = "ok   ok   ref  ref  ref  ref  ref  ref  ok";
+const READ_RECORD = "ok   ok   ok   404  404  404  404  404  ok";
+const CHANGE_LIST = "ok   403  403  404  404  404  404  404  403";
+const MEMBERS_ONLY = "ok   ok   ok   ok   ok   403  403  403  ok";
+const OWNER_ONLY = "ok   404  404  404  404  404  404  404  404";
+const MINE = "in   out  out  out  out  out  out  out  out";
 
 const ids = (body: any[]) => body.map((r) => r.id as string);
 const teamScope = (_t: Targets, w: AccessWorld) => ({ scope: "team", teamAccountId: w.team });
@@ -98,7 +100,7 @@ const ROWS: Row[] = [
   {
     procedure: "companies.link",
     input: (t, w) => ({ companyLocalIds: [t.company, w.companies.spare], teamAccountId: w.team }),
-    expect: "ok   ok   ok   ref  ref  ref  ref  ok",
+    expect: "ok   ok   ok   ref  ref  ref  ref  ref  ok",
     reason: "members link companies the team sees; outsiders and the private company are refused",
   },
   {
@@ -127,7 +129,7 @@ const ROWS: Row[] = [
       domain: (w.server.db.prepare("SELECT domain FROM company WHERE id = ?").get(t.company) as { domain: string })
         .domain,
     }),
-    expect: "in   in   in   out  out  out  out  in",
+    expect: "in   in   in   out  out  out  out  out  in",
     seen: (b) => b.existing === true,
     reason: "an existing company is reused only when the caller sees it",
   },
@@ -179,7 +181,7 @@ const ROWS: Row[] = [
   {
     procedure: "customFields.setValueMany",
     input: (t) => ({ fieldId: t.list.fieldId, subjectIds: [t.person.id], listId: t.list.id, value: 7 }),
-    expect: "ok   403  403  404  404  404  404  403",
+    expect: "ok   403  403  404  404  404  404  404  403",
     reason: "a list shared into the team is view only",
   },
   {
@@ -243,7 +245,7 @@ const ROWS: Row[] = [
         .name,
       limit: 8,
     }),
-    expect: "in   in   in   out  out  out  out  in",
+    expect: "in   in   in   out  out  out  out  out  in",
     seen: (b, t) => ids(b).includes(t.legal),
     reason: "suggestions come only from legal entities the caller sees",
   },
@@ -294,7 +296,7 @@ const ROWS: Row[] = [
   {
     procedure: "lists.list",
     input: () => ({ filter: "mine" }),
-    expect: "in   out  out  out  out  out  out  out",
+    expect: "in   out  out  out  out  out  out  out  out",
     seen: (b, t) => ids(b).includes(t.list.id),
     reason: "the caller's own lists are theirs alone",
   },
@@ -310,7 +312,7 @@ const ROWS: Row[] = [
     expect: READ_RECORD,
     reason: "a list is read by its owner and the teams it is shared into",
     check: (b, _t, w, actor) => {
-      expect(ids(b.members), "a member the list cannot show is not listed").not.toContain(w.hiddenMember);
+      expect(ids(b.members), "a member the list cannot show is not listed").not.toContain(w.unshown.id);
       const lars = b.members.find((m: any) => m.id === w.cards.viaList.id);
       if (lars && actor !== "owner")
         expect(lars.accessLevel, "members seen only through the list are restricted").not.toBe("full");
@@ -574,7 +576,7 @@ const ROWS: Row[] = [
   {
     procedure: "people.claimCompanyEmail",
     input: (t) => ({ personId: t.person.id, email: "info@kai-werft.example" }),
-    expect: "ok   404  403  404  404  404  404  404",
+    expect: "ok   404  403  404  404  404  404  404  404",
     reason:
       "the address is taken from a company at home in the caller's account; the team's company is not the colleague's",
   },
@@ -593,7 +595,7 @@ const ROWS: Row[] = [
   {
     procedure: "people.suggestEmails",
     input: (t) => ({ q: t.person.email.slice(0, 8), limit: 8 }),
-    expect: "in   in   out  out  out  out  out  in",
+    expect: "in   in   out  out  out  out  out  out  in",
     seen: (b, t) => JSON.stringify(b).includes(t.person.email),
     reason: "addresses are suggested only from cards seen in full",
   },
@@ -618,7 +620,7 @@ const ROWS: Row[] = [
   {
     procedure: "people.conversation",
     input: (t) => ({ personId: t.person.id, limit: 20, offset: 0 }),
-    expect: "ok   ok   403  404  404  404  404  ok",
+    expect: "ok   ok   403  404  404  404  404  404  ok",
     reason: "the conversation is read where the card is seen in full, each mail only by its mailbox's user",
     check: (b, _t, _w, actor) => {
       if (actor !== "owner")
@@ -628,7 +630,7 @@ const ROWS: Row[] = [
   {
     procedure: "people.create",
     input: (t) => ({ displayName: "Gleiche Adresse", email: t.person.email }),
-    expect: "in   out  out  out  out  out  out  out",
+    expect: "in   out  out  out  out  out  out  out  out",
     seen: (b, t) => b.id === t.person.id,
     reason:
       "an address matches the caller's own card; whoever else adds it gets a card of their own, never a share of hers",
@@ -727,13 +729,13 @@ const ROWS: Row[] = [
   {
     procedure: "team.preview",
     input: (t) => ({ token: t.invitation }),
-    expect: "ok   ok   ok   ok   404  404  404  ok",
+    expect: "ok   ok   ok   ok   ok   404  404  404  ok",
     reason: "an invitation of a creator who was demoted or left is void",
   },
   {
     procedure: "team.accept",
     input: (t) => ({ token: t.invitation }),
-    expect: "ok   ok   ok   ok   404  404  404  ok",
+    expect: "ok   ok   ok   ok   ok   404  404  404  ok",
     reason: "a member accepting uses nothing up; a void invitation admits nobody",
     check: (_b, t, w) => {
       const used = w.server.db.prepare("SELECT used_at FROM invitation WHERE token = ?").get(t.invitation) as {
@@ -747,13 +749,13 @@ const ROWS: Row[] = [
   {
     procedure: "team.invite",
     input: () => ({}),
-    expect: "ok   403  403  403  ok   ref  ref  403",
+    expect: "ok   403  403  403  403  ok   ref  ref  403",
     reason: "only an owner of the active team invites; Olga owns her own team; who has no team is refused",
   },
   {
     procedure: "team.revokeInvite",
     input: (_t, w) => ({ id: invitationId(w, w.invitations.anna) }),
-    expect: "ok   403  403  403  404  404  404  403",
+    expect: "ok   403  403  403  403  404  404  404  403",
     reason: "only an owner of the team revokes its invitations",
   },
   { procedure: "team.create", reason: "names no record: creates a team of the caller's own" },
@@ -801,7 +803,7 @@ const ROWS: Row[] = [
 
 /** Procedure and actors whose answer is still wrong on the server: asked once the fault is mended. */
 const AWAITING_FIX = new Map<string, Actor[]>([
-  ["companies.remove", ["colleague", "viaList", "private", "otherTeam", "left", "removed", "demoted"]],
+  ["companies.remove", ["colleague", "viaList", "private", "unshown", "otherTeam", "left", "removed", "demoted"]],
   ["customFields.setValueMany", ["colleague", "viaList", "demoted"]],
   ["customFields.setValue", ["colleague", "viaList", "demoted"]],
   ["customFields.archive", ["colleague", "viaList", "demoted"]],
@@ -809,14 +811,16 @@ const AWAITING_FIX = new Map<string, Actor[]>([
   ["linkedin.setPersonLink", ["viaList"]],
   ["linkedin.enrichPerson", ["viaList"]],
   ["lists.materialize", ["colleague", "viaList", "demoted"]],
+  ["lists.forSubject", ["unshown"]],
   ["views.create", ["colleague", "viaList", "demoted"]],
   ["views.update", ["colleague", "viaList", "demoted"]],
   ["views.remove", ["colleague", "viaList", "demoted"]],
   ["me.claim", ["viaList"]],
+  ["me.teamRelations", ["unshown"]],
   ["merges.mergeDirect", ["viaList"]],
   ["people.makeCompany", ["viaList"]],
-  ["people.restore", ["colleague", "viaList", "private", "otherTeam", "left", "removed", "demoted"]],
-  ["people.get", ["colleague", "viaList", "demoted"]],
+  ["people.restore", ["colleague", "viaList", "private", "unshown", "otherTeam", "left", "removed", "demoted"]],
+  ["people.get", ["colleague", "viaList", "unshown", "demoted"]],
   ["people.updateProfile", ["viaList"]],
   ["people.addEmail", ["viaList"]],
   ["people.claimCompanyEmail", ["viaList"]],
@@ -826,15 +830,16 @@ const AWAITING_FIX = new Map<string, Actor[]>([
   ["people.addPhone", ["viaList"]],
   ["people.removePhone", ["viaList"]],
   ["people.setFact", ["viaList"]],
+  ["people.conversation", ["unshown"]],
   ["people.addStation", ["viaList"]],
   ["people.updateStation", ["viaList"]],
   ["people.removeStation", ["viaList"]],
-  ["tags.assignMany", ["viaList", "private", "otherTeam", "left", "removed"]],
-  ["tags.unassignMany", ["viaList", "private", "otherTeam", "left", "removed"]],
+  ["tags.assignMany", ["viaList", "private", "unshown", "otherTeam", "left", "removed"]],
+  ["tags.unassignMany", ["viaList", "private", "unshown", "otherTeam", "left", "removed"]],
   ["tags.assign", ["viaList"]],
   ["tags.unassign", ["viaList"]],
   ["team.preview", ["otherTeam", "left", "removed"]],
-  ["team.accept", ["owner", "colleague", "viaList", "private", "otherTeam", "left", "removed", "demoted"]],
+  ["team.accept", ["owner", "colleague", "viaList", "private", "unshown", "otherTeam", "left", "removed", "demoted"]],
   ["whatsapp.importChatExport", ["viaList"]],
 ]);
 
