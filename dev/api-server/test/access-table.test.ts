@@ -5,8 +5,8 @@ import { rpc } from "./support";
 
 // Who may see and change what, for every procedure of the contract. Each row names the records of
 // one actor (see access-fixture.ts) and says what each actor must get:
-//   ok   answered, and a change answer changed something
-//   res  answered at the restricted level: master data, no addresses, notes or mail subjects
+//   ok   answered; a change of several records changed at least one
+//   res  answered at the restricted level (the row's check says what stays hidden)
 //   in   answered, and the actor's record is among the answer
 //   out  answered, and the actor's record is not among the answer
 //   404  the record is not there for this actor (its id tells nothing)
