@@ -87,15 +87,15 @@ export function company(world: ProfileWorld, home: string, name: string, domain:
   return id;
 }
 
-/** A list of the owner's with these members, shared into the team when asked. */
-export function list(world: ProfileWorld, name: string, members: string[], sharedInto?: string): string {
+/** A list of the owner's with these members (at home in `home`, else their own account), shared into an account when asked. */
+export function list(world: ProfileWorld, name: string, members: string[], sharedInto?: string, home?: string): string {
   const { db } = world.server;
   const id = randomUUID();
   const now = Date.now();
   db.prepare(
     `INSERT INTO list (id, home_account_id, owner_user_id, name, subject_type, kind, created_at, updated_at)
      VALUES (?, ?, ?, ?, 'person', 'static', ?, ?)`,
-  ).run(id, world.homes.owner, world.users.owner.userId, name, now, now);
+  ).run(id, home ?? world.homes.owner, world.users.owner.userId, name, now, now);
   for (const member of members) {
     db.prepare("INSERT INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)").run(id, member, now);
   }

@@ -139,22 +139,186 @@ describe("people.get", () => {
     );
   });
 
-  it("shows a card seen only through a shared list as restricted, without its communication", async () => {
-    const owner = world.users.owner.userId;
-    const id = card(world, { name: "Rita Restriktiv", home: world.homes.owner, emails: ["rita@r.example"] });
-    meeting(id, owner, Date.now() - DAY);
+  it("shows a card seen only through a shared list as restricted: what the list shows, nothing of its owner's", async () => {
+    const { db } = world.server;
+    const { owner, colleague } = world.users;
+    const id = card(world, {
+      name: "Rita Restriktiv",
+      home: world.homes.owner,
+      emails: ["rita@r.example"],
+      phones: ["+49 40 555123"],
+    });
+    db.prepare(
+      `UPDATE person SET location = 'Hamburg', role = 'Einkauf', birthday = '1979-09-09', met_note = 'Segelclub',
+         introduced_by = 'Tom', linkedin_url = 'https://www.linkedin.com/in/rita' WHERE id = ?`,
+    ).run(id);
+    // The colleague once saw the card whole and kept an attribute of his own on it.
+    const field = randomUUID();
+    db.prepare(
+      `INSERT INTO custom_field (id, account_id, subject_type, scope, key, label, data_type, created_by, created_at)
+       VALUES (?, ?, 'person', 'record', 'budget', 'Budget', 'text', ?, 0)`,
+    ).run(field, world.homes.colleague, colleague.userId);
+    db.prepare(
+      "INSERT INTO custom_field_value (field_id, subject_id, list_id, value, updated_by, updated_at) VALUES (?, ?, '', 'hoch', ?, 0)",
+    ).run(field, id, colleague.userId);
+    meeting(id, owner.userId, Date.now() - DAY, "email", "Angebot");
     list(world, "Geteilte Liste", [id], world.teamId);
     const person = await ok(world, "colleague", "people/get", { id });
     expect(person).toMatchObject({
       accessLevel: "restricted",
-      recentInteractions: [],
-      connections: [],
-      primaryEmail: "rita@r.example",
+      can: { edit: false, claim: false },
+      displayName: "Rita Restriktiv",
+      facts: { role: "Einkauf", location: "Hamburg" },
       sources: [
-        { kind: "created", userId: owner },
-        { kind: "list", userId: owner, name: "Olga Owner" },
+        { kind: "created", userId: owner.userId },
+        { kind: "list", userId: owner.userId, name: "Olga Owner" },
       ],
+      timelineEvents: [{ kind: "list_entry.added", listName: "Geteilte Liste" }],
     });
+    // Each kept with the owner: contact details, their notes, attributes and communication.
+    const kept: [field: string, reason: string][] = [
+      ["primaryEmail", "an address is a contact detail of the owner's mailbox"],
+      ["emails", "same"],
+      ["phones", "a contact detail"],
+      ["birthday", "personal, not shown on the list page"],
+      ["metNote", "the owner's note"],
+      ["introducedBy", "the owner's note"],
+      ["linkedinUrl", "a contact channel, not shown on the list page"],
+      ["recordFields", "attributes can be set only on cards seen whole; the owner's stay with the owner"],
+      ["recentInteractions", "communication"],
+      ["connections", "derived from the owner's meetings"],
+    ];
+    for (const [key, reason] of kept) {
+      expect(
+        person[key] === null || (Array.isArray(person[key]) && person[key].length === 0),
+        `${key}: ${reason}`,
+      ).toBe(true);
+    }
+  });
+
+  it("reads a card through a list only while that list shows it", async () => {
+    const { db } = world.server;
+    const { owner, stranger } = world.users;
+    // A third team the owner shares lists into, with the stranger in it.
+    const third = randomUUID();
+    db.prepare(
+      "INSERT INTO account (id, name, kind, created_by, created_at) VALUES (?, 'Drittes Team', 'team', ?, 0)",
+    ).run(third, owner.userId);
+    db.prepare("INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, 'member', 0)").run(
+      third,
+      stranger.userId,
+    );
+    const cases: [reason: string, make: () => { id: string; reader: "colleague" | "stranger" }, status: number][] = [
+      [
+        "a card at home where the list is: the list page shows it",
+        () => {
+          const id = card(world, { name: "Gezeigt", home: world.homes.owner });
+          list(world, "Zeigt", [id], world.teamId);
+          return { id, reader: "colleague" };
+        },
+        200,
+      ],
+      [
+        "a card of someone else's on the owner's list: the list page hides it",
+        () => {
+          const id = card(world, { name: "Versteckt", home: world.homes.stranger });
+          list(world, "Versteckt", [id], world.teamId);
+          return { id, reader: "colleague" };
+        },
+        404,
+      ],
+      [
+        "a team list holding the owner's private card, shared into a third team",
+        () => {
+          const id = card(world, { name: "Privat", home: world.homes.owner });
+          list(world, "Teamliste", [id], third, world.teamId);
+          return { id, reader: "stranger" };
+        },
+        404,
+      ],
+      [
+        "the same team list once the card is shared into the team",
+        () => {
+          const id = card(world, {
+            name: "Teamkarte",
+            home: world.homes.owner,
+            sharedInto: [{ account: world.teamId, by: owner.userId }],
+          });
+          list(world, "Teamliste 2", [id], third, world.teamId);
+          return { id, reader: "stranger" };
+        },
+        200,
+      ],
+    ];
+    for (const [reason, make, status] of cases) {
+      const { id, reader } = make();
+      const res = await call(world, reader, "people/get", { id });
+      expect(res.status, reason).toBe(status);
+      // The other reads of the profile follow the same rule.
+      expect((await call(world, reader, "me/teamRelations", { personId: id })).status, reason).toBe(status);
+    }
+  });
+
+  it("shows an interaction's subject only to the user whose mailbox it came from", async () => {
+    const { owner, colleague } = world.users;
+    const id = card(world, {
+      name: "Sina Subjekt",
+      home: world.homes.owner,
+      sharedInto: [{ account: world.teamId, by: owner.userId }],
+    });
+    const now = Date.now();
+    meeting(id, owner.userId, now - DAY, "email", "Vertrag Q3");
+    meeting(id, colleague.userId, now - 2 * DAY, "email", "Gehaltsfrage");
+    meeting(id, owner.userId, now - 3 * DAY, "meeting", "Mittagessen");
+    const rows: [reader: "owner" | "colleague", expected: (string | null)[], reason: string][] = [
+      ["owner", ["Vertrag Q3", null, "Mittagessen"], "own subjects; the colleague's e-mail stays in his mailbox"],
+      ["colleague", [null, "Gehaltsfrage", null], "his own subject only, the owner's e-mail and meeting stay hers"],
+    ];
+    for (const [reader, expected, reason] of rows) {
+      const person = await ok(world, reader, "people/get", { id });
+      expect(
+        person.recentInteractions.map((i: { subject: string | null }) => i.subject),
+        reason,
+      ).toEqual(expected);
+      // The conversation tab follows the same rule: only the reader's own, with their subjects.
+      const talk = await ok(world, reader, "people/conversation", { personId: id, limit: 50, offset: 0 });
+      const own = expected.filter((subject) => subject !== null);
+      expect(talk.rows.map((r: { subject: string | null }) => r.subject).filter(Boolean), reason).toEqual(own);
+    }
+  });
+
+  it("tells what the user may do with the person", async () => {
+    const { owner } = world.users;
+    const own = card(world, { name: "Eigen", home: world.homes.owner });
+    const shared = card(world, {
+      name: "Geteilt",
+      home: world.homes.owner,
+      sharedInto: [{ account: world.teamId, by: owner.userId }],
+    });
+    const viaList = card(world, { name: "Über Liste", home: world.homes.owner });
+    list(world, "Nur Liste", [viaList], world.teamId);
+    const rows: [reader: "owner" | "colleague", id: string, can: object, reason: string][] = [
+      ["owner", own, { edit: true, delete: true, share: true, merge: true, claim: true }, "the owner's own card"],
+      [
+        "colleague",
+        shared,
+        { edit: true, delete: false, share: false, merge: false, claim: true },
+        "a card shared into the colleague's team: edited and claimed, not given up",
+      ],
+      [
+        "colleague",
+        viaList,
+        { edit: false, delete: false, share: false, merge: false, claim: false },
+        "seen only through a shared list: every change is refused",
+      ],
+    ];
+    for (const [reader, id, can, reason] of rows) {
+      expect((await ok(world, reader, "people/get", { id })).can, reason).toEqual(can);
+    }
+    // What `can` denies is refused by the server too.
+    const refused = await call(world, "colleague", "people/updateProfile", { id: viaList, displayName: "Neu" });
+    expect(refused.status).toBe(404);
+    expect((await call(world, "colleague", "me/claim", { personId: viaList })).status).toBe(404);
   });
 
   it("counts a shared card's activity of the team that sees it, and names who shared it", async () => {

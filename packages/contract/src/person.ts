@@ -103,6 +103,13 @@ export const TimelineEvent = z.object({
 
 export const AccessLevel = z.enum(["full", "restricted"]);
 
+/** What the user may do with the person on the profile; the page offers only what is true here. */
+export const PersonProfileCan = PersonCan.extend({
+  /** Mark the card as the user's own ("Das bin ich"). */
+  claim: z.boolean(),
+});
+export type PersonProfileCan = z.infer<typeof PersonProfileCan>;
+
 export const PersonProfile = z.object({
   id: z.uuid(),
   displayName: z.string(),
@@ -119,7 +126,7 @@ export const PersonProfile = z.object({
     .nullable(),
   sources: z.array(PersonSource),
   accessLevel: AccessLevel,
-  can: PersonCan,
+  can: PersonProfileCan,
   counts: z.object({
     timeline: z.number().int().min(0),
     notes: z.number().int().min(0),

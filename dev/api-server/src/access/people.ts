@@ -1,7 +1,7 @@
 import { ORPCError } from "@orpc/server";
-import type { PersonCan } from "@pylo/contract";
+import type { PersonCan, PersonProfileCan } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { inAccounts } from "./visibility";
+import { inAccountOfRow, inAccounts } from "./visibility";
 import { accountIds, personalAccount, teamOf, type Who } from "./who";
 
 export interface VisiblePerson {
@@ -109,31 +109,76 @@ export function personCan(who: Who, person: { home_account_id: string }, level: 
   return { edit: level === "full", delete: own, share: own, merge: own };
 }
 
+/** The users who shared the card into one of the user's accounts, in the order they shared it. */
+export function sharersOf(db: Db, who: Who, personId: string): string[] {
+  return (
+    db
+      .prepare(
+        `SELECT shared_by FROM record_share WHERE subject_type = 'person' AND subject_id = @id
+           AND account_id IN (SELECT value FROM json_each(@accounts))
+         GROUP BY shared_by ORDER BY min(shared_at), shared_by`,
+      )
+      .all({ id: personId, accounts: accountIds(who) }) as { shared_by: string }[]
+  ).map((r) => r.shared_by);
+}
+
 export interface PersonAccess {
   person: VisiblePerson;
-  /** "restricted": seen only as a member of a list that reaches the user; master data only. */
+  /**
+   * "restricted": seen only as a member of a list that reaches the user. The user then gets what
+   * the list page shows of a member (name, picture, role, stations, location, tags, score, list
+   * events); contact details, notes, attributes and communication stay with the card's owner.
+   */
   level: "full" | "restricted";
+}
+
+export interface ListOwner {
+  listId: string;
+  ownerUserId: string;
+}
+
+/**
+ * The lists the user can read that show this person as a member: a list shows a member only
+ * while the card is visible in the list's home account, so a card hidden from the list page
+ * is not reached through it.
+ */
+export function listsShowing(db: Db, who: Who, personId: string): ListOwner[] {
+  return db
+    .prepare(
+      `SELECT l.id AS listId, l.owner_user_id AS ownerUserId
+       FROM list_member lm JOIN list l ON l.id = lm.list_id JOIN person p ON p.id = lm.subject_id
+       WHERE lm.subject_id = @id AND p.deleted_at IS NULL AND l.deleted_at IS NULL AND l.subject_type = 'person'
+         AND ${inAccounts("l", "list")} AND ${inAccountOfRow("p", "person", "l.home_account_id")}`,
+    )
+    .all({ id: personId, accounts: accountIds(who) }) as ListOwner[];
 }
 
 /**
  * The person if the user may `need` it: reading also covers people who reach the user only
- * through a list they can read; changing needs the card itself to be visible. Others are missing.
+ * through a list that shows them; changing needs the card itself to be visible. Others are missing.
  */
 export function personAccess(db: Db, who: Who, personId: string, need: "read" | "change"): PersonAccess {
   const visible = visiblePeople(db, who, [personId])[0];
   if (visible) return { person: visible, level: "full" };
-  const throughList =
-    need === "read"
-      ? (db
-          .prepare(
-            `SELECT p.id, p.home_account_id, p.display_name FROM person p
-             WHERE p.id = @id AND p.deleted_at IS NULL AND EXISTS (
-               SELECT 1 FROM list_member lm JOIN list l ON l.id = lm.list_id
-               WHERE lm.subject_id = p.id AND l.deleted_at IS NULL AND l.subject_type = 'person'
-                 AND ${inAccounts("l", "list")})`,
-          )
-          .get({ id: personId, accounts: accountIds(who) }) as VisiblePerson | undefined)
-      : undefined;
-  if (throughList) return { person: throughList, level: "restricted" };
+  if (need === "read" && listsShowing(db, who, personId).length > 0) {
+    const person = db
+      .prepare("SELECT id, home_account_id, display_name FROM person WHERE id = ?")
+      .get(personId) as VisiblePerson;
+    return { person, level: "restricted" };
+  }
   throw new ORPCError("NOT_FOUND", { message: "Diese Person gibt es nicht." });
+}
+
+/** What the profile offers: what may be done with the card, and whether the user may claim it as theirs. */
+export function personProfileCan(who: Who, access: PersonAccess): PersonProfileCan {
+  return { ...personCan(who, access.person, access.level), claim: access.level === "full" };
+}
+
+/**
+ * The one rule for the content of an interaction (an e-mail's subject, a message's text): it
+ * stays with the mailbox it came from, so only the user whose interaction it is reads it.
+ * Colleagues see that and when it happened, not what it said.
+ */
+export function interactionContent(who: Who, interactionUserId: string, content: string | null): string | null {
+  return interactionUserId === who.userId ? content : null;
 }

@@ -36,3 +36,36 @@ export function inAccount(alias: string, kind: RecordKind, accountSql: string): 
 export function atHomeIn(alias: string, accountsParam = "@accounts"): string {
   return `${alias}.home_account_id IN (SELECT value FROM json_each(${accountsParam}))`;
 }
+
+/**
+ * As `inAccount`, for an account that changes from row to row (a column of the outer query, such
+ * as "l.home_account_id"): a lookup of the one share per record, where `inAccount` would read
+ * every share of the kind again for each row.
+ */
+export function inAccountOfRow(alias: string, kind: RecordKind, account: string): string {
+  return `(${alias}.home_account_id = ${account} OR EXISTS (SELECT 1 FROM record_share vs
+    WHERE vs.subject_type = '${kind}' AND vs.subject_id = ${alias}.id AND vs.account_id = ${account}))`;
+}
+
+/** Ids of the records of `kind` shared into the account given as an SQL expression. */
+export function sharedInto(kind: RecordKind, account: string): string {
+  return `SELECT subject_id FROM record_share WHERE subject_type = '${kind}' AND account_id = ${account}`;
+}
+
+/** Ids of the records of `kind` shared into any of the accounts bound as a JSON array. */
+export function sharedIntoAny(kind: RecordKind, accountsParam = "@accounts"): string {
+  return `SELECT subject_id FROM record_share WHERE subject_type = '${kind}'
+    AND account_id IN (SELECT value FROM json_each(${accountsParam}))`;
+}
+
+/** (account_id, person_id) of every account the person card `id` (an SQL expression) is visible in. */
+export function personAudience(id: string): string {
+  return `SELECT home_account_id AS account_id, id AS person_id FROM person WHERE id = ${id}
+    UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person' AND subject_id = ${id}`;
+}
+
+/** (account_id, person_id) of every person card visible in the account `account` (an SQL expression). */
+export function peopleOfAccount(account: string): string {
+  return `SELECT home_account_id AS account_id, id AS person_id FROM person WHERE home_account_id = ${account}
+    UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person' AND account_id = ${account}`;
+}

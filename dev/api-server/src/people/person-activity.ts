@@ -3,7 +3,7 @@ import type { z } from "zod";
 import { isLinkedInProfileUrl, type Conversation, type ConversationInput, type TeamRelation } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { requestProfileEnrichment } from "../linkedin/linkedin-sync";
-import { personAccess, type Who } from "../access";
+import { interactionContent, personAccess, type Who } from "../access";
 import { countingUsers } from "./person-profile";
 
 const DAY = 86_400_000;
@@ -26,7 +26,7 @@ export function conversation(db: Db, who: Who, input: z.infer<typeof Conversatio
   ).n;
   const rows = db
     .prepare(
-      `SELECT i.id, i.kind, i.direction, i.occurred_at, i.subject, coalesce(i.body, wm.text) AS text,
+      `SELECT i.id, i.user_id, i.kind, i.direction, i.occurred_at, i.subject, coalesce(i.body, wm.text) AS text,
          coalesce(i.message_kind, wm.kind) AS message_kind
        FROM interaction i LEFT JOIN whatsapp_message wm ON wm.id = i.id
        WHERE i.person_id = ? AND i.user_id = ?
@@ -34,6 +34,7 @@ export function conversation(db: Db, who: Who, input: z.infer<typeof Conversatio
     )
     .all(input.personId, who.userId, input.limit, input.offset) as {
     id: string;
+    user_id: string;
     kind: string;
     direction: "inbound" | "outbound" | null;
     occurred_at: number;
@@ -48,8 +49,8 @@ export function conversation(db: Db, who: Who, input: z.infer<typeof Conversatio
       kind: r.kind,
       direction: r.direction,
       occurredAt: new Date(r.occurred_at),
-      subject: r.subject,
-      text: r.text,
+      subject: interactionContent(who, r.user_id, r.subject),
+      text: interactionContent(who, r.user_id, r.text),
       messageKind: r.message_kind,
     })),
   };

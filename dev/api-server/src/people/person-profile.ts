@@ -1,6 +1,18 @@
 import type { PersonProfile, PersonSource, PersonStation, RecordField } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { personAccess, personalAccount, personCan, userAccountsJson, visibleCompanyIds, type Who } from "../access";
+import {
+  inAccounts,
+  interactionContent,
+  listsShowing,
+  personAccess,
+  personalAccount,
+  personAudience,
+  personProfileCan,
+  sharersOf,
+  userAccountsJson,
+  visibleCompanyIds,
+  type Who,
+} from "../access";
 import { customFieldRows, type CustomFieldRow } from "../lists/rules";
 
 // The person record of the profile page: everything it and its cards show, in one read.
@@ -18,8 +30,7 @@ export function countingUsers(db: Db, who: Who, personId: string): string[] {
     .prepare(
       `SELECT DISTINCT m.user_id FROM account_member m JOIN account a ON a.id = m.account_id
        WHERE a.kind = 'team' AND a.id IN (SELECT value FROM json_each(@mine))
-         AND (a.id = (SELECT home_account_id FROM person WHERE id = @id)
-           OR a.id IN (SELECT account_id FROM record_share WHERE subject_type = 'person' AND subject_id = @id))`,
+         AND a.id IN (SELECT account_id FROM (${personAudience("@id")}))`,
     )
     .all({ id: personId, mine: userAccountsJson(who) }) as { user_id: string }[];
   return [...new Set([who.userId, ...rows.map((r) => r.user_id)])];
@@ -70,7 +81,6 @@ interface UserRow {
 
 /** Who holds the card: the owner of its home, whoever shared it, and (restricted) the lists' owners. */
 function sources(db: Db, who: Who, personId: string, origin: string, level: "full" | "restricted"): PersonSource[] {
-  const accounts = userAccountsJson(who);
   const home = db
     .prepare(
       `SELECT u.id, u.name, u.email FROM person p JOIN account a ON a.id = p.home_account_id
@@ -78,24 +88,11 @@ function sources(db: Db, who: Who, personId: string, origin: string, level: "ful
        WHERE p.id = ? AND a.kind = 'personal'`,
     )
     .all(personId) as UserRow[];
-  const shared = db
-    .prepare(
-      `SELECT DISTINCT u.id, u.name, u.email FROM record_share s JOIN auth_user u ON u.id = s.shared_by
-       WHERE s.subject_type = 'person' AND s.subject_id = ? AND s.account_id IN (SELECT value FROM json_each(?))`,
-    )
-    .all(personId, accounts) as UserRow[];
+  const user = db.prepare("SELECT id, name, email FROM auth_user WHERE id = ?");
+  const users = (ids: string[]) => ids.map((u) => user.get(u) as UserRow | undefined).filter((u) => u !== undefined);
+  const shared = users(sharersOf(db, who, personId));
   const lists =
-    level === "restricted"
-      ? (db
-          .prepare(
-            `SELECT DISTINCT u.id, u.name, u.email FROM list_member lm JOIN list l ON l.id = lm.list_id
-             JOIN auth_user u ON u.id = l.owner_user_id
-             WHERE lm.subject_id = @id AND l.deleted_at IS NULL
-               AND l.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'list'
-                              AND account_id IN (SELECT value FROM json_each(@accounts)))`,
-          )
-          .all({ id: personId, accounts }) as UserRow[])
-      : [];
+    level === "restricted" ? users([...new Set(listsShowing(db, who, personId).map((l) => l.ownerUserId))]) : [];
   const as = (kind: PersonSource["kind"]) => (u: UserRow) => ({ kind, userId: u.id, name: u.name, email: u.email });
   return [
     ...home.map(as(origin === "manual" ? "created" : "account")),
@@ -161,9 +158,7 @@ function connections(db: Db, who: Who, personId: string, users: string[]): Perso
            GROUP BY o.person_id)
          SELECT p.id, p.display_name AS name, s.n AS shared FROM shared s
          JOIN person p ON p.id = s.person_id AND p.deleted_at IS NULL
-         WHERE p.home_account_id IN (SELECT value FROM json_each(@accounts))
-           OR EXISTS (SELECT 1 FROM record_share rs WHERE rs.subject_id = p.id AND rs.subject_type = 'person'
-                        AND rs.account_id IN (SELECT value FROM json_each(@accounts)))
+         WHERE ${inAccounts("p", "person")}
          ORDER BY s.n DESC, p.name_key LIMIT @limit`,
       )
       .all({ id: personId, users: JSON.stringify(users), accounts: userAccountsJson(who), limit: CONNECTIONS }) as {
@@ -181,10 +176,7 @@ function timelineEvents(db: Db, who: Who, personId: string): PersonProfile["time
       .prepare(
         `SELECT ev.kind, ev.occurred_at, ev.from_stage, ev.to_stage, l.name AS list_name
          FROM list_entry_event ev JOIN list l ON l.id = ev.list_id AND l.deleted_at IS NULL
-         WHERE ev.subject_id = @id
-           AND (l.home_account_id IN (SELECT value FROM json_each(@accounts))
-             OR l.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'list'
-                           AND account_id IN (SELECT value FROM json_each(@accounts))))
+         WHERE ev.subject_id = @id AND ${inAccounts("l", "list")}
          ORDER BY ev.occurred_at DESC`,
       )
       .all({ id: personId, accounts: userAccountsJson(who) }) as {
@@ -215,22 +207,25 @@ interface PersonRow {
   origin: string;
 }
 
+const noContactDetails = {
+  primaryEmail: null,
+  emails: [],
+  phones: [],
+  birthday: null,
+  metNote: null,
+  introducedBy: null,
+  linkedinUrl: null,
+};
+
 export function getPerson(db: Db, who: Who, id: string): PersonProfile {
-  const { person, level } = personAccess(db, who, id, "read");
+  const access = personAccess(db, who, id, "read");
+  const full = access.level === "full";
   const row = db
     .prepare(
       `SELECT display_name, image_url, location, role, birthday, met_note, introduced_by, linkedin_url, origin
        FROM person WHERE id = ?`,
     )
     .get(id) as PersonRow;
-  const emails = db
-    .prepare("SELECT id, email, is_primary FROM person_email WHERE person_id = ? ORDER BY is_primary DESC, rowid")
-    .all(id) as { id: string; email: string; is_primary: number }[];
-  const phones = db.prepare("SELECT id, phone, type FROM person_phone WHERE person_id = ? ORDER BY rowid").all(id) as {
-    id: string;
-    phone: string;
-    type: string | null;
-  }[];
   // A card's tags travel with it; beyond those the user sees the tags of their own accounts.
   const tags = db
     .prepare(
@@ -254,35 +249,37 @@ export function getPerson(db: Db, who: Who, id: string): PersonProfile {
        WHERE person_id = ? AND user_id IN (SELECT value FROM json_each(?))`,
     )
     .get(Date.now() - 90 * DAY, id, usersJson) as { total: number; recent: number };
-  const full = level === "full";
   const recent = full
     ? (
         db
           .prepare(
-            `SELECT id, kind, subject, occurred_at FROM interaction
+            `SELECT id, user_id, kind, subject, occurred_at FROM interaction
              WHERE person_id = ? AND user_id IN (SELECT value FROM json_each(?))
              ORDER BY occurred_at DESC LIMIT ?`,
           )
           .all(id, usersJson, RECENT_INTERACTIONS) as {
           id: string;
+          user_id: string;
           kind: string;
           subject: string | null;
           occurred_at: number;
         }[]
-      ).map((r) => ({ id: r.id, kind: r.kind, subject: r.subject, occurredAt: new Date(r.occurred_at) }))
+      ).map((r) => ({
+        id: r.id,
+        kind: r.kind,
+        subject: interactionContent(who, r.user_id, r.subject),
+        occurredAt: new Date(r.occurred_at),
+      }))
     : [];
   const events = timelineEvents(db, who, id);
   const companies = stations(db, who, id);
   const role = row.role ?? companies.find((s) => s.current && s.role)?.role ?? null;
-  const primary = emails.find((e) => e.is_primary === 1);
 
   return {
     id,
     displayName: row.display_name,
     imageUrl: row.image_url,
-    primaryEmail: primary?.email ?? null,
-    emails: emails.map((e) => ({ id: e.id, email: e.email, isPrimary: e.is_primary === 1 })),
-    phones,
+    ...(full ? contactDetails(db, id, row) : noContactDetails),
     meetingsAll: activity.total,
     meetings90: activity.recent,
     score: score.score,
@@ -291,18 +288,36 @@ export function getPerson(db: Db, who: Who, id: string): PersonProfile {
       role === null && row.location === null && companies.length === 0
         ? null
         : { role, location: row.location, companies },
-    sources: sources(db, who, id, row.origin, level),
-    accessLevel: level,
-    can: personCan(who, person, level),
+    sources: sources(db, who, id, row.origin, access.level),
+    accessLevel: access.level,
+    can: personProfileCan(who, access),
     // Notes and files have no store yet.
     counts: { timeline: recent.length + events.length, notes: 0, files: 0 },
+    // The user's own attributes: they can be set only on cards the user sees whole.
+    recordFields: full ? recordFields(db, who, id) : [],
+    recentInteractions: recent,
+    connections: full ? connections(db, who, id, users) : [],
+    timelineEvents: events,
+  };
+}
+
+/** The card's addresses, numbers and the owner's notes on it: shown only to those who see the card whole. */
+function contactDetails(db: Db, id: string, row: PersonRow) {
+  const emails = db
+    .prepare("SELECT id, email, is_primary FROM person_email WHERE person_id = ? ORDER BY is_primary DESC, rowid")
+    .all(id) as { id: string; email: string; is_primary: number }[];
+  const phones = db.prepare("SELECT id, phone, type FROM person_phone WHERE person_id = ? ORDER BY rowid").all(id) as {
+    id: string;
+    phone: string;
+    type: string | null;
+  }[];
+  return {
+    primaryEmail: emails.find((e) => e.is_primary === 1)?.email ?? null,
+    emails: emails.map((e) => ({ id: e.id, email: e.email, isPrimary: e.is_primary === 1 })),
+    phones,
     birthday: row.birthday,
     metNote: row.met_note,
     introducedBy: row.introduced_by,
     linkedinUrl: row.linkedin_url,
-    recordFields: recordFields(db, who, id),
-    recentInteractions: recent,
-    connections: full ? connections(db, who, id, users) : [],
-    timelineEvents: events,
   };
 }

@@ -2,11 +2,10 @@ import type { EmailSuggestion, PersonProfile } from "@pylo/contract";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { withLocale } from "../../ui/testLocale";
-import { LinkedInLinkRow, type LinkedInLink } from "../person-activity";
 import { ExperienceCard } from "../person-history";
 import { PersonHeader, ProfileEditable } from "../profile";
 import { ContactCard } from "./ContactCard";
-import { MetCard, UpcomingRow } from "./OverviewCards";
+import { overviewSections } from "./personModel";
 
 // The contact card, the header and the overview's cards as the profile binds them, with handlers
 // standing in for the server.
@@ -30,7 +29,7 @@ function person(overrides: Partial<PersonProfile> = {}): PersonProfile {
     facts: null,
     sources: [],
     accessLevel: "full",
-    can: { edit: true, delete: true, share: true, merge: true },
+    can: { edit: true, delete: true, share: true, merge: true, claim: true },
     counts: { timeline: 0, notes: 0, files: 0 },
     birthday: null,
     metNote: null,
@@ -208,25 +207,29 @@ describe("person header", () => {
 });
 
 describe("a person seen only through a shared list", () => {
-  const link = {
-    editing: false,
-    draft: "",
-    invalidMessage: null,
-    notConnected: false,
-    saving: false,
-    enriching: false,
-    ...Object.fromEntries(["setDraft", "edit", "cancel", "save", "open", "enrich"].map((k) => [k, vi.fn()])),
-  } as unknown as LinkedInLink;
-  const field = { id: ID(9), label: "Ticketgröße", display: "5", dataType: "number" as const, options: [] };
+  // As the server answers it: master data, no contact details, notes or attributes, no changes.
   const restricted = person({
     accessLevel: "restricted",
-    phones: [{ id: ID(3), phone: "+49 30 1", type: null }],
-    recordFields: [field],
-    linkedinUrl: "https://www.linkedin.com/in/greta",
-    birthday: "1990-04-01",
+    can: { edit: false, delete: false, share: false, merge: false, claim: false },
+    primaryEmail: null,
+    emails: [],
+    facts: { role: "Einkauf", location: "Kiel", companies: [{ ...station, current: true }] },
   });
 
-  it("offers no change anywhere on the overview, only what opens", () => {
+  it.each([
+    ["seen whole", person(), { birthday: true, contact: true, met: true }],
+    ["restricted, with facts", restricted, { birthday: false, contact: true, met: false }],
+    // Nothing would fill the card but its title.
+    [
+      "restricted, nothing known",
+      person({ ...restricted, facts: null }),
+      { birthday: false, contact: false, met: false },
+    ],
+  ])("%s shows the overview's cards %j", (_, p, sections) => {
+    expect(overviewSections(p)).toEqual(sections);
+  });
+
+  it("shows the facts and offers no change, only what opens", () => {
     const save = vi.fn();
     render(
       <ProfileEditable value={false}>
@@ -241,31 +244,23 @@ describe("a person seen only through a shared list", () => {
           onRemoveTag={save}
           onOpenList={save}
         />
-        <UpcomingRow birthday={restricted.birthday} busy={false} onSave={save} />
         <ContactCard
           person={restricted}
-          linkedin={<LinkedInLinkRow url={restricted.linkedinUrl} link={link} />}
           email={{ add: save, remove: save, setPrimary: save, suggest: vi.fn() }}
           phone={{ add: save, remove: save }}
           attributes={{ edit: save, create: save, busy: false, createBusy: false }}
         />
         <ExperienceCard
-          stations={[{ ...station, role: "Einkauf", current: true }]}
+          stations={restricted.facts!.companies}
           changes={{ add: vi.fn(), update: vi.fn(), remove: save }}
         />
-        <MetCard metNote="Konferenz" introducedBy={null} busy={false} onSave={save} />
       </ProfileEditable>,
     );
-    // The avatar's lightbox, a list and the stored LinkedIn address still open; editors and adders are gone.
-    expect(screen.getAllByRole("button").map((b) => b.textContent)).toEqual([
-      "GS",
-      "Investoren",
-      "linkedin.com/in/greta",
-    ]);
+    // The avatar's lightbox and a list still open; editors, adders and empty contact sections are gone.
+    expect(screen.getAllByRole("button").map((b) => b.textContent)).toEqual(["GS", "Investoren"]);
     expect(screen.queryByRole("textbox")).toBeNull();
-    for (const text of ["Greta Sommerfeld", "Einkauf", "Konferenz", "5", "+49 30 1"]) {
-      expect(screen.getByText(text)).toBeTruthy();
-    }
+    expect(screen.queryByRole("heading", { level: 3 })).toBeNull();
+    for (const text of ["Greta Sommerfeld", "Einkauf", "Kiel"]) expect(screen.getByText(text)).toBeTruthy();
     expect(save).not.toHaveBeenCalled();
   });
 });

@@ -50,10 +50,16 @@ function facts(person: PersonProfile): Fact[] {
   ];
 }
 
-/** About the person: facts, e-mail addresses, phone numbers and own attributes. */
+/**
+ * About the person: facts, e-mail addresses, phone numbers and own attributes; only the facts
+ * for a person seen through a shared list, whose contact details stay with the owner.
+ */
 export function ContactCard({ person, linkedin, email, phone, attributes }: ContactCardProps) {
   const known = hasFacts(person);
   const editable = useProfileEditable();
+  if (person.accessLevel !== "full") {
+    return <Card title={contactTitle(person)}>{known && <FactGrid facts={facts(person)} />}</Card>;
+  }
   return (
     <Card title={contactTitle(person)}>
       <div className={styles.contact}>

@@ -39,7 +39,9 @@ export function PersonDetailPage() {
   const person = page.person.data;
   if (!person) return <p className={`${styles.state} ${styles.error}`}>{m.person_not_found()}</p>;
   const isMe = page.claim === "mine";
-  const editable = person.accessLevel === "full";
+  const editable = person.can.edit;
+  // Taking back one's own card is always possible; claiming one needs the server's leave.
+  const canClaim = isMe || person.can.claim;
 
   return (
     <ProfileEditable value={editable}>
@@ -47,10 +49,10 @@ export function PersonDetailPage() {
         <PersonActionRow
           isMe={isMe}
           onBack={back}
-          onClaim={(claim) => actions.claim(claim ? personId : null)}
+          onClaim={canClaim ? (claim) => actions.claim(claim ? personId : null) : undefined}
           onChatImport={editable ? chatImport.show : undefined}
         />
-        {page.showClaimBanner && (
+        {page.showClaimBanner && canClaim && (
           <ClaimBanner
             isMe={isMe}
             busy={actions.claimBusy}

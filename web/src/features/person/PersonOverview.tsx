@@ -3,6 +3,7 @@ import { ConnectionsCard, RecentInteractionsCard, SmartAlertsCard, TeamRelations
 import { ExperienceCard, type StationChanges } from "../person-history";
 import { ContactCard, type ContactCardProps } from "./ContactCard";
 import { ListsCard, MetCard, RelationshipCard, UpcomingRow } from "./OverviewCards";
+import { overviewSections } from "./personModel";
 import styles from "./person.module.css";
 
 interface Props extends Omit<ContactCardProps, "person"> {
@@ -26,11 +27,14 @@ export function PersonOverview({
   stations,
   ...contact
 }: Props) {
+  const show = overviewSections(person);
   return (
     <div className={styles.overview}>
       <div className={styles.mainColumn}>
-        <UpcomingRow birthday={person.birthday} busy={saving} onSave={(value) => onSaveField("birthday", value)} />
-        <ContactCard person={person} {...contact} />
+        {show.birthday && (
+          <UpcomingRow birthday={person.birthday} busy={saving} onSave={(value) => onSaveField("birthday", value)} />
+        )}
+        {show.contact && <ContactCard person={person} {...contact} />}
         <ExperienceCard stations={person.facts?.companies ?? []} changes={stations} />
         <ConnectionsCard person={person} />
       </div>
@@ -39,7 +43,9 @@ export function PersonOverview({
         <TeamRelationsCard personId={person.id} />
         <RecentInteractionsCard person={person} />
         {person.sources.length > 0 && <RelationshipCard sources={person.sources} />}
-        <MetCard metNote={person.metNote} introducedBy={person.introducedBy} busy={saving} onSave={onSaveField} />
+        {show.met && (
+          <MetCard metNote={person.metNote} introducedBy={person.introducedBy} busy={saving} onSave={onSaveField} />
+        )}
         <SmartAlertsCard />
       </div>
     </div>

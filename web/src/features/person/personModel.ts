@@ -36,6 +36,15 @@ export const currentCompany = (person: PersonProfile) => person.facts?.companies
 export const hasFacts = (person: PersonProfile) =>
   !!(person.facts?.role || currentCompany(person) || person.facts?.location);
 
+/**
+ * Seen only through a shared list, the person comes without contact details and the owner's
+ * notes: the profile then leaves out the cards that hold them and shows only what is known.
+ */
+export function overviewSections(person: PersonProfile) {
+  const whole = person.accessLevel === "full";
+  return { birthday: whole, contact: whole || hasFacts(person), met: whole };
+}
+
 export function contactTitle(person: PersonProfile): string {
   if (hasFacts(person)) return m.person_card_about();
   if (person.phones.length > 0) return m.person_card_contact();
