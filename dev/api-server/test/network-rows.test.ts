@@ -21,8 +21,12 @@ const FROM_SCRATCH = `
     SELECT a.id AS account_id, a.kind, p.id AS person_id, p.origin = 'linkedin' AS from_linkedin, p.name_key FROM account a JOIN person p
       ON p.deleted_at IS NULL AND (p.home_account_id = a.id OR p.id IN (
         SELECT subject_id FROM record_share WHERE subject_type = 'person' AND account_id = a.id))
-    WHERE a.kind <> 'team' OR NOT EXISTS (SELECT 1 FROM person_link pl
-      WHERE pl.account_id = a.id AND pl.person_id = p.id AND pl.primary_person_id <> p.id)),
+    WHERE a.kind <> 'team' OR (NOT EXISTS (SELECT 1 FROM person_link pl
+      WHERE pl.account_id = a.id AND pl.person_id = p.id AND pl.primary_person_id <> p.id)
+      -- a member's own card, or one linked with it, is a colleague, not a contact of the team
+      AND NOT EXISTS (SELECT 1 FROM account_member cm JOIN user_setting s ON s.user_id = cm.user_id
+        AND s.name = 'self_person_id' WHERE cm.account_id = a.id AND (s.value = p.id OR s.value IN (
+          SELECT pl.person_id FROM person_link pl WHERE pl.account_id = a.id AND pl.primary_person_id = p.id))))),
   cards AS (
     SELECT account_id, person_id, person_id AS card FROM rows
     UNION SELECT r.account_id, r.person_id, pl.person_id FROM rows r JOIN person_link pl
@@ -209,6 +213,20 @@ describe("the people list's kept rows", () => {
         },
       ],
       [
+        "a card a member claims as their own leaves the team's rows",
+        () => ok("jonas", "me/claim", { personId: card(anna.home, true) }),
+      ],
+      [
+        "a card linked with the claimed one leaves with it, whichever heads the link",
+        async () => {
+          linked = [card(jonas.home, true), card(anna.home, true)];
+          await ok("anna", "people/link", { personIds: linked, teamAccountId: teamId });
+          await ok("anna", "me/claim", { personId: linked[1] });
+        },
+      ],
+      ["claiming another card brings the first one back", () => ok("jonas", "me/claim", { personId: linked[0] })],
+      ["a released claim brings the card back", () => ok("anna", "me/claim", { personId: null })],
+      [
         "a member leaving takes their activity and shares out of the team",
         () => ok("jonas", "team/leave", { accountId: teamId }),
       ],
@@ -267,5 +285,28 @@ describe("the people list's kept rows", () => {
     expect(held()).toBe(0);
     expect(one<{ n: number }>("SELECT count(*) AS n FROM network_row_pending").n).toBe(0);
     expect(server.db.prepare(KEPT).all()).toEqual(server.db.prepare(FROM_SCRATCH).all());
+  });
+
+  it("leave a member's own card out of the team's contact list, not out of their own", async () => {
+    // Anna's card of Jonas, shared into the team.
+    const id = card(anna.home, true);
+    const name = one<{ display_name: string }>("SELECT display_name FROM person WHERE id = ?", id).display_name;
+    const scopes = { mein: { scope: "mein" }, team: { scope: "team", teamAccountId: teamId } } as const;
+    const shows = async (who: "anna" | "jonas", scope: keyof typeof scopes) => {
+      const input = { networkChannel: "all", search: name, ...scopes[scope] };
+      const rows = (await ok(who, "people/list", { ...input, sort: "name", limit: 100 })) as { id: string }[];
+      const { count } = (await ok(who, "people/total", input)) as { count: number };
+      expect(count, `${who} ${scope}`).toBe(rows.length);
+      return rows.some((r) => r.id === id);
+    };
+    await ok("jonas", "me/claim", { personId: id });
+    const cases: [who: "anna" | "jonas", scope: keyof typeof scopes, shown: boolean, reason: string][] = [
+      ["anna", "team", false, "the team's list: Jonas is a colleague, not a contact"],
+      ["jonas", "team", false, "the same list as Jonas sees it"],
+      ["anna", "mein", true, "her own network keeps the card she holds"],
+    ];
+    for (const [who, scope, shown, reason] of cases) expect(await shows(who, scope), reason).toBe(shown);
+    await ok("jonas", "me/claim", { personId: null });
+    expect(await shows("anna", "team"), "released, the card is a contact again").toBe(true);
   });
 });

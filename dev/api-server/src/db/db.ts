@@ -9,7 +9,11 @@ import { CONTACT_STORE_MIGRATION } from "../people/contact-store-schema";
 import { COMPANIES_MIGRATION } from "../companies/companies-schema";
 import { LISTS_MIGRATION } from "../lists/lists-schema";
 import { PERSON_PROFILE_MIGRATION } from "../people/person-schema";
-import { NETWORK_ROWS_HOLD_MIGRATION, NETWORK_ROWS_MIGRATION } from "../people/network-rows";
+import {
+  NETWORK_ROWS_CLAIM_MIGRATION,
+  NETWORK_ROWS_HOLD_MIGRATION,
+  NETWORK_ROWS_MIGRATION,
+} from "../people/network-rows";
 import { PERSON_ACTIVITY_MIGRATION } from "../people/person-activity-schema";
 import { SUGGEST_COUNTS_MIGRATION } from "../search/suggest-counts";
 import { PERSON_SEARCH_MIGRATION } from "../people/person-search";
@@ -284,6 +288,7 @@ const MIGRATIONS: string[] = [
   SUGGEST_COUNTS_MIGRATION,
   PERSON_SEARCH_MIGRATION,
   IDENTITY_MIGRATION,
+  NETWORK_ROWS_CLAIM_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

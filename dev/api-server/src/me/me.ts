@@ -6,6 +6,20 @@ import { userAccountsJson, visiblePeople, type Who } from "../access";
 
 const SETTING = "self_person_id";
 
+/**
+ * SQL: some member of the team account `account` has claimed one of the cards `cards` (a
+ * subquery of person ids) as their own. Such a card stands for a colleague, not a contact, so
+ * the team's contact list leaves it out.
+ */
+export function claimedInTeamSql(account: string, cards: string): string {
+  return `EXISTS (SELECT 1 FROM account ca JOIN account_member cm ON cm.account_id = ca.id
+    JOIN user_setting cs ON cs.user_id = cm.user_id AND cs.name = '${SETTING}'
+    WHERE ca.id = ${account} AND ca.kind = 'team' AND cs.value IN (${cards}))`;
+}
+
+/** SQL: the user_setting row `row` (an alias, or NEW or OLD in a trigger) claims a card; its value is the card. */
+export const claimSettingRow = (row: string) => `${row}.name = '${SETTING}'`;
+
 function claimedId(db: Db, who: Who): string | null {
   const row = db.prepare("SELECT value FROM user_setting WHERE user_id = ? AND name = ?").get(who.userId, SETTING) as
     { value: string } | undefined;

@@ -3,18 +3,23 @@
 // members with the row's cards). Sorting and paging then walk an index instead of working out
 // every row's figures for every page.
 //
-// A row of account A stands for card r when r is not deleted, is at home in A or shared into it,
-// and, in a team, is not linked under another card. Its cards are r and those linked under it in A;
-// its users are the members of A.
+// A row of account A stands for card r when r is not deleted, is visible in A, and, in a team, is
+// not linked under another card and is not a member's own card (claimed as "that's me"), nor
+// linked with one. Its cards are r and those linked under it in A; its users are the members of A.
 
+import { inAccount, peopleOfAccount, personAudience } from "../access/visibility";
 import type { Db } from "../db/db";
+import { claimedInTeamSql, claimSettingRow } from "../me/me";
 import { PERSON_SEARCH_FLUSH } from "./person-search";
 
 /** The (account_id, person_id) rows touched when anything about card `id` changes. */
 const rowsOfCard = (id: string) => `
-  SELECT home_account_id AS account_id, id AS person_id FROM person WHERE id = ${id}
-  UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person' AND subject_id = ${id}
+  ${personAudience(id)}
   UNION SELECT account_id, primary_person_id FROM person_link WHERE person_id = ${id}`;
+
+/** The cards of row x in its account: x's own and those linked under it. */
+const cardsOfRow = `SELECT x.person_id UNION SELECT pl.person_id FROM person_link pl
+  WHERE pl.account_id = x.account_id AND pl.primary_person_id = x.person_id`;
 
 /** The cards of row x in its account, joined with the account's members. */
 const cardsAndUsers = `(SELECT x.person_id AS card UNION SELECT pl.person_id FROM person_link pl
@@ -32,9 +37,8 @@ function refresh(touched: string): string {
       (SELECT count(*) FROM ${cardsAndUsers} JOIN interaction i ON i.person_id = g.card AND i.user_id = m.user_id),
       (SELECT max(i.occurred_at) FROM ${cardsAndUsers} JOIN interaction i ON i.person_id = g.card AND i.user_id = m.user_id)
     FROM (${touched}) x JOIN person p ON p.id = x.person_id
-    WHERE p.deleted_at IS NULL
-      AND (p.home_account_id = x.account_id OR EXISTS (SELECT 1 FROM record_share s
-        WHERE s.subject_type = 'person' AND s.subject_id = p.id AND s.account_id = x.account_id))
+    WHERE p.deleted_at IS NULL AND ${inAccount("p", "person", "x.account_id")}
+      AND NOT ${claimedInTeamSql("x.account_id", cardsOfRow)}
       AND NOT EXISTS (SELECT 1 FROM person_link pl JOIN account a ON a.id = pl.account_id AND a.kind = 'team'
         WHERE pl.account_id = x.account_id AND pl.person_id = p.id AND pl.primary_person_id <> p.id);`;
 }
@@ -80,9 +84,7 @@ const shareRows = (row: "NEW" | "OLD") =>
   `${pair(`${row}.account_id`, `${row}.subject_id`)} UNION ${rowsOfCard(`${row}.subject_id`)}`;
 const linkRows = (row: "NEW" | "OLD") =>
   `${pair(`${row}.account_id`, `${row}.person_id`)} UNION ${pair(`${row}.account_id`, `${row}.primary_person_id`)}`;
-const accountRows = (row: "NEW" | "OLD") => `
-  SELECT home_account_id AS account_id, id AS person_id FROM person WHERE home_account_id = ${row}.account_id
-  UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person' AND account_id = ${row}.account_id`;
+const accountRows = (row: "NEW" | "OLD") => peopleOfAccount(`${row}.account_id`);
 
 const ROW_TRIGGERS: RowTrigger[] = [
   ...activityTriggers("interaction", "person_id, user_id, occurred_at"),
@@ -118,9 +120,31 @@ const ROW_TRIGGERS: RowTrigger[] = [
     event: "UPDATE ON person_link",
     touched: `${linkRows("OLD")} UNION ${linkRows("NEW")}`,
   },
-  // A member joining or leaving changes whose activity counts for every row of the account.
+  // A member joining or leaving changes whose activity and whose own card count for every row of the account.
   { name: "account_member_rows_insert", event: "INSERT ON account_member", touched: accountRows("NEW") },
   { name: "account_member_rows_delete", event: "DELETE ON account_member", touched: accountRows("OLD") },
+];
+
+// Claiming a card as one's own takes it out of the rows of one's teams; releasing it brings it back.
+const CLAIM_TRIGGERS: RowTrigger[] = [
+  {
+    name: "user_setting_rows_insert",
+    event: "INSERT ON user_setting",
+    touched: rowsOfCard("NEW.value"),
+    when: claimSettingRow("NEW"),
+  },
+  {
+    name: "user_setting_rows_delete",
+    event: "DELETE ON user_setting",
+    touched: rowsOfCard("OLD.value"),
+    when: claimSettingRow("OLD"),
+  },
+  {
+    name: "user_setting_rows_update",
+    event: "UPDATE ON user_setting",
+    touched: `${rowsOfCard("OLD.value")} UNION ${rowsOfCard("NEW.value")}`,
+    when: `${claimSettingRow("OLD")} OR ${claimSettingRow("NEW")}`,
+  },
 ];
 
 export const NETWORK_ROWS_MIGRATION = [
@@ -164,6 +188,18 @@ export const NETWORK_ROWS_HOLD_MIGRATION = [
 ].join("\n");
 
 const PENDING = "SELECT account_id, person_id FROM network_row_pending";
+
+// Rows leave out the cards members claimed as their own: the triggers are made again with that
+// condition, and the rows of every team with a claiming member are worked out again.
+export const NETWORK_ROWS_CLAIM_MIGRATION = [
+  ...ROW_TRIGGERS.map((t) => `DROP TRIGGER ${t.name}; DROP TRIGGER ${t.name}_held; ${createTrigger(t, true)}`),
+  ...CLAIM_TRIGGERS.map((t) => createTrigger(t, true)),
+  `INSERT OR IGNORE INTO network_row_pending (account_id, person_id)
+   SELECT n.account_id, n.person_id FROM network_row n WHERE n.account_id IN (
+     SELECT m.account_id FROM account_member m JOIN user_setting s ON s.user_id = m.user_id AND ${claimSettingRow("s")});`,
+  refresh(PENDING),
+  "DELETE FROM network_row_pending;",
+].join("\n");
 const FLUSH = `DELETE FROM network_row_hold; ${refresh(PENDING)} DELETE FROM network_row_pending; ${PERSON_SEARCH_FLUSH}`;
 
 /**
