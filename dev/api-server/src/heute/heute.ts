@@ -1,5 +1,6 @@
 import type { HeuteOverview } from "@pylo/contract";
 import type { Membership } from "../access/accounts";
+import { sharedInto } from "../access/visibility";
 import type { Db } from "../db/db";
 
 // The today screen's digest: the user's own contacts of the last days, warm relationships that
@@ -115,8 +116,8 @@ export function heuteOverview(db: Db, who: OverviewUser, locale: "de" | "en", no
   // of the user's own account carry the user's score and last interaction per card; cards shared
   // into it from elsewhere are not the user's own.
   const cold = `n.account_id = @home AND n.score >= @warm AND coalesce(n.last_at, 0) < @since
-    AND n.person_id NOT IN (SELECT s.subject_id FROM record_share s JOIN person o ON o.id = s.subject_id
-      WHERE s.subject_type = 'person' AND s.account_id = @home AND o.home_account_id <> @home)`;
+    AND n.person_id NOT IN (SELECT o.id FROM person o
+      WHERE o.id IN (${sharedInto("person", "@home")}) AND o.home_account_id <> @home)`;
   const coldParams = { home, warm: WARM_SCORE, since: now - COOLING_AFTER_DAYS * DAY_MS };
   const coolingCount = (
     db.prepare(`SELECT count(*) AS n FROM network_row n WHERE ${cold}`).get(coldParams) as { n: number }

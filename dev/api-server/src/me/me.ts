@@ -1,6 +1,6 @@
 import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
-import { userAccountsJson, visiblePeople, type Who } from "../access";
+import { inAccounts, userAccountsJson, visiblePeople, type Who } from "../access";
 
 // The user's own person record: which card stands for them, and which cards may be them.
 
@@ -38,10 +38,7 @@ export function claimSuggestions(db: Db, who: Who) {
     .prepare(
       `SELECT DISTINCT p.id FROM person_email e JOIN person p ON p.id = e.person_id
        WHERE pylo_email_key(e.email) = pylo_email_key((SELECT email FROM auth_user WHERE id = @user))
-         AND p.deleted_at IS NULL AND p.id <> @claimed
-         AND (p.home_account_id IN (SELECT value FROM json_each(@accounts))
-           OR p.id IN (SELECT subject_id FROM record_share WHERE subject_type = 'person'
-                         AND account_id IN (SELECT value FROM json_each(@accounts))))`,
+         AND p.deleted_at IS NULL AND p.id <> @claimed AND ${inAccounts("p", "person")}`,
     )
     .all({ user: who.userId, claimed: claimed ?? "", accounts: userAccountsJson(who) }) as { id: string }[];
   return rows.map((r) => ({ personId: r.id }));

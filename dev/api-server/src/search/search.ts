@@ -1,5 +1,6 @@
 import type { SearchSuggestions } from "@pylo/contract";
 import type { Membership } from "../access/accounts";
+import { inAccounts, sharedIntoAny } from "../access/visibility";
 import { untilChanged } from "../db/change-cache";
 import type { Db } from "../db/db";
 
@@ -24,8 +25,6 @@ export function searchSuggest(db: Db, who: SuggestUser): SearchSuggestions {
 function suggestions(db: Db, who: SuggestUser): SearchSuggestions {
   const params = { accounts: JSON.stringify(who.memberships.map((m) => m.accountId)), userId: who.userId };
   const accounts = "(SELECT value FROM json_each(@accounts))";
-  const visible = (alias: string, subjectType: string) => `(${alias}.home_account_id IN ${accounts}
-    OR ${alias}.id IN (SELECT subject_id FROM record_share WHERE subject_type = '${subjectType}' AND account_id IN ${accounts}))`;
 
   const tags = db
     .prepare(
@@ -37,21 +36,20 @@ function suggestions(db: Db, who: SuggestUser): SearchSuggestions {
     .prepare(
       `SELECT c.name FROM company c
          LEFT JOIN employment e ON e.company_id = c.id AND e.is_current = 1
-       WHERE c.deleted_at IS NULL AND ${visible("c", "company")}
+       WHERE c.deleted_at IS NULL AND ${inAccounts("c", "company")}
        GROUP BY c.name ORDER BY count(e.id) DESC, c.name COLLATE NOCASE LIMIT ${COMPANIES_SHOWN}`,
     )
     .all(params) as { name: string }[];
   const lists = db
     .prepare(
       `SELECT DISTINCT l.name FROM list l
-       WHERE l.deleted_at IS NULL AND (l.owner_user_id = @userId OR ${visible("l", "list")})
+       WHERE l.deleted_at IS NULL AND (l.owner_user_id = @userId OR ${inAccounts("l", "list")})
        ORDER BY l.name COLLATE NOCASE`,
     )
     .all(params) as { name: string }[];
   // Counted people: those at home in the user's accounts from the kept counts (a person has one
   // home), plus those shared in from elsewhere, counted here.
-  const sharedIn = `SELECT DISTINCT p.id, p.location FROM record_share s JOIN person p ON p.id = s.subject_id
-    WHERE s.subject_type = 'person' AND s.account_id IN ${accounts}
+  const sharedIn = `SELECT p.id, p.location FROM person p WHERE p.id IN (${sharedIntoAny("person")})
       AND p.deleted_at IS NULL AND p.home_account_id NOT IN ${accounts}`;
   const counted = (kind: string, sharedCounts: string) =>
     db
