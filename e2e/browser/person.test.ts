@@ -8,15 +8,18 @@ import { callProcedure, signedInContext, signInDemoUser } from "./session";
 const webUrl = inject("webUrl");
 const apiUrl = inject("apiUrl");
 const ANNA = "anna.becker@nordlicht.example";
+const JONAS = "jonas.weber@nordlicht.example";
 
 let browser: Browser;
 let token = "";
+let jonasToken = "";
 const contexts: BrowserContext[] = [];
 const ids = { greta: "", duplicate: "", self: "" };
 
 beforeAll(async () => {
   browser = await launchChromium();
   token = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), ANNA);
+  jonasToken = await signInDemoUser(apiUrl, webUrl, inject("apiDbPath"), JONAS);
   ids.greta = await personId("Greta Sommerfeld");
   ids.duplicate = await personId("G. Sommerfeld");
   ids.self = await personId("Anna Becker");
@@ -34,10 +37,10 @@ async function personId(name: string): Promise<string> {
   return found.find((p) => p.displayName === name)!.id;
 }
 
-async function openPerson(id: string) {
+async function openPerson(id: string, as = token) {
   const context = await signedInContext(
     browser,
-    { token },
+    { token: as },
     { locale: "de-DE", viewport: { width: 1440, height: 900 } },
   );
   contexts.push(context);
@@ -45,6 +48,25 @@ async function openPerson(id: string) {
   await page.goto(`${webUrl}/personen/${id}`);
   await page.getByRole("heading", { level: 1 }).waitFor();
   return { page, errors };
+}
+
+/** Names on the first page of the team's contact list, as a member sees it, once the page has settled. */
+async function teamListNames(as: string, search: string): Promise<string[]> {
+  const context = await signedInContext(
+    browser,
+    { token: as },
+    { locale: "de-DE", viewport: { width: 1440, height: 900 } },
+  );
+  contexts.push(context);
+  const { page } = await openPage(context);
+  await page.goto(`${webUrl}/netzwerk?scope=team&search=${encodeURIComponent(search)}`);
+  const count = page.getByText(/^[\d.]+ Person(en)?$/).first();
+  const names = () => page.locator("tbody tr td:nth-child(2) a").allTextContents();
+  await count.waitFor();
+  await expect
+    .poll(async () => Number((await count.textContent())!.split(" ")[0]) === (await names()).length)
+    .toBe(true);
+  return names();
 }
 
 const SLOW = { timeout: 90_000 };
@@ -99,6 +121,10 @@ describe("person profile", SLOW, () => {
   });
 
   it("claims the card with the user's own address from the banner", async () => {
+    const accounts = await callProcedure<{ accountId: string; kind: string }[]>(apiUrl, token, "team/myAccounts", {});
+    const teamId = accounts.find((a) => a.kind === "team")!.accountId;
+    await callProcedure(apiUrl, token, "people/share", { personIds: [ids.self], targetAccountId: teamId });
+    expect(await teamListNames(jonasToken, "Anna Becker")).toContain("Anna Becker");
     const { page, errors } = await openPerson(ids.self);
     await page.getByText("Bist du das?").waitFor();
     await page.getByRole("button", { name: "Das bin ich" }).first().click();
@@ -106,6 +132,35 @@ describe("person profile", SLOW, () => {
     expect(await page.getByText("Bist du das?").count()).toBe(0);
     const identity = await callProcedure<{ me: { personId: string } }>(apiUrl, token, "me/identity", {});
     expect(identity.me.personId).toBe(ids.self);
+    // As the banner said: the card is gone from the team's contact list, for Jonas too.
+    expect(await teamListNames(jonasToken, "Anna Becker")).not.toContain("Anna Becker");
+    expect(errors).toEqual([]);
+  });
+
+  it("shows a person seen only through a shared list without contact details, notes or changes", async () => {
+    const lists = await callProcedure<{ id: string; name: string }[]>(apiUrl, jonasToken, "lists/list", {});
+    const shared = lists.find((l) => l.name === "Hamburg Netzwerk")!;
+    const detail = await callProcedure<{ members: { id: string; name: string; accessLevel: string }[] }>(
+      apiUrl,
+      jonasToken,
+      "lists/get",
+      { id: shared.id, limit: 50, offset: 0 },
+    );
+    const member = detail.members.find((m) => m.accessLevel === "restricted")!;
+    // What Anna sees of the card, and Jonas must not.
+    const whole = await callProcedure<{ primaryEmail: string | null }>(apiUrl, token, "people/get", { id: member.id });
+    expect(whole.primaryEmail).toBeTruthy();
+
+    const { page, errors } = await openPerson(member.id, jonasToken);
+    await page.getByRole("heading", { level: 1, name: member.name }).waitFor();
+    await page.getByText("Kein Zugriff auf die Kommunikation").first().waitFor();
+    for (const gone of [whole.primaryEmail!, "Telefonnummern", "Geburtstag", "Kennengelernt", "Eigene Attribute"]) {
+      expect(await page.getByText(gone, { exact: true }).count(), gone).toBe(0);
+    }
+    await page.getByRole("button", { name: "Mehr" }).click();
+    await page.getByRole("menuitemradio", { name: "Exportieren" }).waitFor();
+    expect(await page.getByRole("menuitemradio", { name: "Das bin ich" }).count()).toBe(0);
+    expect(await page.getByRole("menuitemradio", { name: "WhatsApp-Chat importieren" }).count()).toBe(0);
     expect(errors).toEqual([]);
   });
 });
