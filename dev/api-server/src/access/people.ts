@@ -1,7 +1,8 @@
 import { ORPCError } from "@orpc/server";
 import type { PersonCan, PersonProfileCan } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { inAccountOfRow, inAccounts } from "./visibility";
+import { listShowsSql, reachableListSql } from "./lists";
+import { inAccounts } from "./visibility";
 import { accountIds, personalAccount, teamOf, type Who } from "./who";
 
 export interface VisiblePerson {
@@ -147,8 +148,8 @@ export function listsShowing(db: Db, who: Who, personId: string): ListOwner[] {
     .prepare(
       `SELECT l.id AS listId, l.owner_user_id AS ownerUserId
        FROM list_member lm JOIN list l ON l.id = lm.list_id JOIN person p ON p.id = lm.subject_id
-       WHERE lm.subject_id = @id AND p.deleted_at IS NULL AND l.deleted_at IS NULL AND l.subject_type = 'person'
-         AND ${inAccounts("l", "list")} AND ${inAccountOfRow("p", "person", "l.home_account_id")}`,
+       WHERE lm.subject_id = @id AND l.deleted_at IS NULL AND l.subject_type = 'person'
+         AND ${reachableListSql("l")} AND ${listShowsSql("person", "p", "l.home_account_id")}`,
     )
     .all({ id: personId, accounts: accountIds(who) }) as ListOwner[];
 }

@@ -7,7 +7,7 @@
 // not linked under another card and is not a member's own card (claimed as "that's me"), nor
 // linked with one. Its cards are r and those linked under it in A; its users are the members of A.
 
-import { inAccount, peopleOfAccount, personAudience } from "../access/visibility";
+import { inAccountOfRow, peopleOfAccount, personAudience } from "../access/visibility";
 import type { Db } from "../db/db";
 import { claimedInTeamSql, claimSettingRow } from "../me/me";
 import { PERSON_SEARCH_FLUSH } from "./person-search";
@@ -37,7 +37,7 @@ function refresh(touched: string): string {
       (SELECT count(*) FROM ${cardsAndUsers} JOIN interaction i ON i.person_id = g.card AND i.user_id = m.user_id),
       (SELECT max(i.occurred_at) FROM ${cardsAndUsers} JOIN interaction i ON i.person_id = g.card AND i.user_id = m.user_id)
     FROM (${touched}) x JOIN person p ON p.id = x.person_id
-    WHERE p.deleted_at IS NULL AND ${inAccount("p", "person", "x.account_id")}
+    WHERE p.deleted_at IS NULL AND ${inAccountOfRow("p", "person", "x.account_id")}
       AND NOT ${claimedInTeamSql("x.account_id", cardsOfRow)}
       AND NOT EXISTS (SELECT 1 FROM person_link pl JOIN account a ON a.id = pl.account_id AND a.kind = 'team'
         WHERE pl.account_id = x.account_id AND pl.person_id = p.id AND pl.primary_person_id <> p.id);`;
