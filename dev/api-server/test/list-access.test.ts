@@ -245,3 +245,78 @@ describe("pins", () => {
     expect(one<{ n: number }>("SELECT count(*) AS n FROM list_pin WHERE list_id = ?", id).n).toBe(0);
   });
 });
+
+describe("values of members a colleague sees only through the list", () => {
+  it("stay with the card: page, board sums and export show the list's own values only", async () => {
+    const { id } = await ok("anna", "lists/create", { name: "Werte", subjectType: "person" });
+    const teamCard = card("Im Team", ids.annaHome, { shareInto: teamId });
+    const privateCard = card("Nur Anna", ids.annaHome);
+    await ok("anna", "lists/addMembers", { listId: id, subjectIds: [teamCard, privateCard] });
+    const ticket = one<{ id: string }>(
+      "SELECT id FROM custom_field WHERE account_id = ? AND key = 'ticketgroesse'",
+      ids.annaHome,
+    ).id;
+    const round = await ok("anna", "customFields/create", {
+      subjectType: "person",
+      scope: "list",
+      listId: id,
+      key: "runde",
+      label: "Runde",
+      dataType: "text",
+    });
+    await ok("anna", "lists/createStage", { listId: id, name: "Gespräch" });
+    const [stage] = (await ok("anna", "lists/stages", { listId: id })).stages;
+    for (const [subjectId, amount] of [
+      [teamCard, 100],
+      [privateCard, 5],
+    ] as const) {
+      await ok("anna", "customFields/setValue", { fieldId: ticket, subjectId, value: amount });
+      await ok("anna", "customFields/setValue", { fieldId: round.id, subjectId, listId: id, value: "Seed" });
+      await ok("anna", "lists/moveToStage", { listId: id, subjectId, stageId: stage.id });
+    }
+    await ok("anna", "lists/share", { id, targetAccountId: teamId });
+
+    const columns = [`custom.${ticket}`, `custom.${round.id}`];
+    const cases = [
+      {
+        reason: "the owner sees every value",
+        who: "anna" as const,
+        member: privateCard,
+        values: [5, "Seed"],
+        sum: 105,
+      },
+      {
+        reason: "a card the team sees shows its values",
+        who: "jonas" as const,
+        member: teamCard,
+        values: [100, "Seed"],
+        sum: 100,
+      },
+      {
+        reason: "a card seen only through the list keeps its own",
+        who: "jonas" as const,
+        member: privateCard,
+        values: [null, "Seed"],
+        sum: 100,
+      },
+    ];
+    for (const { reason, who, member, values, sum } of cases) {
+      const page = await ok(who, "lists/get", { id, columns });
+      const row = page.members.find((m: { id: string }) => m.id === member);
+      expect(
+        columns.map((c) => row.custom[c]),
+        `lists.get: ${reason}`,
+      ).toEqual(values);
+      const stats = await ok(who, "lists/boardStats", { listId: id, sumField: `custom.${ticket}` });
+      expect(stats.stats[0].sum, `lists.boardStats: ${reason}`).toBe(sum);
+      const csv = (await ok(who, "lists/exportCsv", { id })).csv as string;
+      const lines = csv.split("\r\n").map((l) => l.split(";"));
+      const header = lines[0]!;
+      const line = lines.find((l) => l[0] === (member === teamCard ? "Im Team" : "Nur Anna"))!;
+      expect(
+        [line[header.indexOf("Ticketgröße")], line[header.indexOf("Runde")]],
+        `lists.exportCsv: ${reason}`,
+      ).toEqual(values.map((v) => (v === null ? "" : String(v))));
+    }
+  });
+});

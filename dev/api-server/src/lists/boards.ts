@@ -2,7 +2,7 @@ import { ORPCError } from "@orpc/server";
 import { randomUUID } from "node:crypto";
 import type { FilterGroup } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { listAccess, type ListRow, type Who } from "../access";
+import { accountIds, inAccounts, listAccess, type ListRow, type Who } from "../access";
 import { listRuleContext } from "./lists";
 import { TABLE } from "./list-members";
 import { fieldCatalogue, Params, registerRuleFunctions, ruleSql, visibleSql } from "./rules";
@@ -90,6 +90,9 @@ export function boardStats(
     }
     sum = { fieldId: field.id, valueList: field.scope === "list" ? list.id : "" };
   }
+  // A value of an attribute that applies everywhere belongs to the card: it counts only where the
+  // reader sees the card itself, not a member seen through the list alone.
+  const cardValues = sum?.valueList === "" ? inAccounts("x", list.subject_type) : "1";
   const { n: newThisWeek } = db
     .prepare("SELECT count(*) AS n FROM list_member WHERE list_id = ? AND added_at >= ?")
     .get(list.id, now - 7 * DAY) as { n: number };
@@ -99,10 +102,16 @@ export function boardStats(
        FROM ${scope.from}
          JOIN list_stage_assignment sa ON sa.list_id = m.list_id AND sa.subject_id = m.subject_id
          LEFT JOIN custom_field_value cv ON cv.field_id = @sumFieldId AND cv.subject_id = m.subject_id
-           AND cv.list_id = @sumValueList
+           AND cv.list_id = @sumValueList AND ${cardValues}
        WHERE ${scope.where} GROUP BY sa.stage_id`,
     )
-    .all({ ...scope.params, now, sumFieldId: sum?.fieldId ?? null, sumValueList: sum?.valueList ?? null }) as {
+    .all({
+      ...scope.params,
+      now,
+      sumFieldId: sum?.fieldId ?? null,
+      sumValueList: sum?.valueList ?? null,
+      ...(cardValues === "1" ? {} : { accounts: accountIds(who) }),
+    }) as {
     stage_id: string;
     total: number | null;
     avg_days: number | null;

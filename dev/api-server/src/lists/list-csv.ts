@@ -2,7 +2,7 @@ import { ORPCError } from "@orpc/server";
 import { normalizeEmail, type ImportRow } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { withRowsHeld } from "../people/network-rows";
-import { accountIds, inAccounts, listAccess, visiblePeople, type Who } from "../access";
+import { accountIds, inAccounts, listAccess, visibleCompanyIds, visiblePeople, type Who } from "../access";
 import { memberScope } from "./boards";
 import { storedValue } from "../custom-fields/custom-fields";
 import { createPerson, staticList } from "./list-members";
@@ -75,16 +75,10 @@ export function exportCsv(db: Db, who: Who, listId: string, now = new Date()) {
        FROM ${scope.from} WHERE ${scope.where} ORDER BY x.${person ? "display_name" : "name"}, x.id`,
     )
     .all(scope.params) as Record<string, string | number | null>[];
-  // Members seen only through a shared list show no contact details, as on the page.
-  const full = person
-    ? new Set(
-        visiblePeople(
-          db,
-          who,
-          rows.map((r) => r.id as string),
-        ).map((p) => p.id),
-      )
-    : null;
+  // Members seen only through a shared list show no contact details and none of the values that
+  // belong to their card, as on the page; the list's own attributes are the list's.
+  const ids = rows.map((r) => r.id as string);
+  const full = new Set(person ? visiblePeople(db, who, ids).map((p) => p.id) : visibleCompanyIds(db, who, ids));
   const fields = customFieldRows(db, list.subject_type, list.home_account_id, list.id).filter(
     (f) => f.archived_at === null,
   );
@@ -101,9 +95,11 @@ export function exportCsv(db: Db, who: Who, listId: string, now = new Date()) {
   for (const r of rows) {
     const id = r.id as string;
     const base: Cell[] = person
-      ? [r.name, full!.has(id) ? r.email : null, r.company, r.role, r.location, r.stage, r.tags]
+      ? [r.name, full.has(id) ? r.email : null, r.company, r.role, r.location, r.stage, r.tags]
       : [r.name, r.website, r.city, r.people, r.stage];
-    const custom = fields.map((field, i) => exportValue(field, values[i]!.get(id) ?? null));
+    const custom = fields.map((field, i) =>
+      field.scope === "record" && !full.has(id) ? null : exportValue(field, values[i]!.get(id) ?? null),
+    );
     lines.push([...base, ...custom].map(csvCell).join(";"));
   }
   // The byte-order mark lets spreadsheets read the file as UTF-8.

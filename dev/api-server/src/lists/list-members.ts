@@ -148,15 +148,28 @@ export function getList(db: Db, who: Who, input: GetInput): ListDetail {
     fields: catalogueDefinitions(db, subject, ctx, list.id),
     members:
       subject === "person"
-        ? personMembers(db, who, ctx.userIds, ids, customColumns(db, catalogue, list.id, ids, input.columns))
+        ? personMembers(db, who, ctx.userIds, ids, (full) =>
+            customColumns(db, catalogue, list.id, ids, full, input.columns),
+          )
         : companyMembers(db, ids),
   };
 }
 
 type CustomValues = Map<string, Record<string, string | number | string[] | null>>;
 
-/** Raw values of the requested custom columns for the page's members; unknown keys are skipped. */
-function customColumns(db: Db, catalogue: FieldCatalogue, listId: string, ids: string[], columns: string[] = []) {
+/**
+ * Raw values of the requested custom columns for the page's members; unknown keys are skipped.
+ * Values of attributes that apply everywhere belong to the card, so members seen only through the
+ * list (not in `full`) show none; the list's own attributes are the list's and show for everyone.
+ */
+function customColumns(
+  db: Db,
+  catalogue: FieldCatalogue,
+  listId: string,
+  ids: string[],
+  full: ReadonlySet<string>,
+  columns: string[] = [],
+) {
   const values: CustomValues = new Map(ids.map((id) => [id, {}]));
   const read = db.prepare(
     `SELECT subject_id, value FROM custom_field_value
@@ -171,6 +184,7 @@ function customColumns(db: Db, catalogue: FieldCatalogue, listId: string, ids: s
       value: string | number | null;
     }[];
     for (const r of rows) {
+      if (field.scope === "record" && !full.has(r.subject_id)) continue;
       values.get(r.subject_id)![key] =
         field.data_type === "multi_select" && typeof r.value === "string" ? (JSON.parse(r.value) as string[]) : r.value;
     }
@@ -178,7 +192,13 @@ function customColumns(db: Db, catalogue: FieldCatalogue, listId: string, ids: s
   return values;
 }
 
-function personMembers(db: Db, who: Who, userIds: string[], ids: string[], custom: CustomValues): PersonMember[] {
+function personMembers(
+  db: Db,
+  who: Who,
+  userIds: string[],
+  ids: string[],
+  customOf: (full: ReadonlySet<string>) => CustomValues,
+): PersonMember[] {
   if (ids.length === 0) return [];
   const params = { ids: JSON.stringify(ids), users: JSON.stringify(userIds) };
   const rows = db
@@ -211,6 +231,7 @@ function personMembers(db: Db, who: Who, userIds: string[], ids: string[], custo
   }[];
   // Members seen only through a shared list show no contact details.
   const full = new Set(visiblePeople(db, who, ids).map((p) => p.id));
+  const custom = customOf(full);
   const byId = new Map(rows.map((r) => [r.id, r]));
   return ids.map((id) => {
     const r = byId.get(id)!;
