@@ -31,6 +31,9 @@ export function SyncDock() {
   const signature = syncSignature(rows);
   if (signature === dismissed) return null;
   const stopped = rows.every((row) => row.blocked);
+  // The dot pulses when the counts move, not for as long as the dock is shown: an endless
+  // animation keeps the desktop program drawing frames while nothing happens.
+  const moved = rows.map((row) => `${row.connectedAccountId}:${row.resource}:${row.processed}`).join("|");
 
   const dismiss = () => {
     platformStorage.set(SYNC_DOCK_DISMISSED_KEY, signature);
@@ -40,7 +43,7 @@ export function SyncDock() {
   return (
     <section className={styles.dock} role="status" aria-live="polite" data-sync-dock="">
       <div className={styles.header}>
-        <span className={stopped ? styles.dotStopped : styles.dotRunning} aria-hidden="true" />
+        <span key={moved} className={stopped ? styles.dotStopped : styles.dotRunning} aria-hidden="true" />
         <span className={stopped ? styles.titleStopped : styles.title}>
           {stopped ? m.shell_sync_stopped() : m.shell_sync_running()}
         </span>
@@ -75,7 +78,7 @@ export function SyncDock() {
                   </div>
                 ) : (
                   <div className={styles.bar}>
-                    <div className={styles.slide} />
+                    <div key={row.processed} className={styles.slide} />
                   </div>
                 ))}
             </li>
