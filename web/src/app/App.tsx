@@ -1,6 +1,7 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
 import { ConfirmHost } from "./ConfirmHost";
+import { RecoveredNotice } from "./RecoveredNotice";
 import { queryClient, router } from "./router";
 import { ToastHost } from "./toast";
 
@@ -12,6 +13,7 @@ export function App() {
       </QueryClientProvider>
       <ConfirmHost />
       <ToastHost />
+      <RecoveredNotice />
     </>
   );
 }

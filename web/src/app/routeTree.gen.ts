@@ -13,6 +13,7 @@ import { Route as AppRouteImport } from "./routes/_app"
 import { Route as LoginRouteImport } from "./routes/login"
 import { Route as SignupRouteImport } from "./routes/signup"
 import { Route as AppIndexRouteImport } from "./routes/_app.index"
+import { Route as AppSplatRouteImport } from "./routes/_app.$"
 import { Route as AppAskRouteImport } from "./routes/_app.ask"
 import { Route as AppBerichteRouteImport } from "./routes/_app.berichte"
 import { Route as AppCompaniesRouteImport } from "./routes/_app.companies"
@@ -58,6 +59,11 @@ const SignupRoute = SignupRouteImport.update({
 const AppIndexRoute = AppIndexRouteImport.update({
   id: "/",
   path: "/",
+  getParentRoute: () => AppRoute,
+} as any)
+const AppSplatRoute = AppSplatRouteImport.update({
+  id: "/$",
+  path: "/$",
   getParentRoute: () => AppRoute,
 } as any)
 const AppAskRoute = AppAskRouteImport.update({
@@ -202,6 +208,7 @@ export interface FileRoutesByFullPath {
   "/": typeof AppIndexRoute
   "/login": typeof LoginRoute
   "/signup": typeof SignupRoute
+  "/$": typeof AppSplatRoute
   "/ask": typeof AppAskRoute
   "/berichte": typeof AppBerichteRoute
   "/companies": typeof AppCompaniesRoute
@@ -233,6 +240,7 @@ export interface FileRoutesByFullPath {
 export interface FileRoutesByTo {
   "/login": typeof LoginRoute
   "/signup": typeof SignupRoute
+  "/$": typeof AppSplatRoute
   "/ask": typeof AppAskRoute
   "/berichte": typeof AppBerichteRoute
   "/companies": typeof AppCompaniesRoute
@@ -267,6 +275,7 @@ export interface FileRoutesById {
   "/_app": typeof AppRouteWithChildren
   "/login": typeof LoginRoute
   "/signup": typeof SignupRoute
+  "/_app/$": typeof AppSplatRoute
   "/_app/ask": typeof AppAskRoute
   "/_app/berichte": typeof AppBerichteRoute
   "/_app/companies": typeof AppCompaniesRoute
@@ -302,6 +311,7 @@ export interface FileRouteTypes {
     | "/"
     | "/login"
     | "/signup"
+    | "/$"
     | "/ask"
     | "/berichte"
     | "/companies"
@@ -333,6 +343,7 @@ export interface FileRouteTypes {
   to:
     | "/login"
     | "/signup"
+    | "/$"
     | "/ask"
     | "/berichte"
     | "/companies"
@@ -366,6 +377,7 @@ export interface FileRouteTypes {
     | "/_app"
     | "/login"
     | "/signup"
+    | "/_app/$"
     | "/_app/ask"
     | "/_app/berichte"
     | "/_app/companies"
@@ -431,6 +443,13 @@ declare module "@tanstack/react-router" {
       path: "/"
       fullPath: "/"
       preLoaderRoute: typeof AppIndexRouteImport
+      parentRoute: typeof AppRoute
+    }
+    "/_app/$": {
+      id: "/_app/$"
+      path: "/$"
+      fullPath: "/$"
+      preLoaderRoute: typeof AppSplatRouteImport
       parentRoute: typeof AppRoute
     }
     "/_app/ask": {
@@ -626,6 +645,7 @@ declare module "@tanstack/react-router" {
 }
 
 interface AppRouteChildren {
+  AppSplatRoute: typeof AppSplatRoute
   AppAskRoute: typeof AppAskRoute
   AppBerichteRoute: typeof AppBerichteRoute
   AppCompaniesRoute: typeof AppCompaniesRoute
@@ -656,6 +676,7 @@ interface AppRouteChildren {
 }
 
 const AppRouteChildren: AppRouteChildren = {
+  AppSplatRoute: AppSplatRoute,
   AppAskRoute: AppAskRoute,
   AppBerichteRoute: AppBerichteRoute,
   AppCompaniesRoute: AppCompaniesRoute,

@@ -11,6 +11,11 @@ describe("parseDeepLink", () => {
     ["pylo://auth/", { path: "/auth", search: "" }],
     ["pylo://netzwerk?search=x", { path: "/netzwerk", search: "search=x" }],
     ["pylo://listen/42/", { path: "/listen/42", search: "" }],
+    // Escapes the router could not decode are taken literally rather than breaking the page.
+    ["pylo://netzwerk?q=100%", { path: "/netzwerk", search: "q=100%25" }],
+    ["pylo://netzwerk?q=%ff&x=%41", { path: "/netzwerk", search: "q=%25ff&x=%2541" }],
+    ["pylo://netzwerk/%zz", { path: "/netzwerk/%25zz", search: "" }],
+    ["pylo://personen/M%C3%BCller?q=a%20b", { path: "/personen/M%C3%BCller", search: "q=a%20b" }],
     ["pylo://", { path: "/", search: "" }],
     ["pylo:///", { path: "/", search: "" }],
     ["pylo:netzwerk", { path: "/netzwerk", search: "" }],

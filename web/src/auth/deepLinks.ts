@@ -11,6 +11,19 @@ export interface DeepLink {
   search: string;
 }
 
+/**
+ * A part of an address as the client's router can decode it: when it does not decode (a stray "%"
+ * as in "?q=100%", or "%ff"), its percent signs are taken literally.
+ */
+function decodable(part: string): string {
+  try {
+    decodeURIComponent(part);
+    return part;
+  } catch {
+    return part.replaceAll("%", "%25");
+  }
+}
+
 /** Host and path of a pylo: address, joined into a path of the web client, and its query. */
 export function parseDeepLink(address: string): DeepLink | null {
   let url: URL;
@@ -21,7 +34,7 @@ export function parseDeepLink(address: string): DeepLink | null {
   }
   if (url.protocol !== DEEP_LINK_SCHEME) return null;
   const joined = `/${url.host}${url.pathname === "/" ? "" : url.pathname}`.replace(/\/+$/, "");
-  return { path: joined || "/", search: url.search.replace(/^\?/, "") };
+  return { path: decodable(joined) || "/", search: decodable(url.search.replace(/^\?/, "")) };
 }
 
 export interface DeepLinkEffects {

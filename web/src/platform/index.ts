@@ -19,3 +19,7 @@ export { getCurrentDeepLinks, onDeepLinks } from "./deepLink";
 export const promptText = (message: string, defaultValue?: string): string | null =>
   window.prompt(message, defaultValue);
 export { downloadText } from "./download";
+
+/** Whether the desktop program loaded this page again because the one before it crashed. */
+export const pageRecovered = (): boolean =>
+  (window as { __PYLO_PAGE_RECOVERED__?: unknown }).__PYLO_PAGE_RECOVERED__ === true;

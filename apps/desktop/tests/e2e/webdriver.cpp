@@ -133,6 +133,11 @@ Session::~Session() {
   }
 }
 
+void Session::close_window() const {
+  auto answer = http("DELETE", url_ + "/window");
+  if (answer.status != 200) throw std::runtime_error("closing the window: " + answer.body.dump());
+}
+
 Json Session::get(const std::string& path) const {
   auto answer = http("GET", url_ + path);
   if (answer.status != 200) throw std::runtime_error("GET " + path + ": " + answer.body.dump());

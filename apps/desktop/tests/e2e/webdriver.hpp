@@ -48,6 +48,8 @@ class Session {
   Json execute(const std::string& script, Json args = Json::array()) const;
   // `script` finishes by calling its last argument (the WebDriver callback).
   Json execute_async(const std::string& script, Json args = Json::array()) const;
+  // Closes the session's current window as the user's click on its close button would.
+  void close_window() const;
   // Saves the window's contents as a PNG file.
   void screenshot(const std::string& path) const;
 

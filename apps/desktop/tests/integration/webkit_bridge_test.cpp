@@ -1,10 +1,18 @@
 // The page bridge end to end inside one process: the real WebKitGTK backend, the fixture's
 // embedded files, and a handler that echoes, answers late from another thread, answers twice,
 // drops a call, and emits events.
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +259,76 @@ constexpr const char* kDialogProbe = R"js((async () => {
 TEST(WebkitBridge, AHiddenWindowsDialogsAreDeclinedAtOnce) {
   EXPECT_EQ(probe_report(kDialogProbe), Json({{"confirm", false}, {"prompt", nullptr}}))
       << "the page waited on a dialog";
+}
+
+// This process's web processes (inside WebKit's sandbox of nested bwrap processes).
+std::vector<pid_t> own_web_processes() {
+  std::vector<std::pair<pid_t, pid_t>> all;  // pid, parent
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string id = entry.path().filename().string();
+    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat_file(entry.path() / "stat");
+    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
+    auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    pid_t parent = 0;
+    if (rest >> state >> parent && state != "Z") all.emplace_back(std::stoi(id), parent);
+  }
+  std::vector<pid_t> below{getpid()};
+  std::vector<pid_t> found;
+  for (std::size_t i = 0; i < below.size(); ++i)
+    for (auto [pid, parent] : all)
+      if (parent == below[i]) {
+        below.push_back(pid);
+        std::ifstream cmdline(std::filesystem::path("/proc") / std::to_string(pid) / "cmdline");
+        std::string program;
+        std::getline(cmdline, program, '\0');
+        if (std::filesystem::path(program).filename() == "WebKitWebProcess") found.push_back(pid);
+      }
+  return found;
+}
+
+// Notes on each load of the probe whether the page was told it came back after a crash; kills
+// the web processes after the first load and navigates after the second.
+class CrashingHandler final : public toolkit::InvokeHandler {
+ public:
+  explicit CrashingHandler(toolkit::AppHandle& app) : app_(app) {}
+  void handle(toolkit::InvokeRequest request, toolkit::ResponderPtr responder) override {
+    responder->resolve(nullptr);
+    if (request.command != "loaded" || request.window_label != "probe") return;
+    recovered.push_back(request.args.at("recovered"));
+    urls.push_back(request.page_url);
+    if (recovered.size() == 1) {
+      for (pid_t pid : own_web_processes()) kill(pid, SIGKILL);
+    } else if (recovered.size() == 2) {
+      (void)app_.webviews().navigate("probe", "pylo-app://localhost/about.html");
+    } else {
+      for (const char* label : {"probe", "main"}) (void)app_.webviews().close(label);
+    }
+  }
+  bool delivers(const toolkit::EventTarget&, const std::string&) const override { return false; }
+
+  Json recovered = Json::array();
+  Json urls = Json::array();
+
+ private:
+  toolkit::AppHandle& app_;
+};
+
+TEST(WebkitBridge, APageWhoseWebProcessDiedIsLoadedAgainAndToldSoOnce) {
+  CrashingHandler* handler = nullptr;
+  toolkit::Builder builder;
+  builder.invoke_handler([&handler](toolkit::AppHandle& app) {
+    auto h = std::make_unique<CrashingHandler>(app);
+    handler = h.get();
+    return h;
+  });
+  auto app =
+      run_probe(builder, "window.__PYLO_IPC__.invoke('loaded', {recovered: window.__PYLO_PAGE_RECOVERED__ === true});");
+  ASSERT_TRUE(app && handler != nullptr);
+  EXPECT_EQ(handler->recovered, Json({false, true, false})) << "loads of the probe: " << handler->urls;
 }
 
 // Holds the page's calls; once two are held it closes the windows. While it is destroyed (the

@@ -82,6 +82,9 @@ std::expected<void, std::string> Application::open_configured_windows() {
     options.on_navigation = [this, label = w.label](const NavigationRequest& request) {
       return follow_or_hand_out(label, request);
     };
+    // A configured window is the program: once it is closed, a window it left hidden (the
+    // LinkedIn window at work) would keep an invisible program taking links meant for a new start.
+    options.on_destroyed = [this] { exit_application(); };
     if (auto created = backend_->create_webview(std::move(options)); !created)
       return std::unexpected("window " + w.label + ": " + created.error());
   }
@@ -99,29 +102,30 @@ bool Application::follow_or_hand_out(const std::string& label, const NavigationR
   return false;
 }
 
-void Application::exit_application(const RunEventCallback& on_event) {
+void Application::exit_application() {
   if (exiting_) return;
   exiting_ = true;
   // First, so that a start meanwhile does not hand its links to a program that is going away.
   handler_->close();
-  on_event(*this, RunEvent::ExitRequested);
-  on_event(*this, RunEvent::Exit);
+  on_event_(*this, RunEvent::ExitRequested);
+  on_event_(*this, RunEvent::Exit);
   backend_->stop();
 }
 
 void Application::run(RunEventCallback on_event) {
+  on_event_ = std::move(on_event);
   LoopCallbacks callbacks;
-  callbacks.ready = [this, on_event] {
+  callbacks.ready = [this] {
     if (auto opened = open_configured_windows(); !opened) {
       // A configured window that cannot open leaves nothing to run.
       std::fprintf(stderr, "%s\n", opened.error().c_str());
-      exit_application(on_event);
+      exit_application();
       return;
     }
     if (setup_) setup_(*this);
-    on_event(*this, RunEvent::Ready);
+    on_event_(*this, RunEvent::Ready);
   };
-  callbacks.exit_requested = [this, on_event] { exit_application(on_event); };
+  callbacks.exit_requested = [this] { exit_application(); };
   backend_->run(std::move(callbacks));
 }
 

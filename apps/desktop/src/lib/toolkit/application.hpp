@@ -61,7 +61,8 @@ class Application final : public AppHandle {
   const Context& context() const { return *context_; }
 
   // Opens the configured windows, runs the setup step, then reports every run event to
-  // `on_event` until the application exits.
+  // `on_event` until the application exits: when every window is closed, a configured one is
+  // closed (hidden windows go with it), or the process is asked to end.
   void run(RunEventCallback on_event);
 
  private:
@@ -69,7 +70,7 @@ class Application final : public AppHandle {
   Application() = default;
   std::expected<void, std::string> open_configured_windows();
   bool follow_or_hand_out(const std::string& label, const NavigationRequest& request);
-  void exit_application(const RunEventCallback& on_event);
+  void exit_application();
 
   std::unique_ptr<Context> context_;
   AppPaths paths_;
@@ -79,6 +80,7 @@ class Application final : public AppHandle {
   // reach the backend while the handler shuts down.
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<InvokeHandler> handler_;
+  RunEventCallback on_event_;
   bool exiting_ = false;
 };
 

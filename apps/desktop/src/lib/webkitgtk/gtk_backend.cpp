@@ -232,7 +232,12 @@ struct View {
   WebKitWebView* webview = nullptr;
   toolkit::WebviewOptions options;
   std::uint64_t page_load = 0;  // the current top-level page's load
+  // Set while the page is loaded again after its web process ended; tells that page so.
+  WebKitUserScript* recovery_script = nullptr;
 };
+
+// Main world, document start: the page loaded again after its web process ended learns it here.
+inline constexpr const char* kRecoveredScript = "window.__PYLO_PAGE_RECOVERED__ = true;";
 
 class GtkBackend final : public toolkit::Backend {
  public:
@@ -636,6 +641,7 @@ class GtkBackend final : public toolkit::Backend {
     g_signal_connect(view->webview, "load-changed", G_CALLBACK(&GtkBackend::on_load_changed), view);
     g_signal_connect(view->webview, "decide-policy", G_CALLBACK(&GtkBackend::on_decide_policy), view);
     g_signal_connect(view->webview, "script-dialog", G_CALLBACK(&GtkBackend::on_script_dialog), view);
+    g_signal_connect(view->webview, "web-process-terminated", G_CALLBACK(&GtkBackend::on_web_process_terminated), view);
     g_signal_connect(
         view->webview, "close",
         G_CALLBACK(+[](WebKitWebView*, gpointer data) { gtk_window_destroy(static_cast<View*>(data)->window); }), view);
@@ -671,6 +677,11 @@ class GtkBackend final : public toolkit::Backend {
     auto* view = static_cast<View*>(data);
     // A new document: what the page before subscribed to is not this one's.
     if (event == WEBKIT_LOAD_COMMITTED) view->page_load = ++view->backend->page_loads_;
+    if (event == WEBKIT_LOAD_FINISHED && view->recovery_script != nullptr) {
+      webkit_user_content_manager_remove_script(webkit_web_view_get_user_content_manager(webview),
+                                                view->recovery_script);
+      webkit_user_script_unref(std::exchange(view->recovery_script, nullptr));
+    }
     if (event != WEBKIT_LOAD_FINISHED || !view->options.on_load_finished) return;
     const char* uri = webkit_web_view_get_uri(webview);
     view->options.on_load_finished(uri != nullptr ? uri : "");
@@ -709,18 +720,38 @@ class GtkBackend final : public toolkit::Backend {
     return TRUE;
   }
 
+  // A window whose web process died keeps its last picture and takes no input: its page is loaded
+  // again where it was, and told so, to tell the user.
+  static void on_web_process_terminated(WebKitWebView* webview, WebKitWebProcessTerminationReason reason,
+                                        gpointer data) {
+    auto* view = static_cast<View*>(data);
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || view->backend->stopping_) return;
+    toolkit::log_failure(fmt::format("the page of window {}", view->label),
+                         reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "its web process ran out of memory"
+                                                                            : "its web process crashed");
+    if (view->recovery_script == nullptr) {
+      view->recovery_script = webkit_user_script_new(kRecoveredScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_content_manager_add_script(webkit_web_view_get_user_content_manager(webview), view->recovery_script);
+    }
+    webkit_web_view_reload(webview);
+  }
+
   static void on_window_destroyed(GtkWindow*, gpointer data) {
     auto* view = static_cast<View*>(data);
     GtkBackend* self = view->backend;
     std::string label = view->label;
     auto node = self->views_.extract(label);  // keeps the view alive until the callback ran
+    if (node.mapped()->recovery_script != nullptr) webkit_user_script_unref(node.mapped()->recovery_script);
     if (node.mapped()->options.on_destroyed) node.mapped()->options.on_destroyed();
     if (self->views_.empty()) self->request_exit();
   }
 
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer data) {
     auto* self = static_cast<GtkBackend*>(data);
-    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_ENCODED, nullptr);
+    // Relaxed: a stray "%" (a link's "?q=100%") is the page's to read, not a reason to refuse it.
+    GUri* uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request),
+                            static_cast<GUriFlags>(G_URI_FLAGS_ENCODED | G_URI_FLAGS_PARSE_RELAXED), nullptr);
     const char* host = uri != nullptr ? g_uri_get_host(uri) : nullptr;
     bool ours = host != nullptr && std::string_view(host) == "localhost";
     std::string path = uri != nullptr ? g_uri_get_path(uri) : "";
