@@ -69,3 +69,9 @@ export function peopleOfAccount(account: string): string {
   return `SELECT home_account_id AS account_id, id AS person_id FROM person WHERE home_account_id = ${account}
     UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person' AND account_id = ${account}`;
 }
+
+/** (account_id, person_id) of every person card in every account it is visible in. */
+export function everyPersonAudience(): string {
+  return `SELECT home_account_id AS account_id, id AS person_id FROM person
+    UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person'`;
+}

@@ -7,7 +7,7 @@
 // not linked under another card and is not a member's own card (claimed as "that's me"), nor
 // linked with one. Its cards are r and those linked under it in A; its users are the members of A.
 
-import { inAccountOfRow, peopleOfAccount, personAudience } from "../access/visibility";
+import { everyPersonAudience, inAccountOfRow, peopleOfAccount, personAudience } from "../access/visibility";
 import type { Db } from "../db/db";
 import { claimedInTeamSql, claimSettingRow } from "../me/me";
 import { PERSON_SEARCH_FLUSH } from "./person-search";
@@ -159,8 +159,7 @@ export const NETWORK_ROWS_MIGRATION = [
     PRIMARY KEY (account_id, person_id)
   ) WITHOUT ROWID;`,
   // Existing data: every card in every account it shows in; the indexes are built after.
-  refresh(`SELECT home_account_id AS account_id, id AS person_id FROM person
-    UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person'`),
+  refresh(everyPersonAudience()),
   // One index per sort the list offers; the ties break by name, then id. The channel rides along,
   // so that a page of one channel is read from the index alone; so does the last interaction for
   // the today screen's cooling relationships.
