@@ -43,7 +43,7 @@ export function GroupedTables({ list, groups, selected, onSelected }: Props) {
             />
           ) : (
             <PeopleTable
-              people={membersOf<PersonMember>(group).map((p) => personRow(p, list.fields))}
+              people={membersOf<PersonMember>(group).map((p) => personRow(p, list.fields, list.can))}
               selected={selected}
               onSelectedChange={onSelected}
               showCompany

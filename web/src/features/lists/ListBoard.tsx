@@ -24,11 +24,10 @@ const sumFormat = new Intl.NumberFormat("de-DE");
 /** The board layout: the stage adder, then the columns with their figures and quick add. */
 export function ListBoard({ list, ws, groups, board, actions }: Props) {
   const navigate = useNavigate();
-  const sharedIn = list.shared !== null;
   const byStage = isBoardStage("board", ws.grouping);
   const stats = new Map((ws.boardStats.data?.stats ?? []).map((s) => [s.stageId, s]));
   const noStages = (ws.stages.data?.stages.length ?? 0) === 0;
-  const quickAdd = byStage && !sharedIn && list.kind === "static" && list.subjectType === "person";
+  const quickAdd = byStage && list.can.addMembers && list.subjectType === "person";
 
   const open = (id: string) =>
     list.subjectType === "company"
@@ -37,7 +36,9 @@ export function ListBoard({ list, ws, groups, board, actions }: Props) {
 
   return (
     <>
-      {!sharedIn && <StageAdder busy={board.createStage.isPending} onAdd={(name) => board.createStage.mutate(name)} />}
+      {list.can.changeStages && (
+        <StageAdder busy={board.createStage.isPending} onAdd={(name) => board.createStage.mutate(name)} />
+      )}
       {noStages && list.members.length === 0 ? (
         <Card>
           <p className={styles.muted}>{m.board_no_stages()}</p>
@@ -47,7 +48,7 @@ export function ListBoard({ list, ws, groups, board, actions }: Props) {
           {!byStage && <p className={styles.status}>{m.board_drag_hint()}</p>}
           <KanbanBoard
             groups={groups}
-            movable={byStage && !sharedIn}
+            movable={byStage && list.can.changeStages}
             onOpen={open}
             onMove={(subjectId, key) => board.moveToStage.mutate({ subjectId, stageId: key === NO_GROUP ? null : key })}
             columnHead={(group) => {

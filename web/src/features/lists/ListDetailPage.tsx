@@ -30,7 +30,7 @@ export function ListDetailPage() {
   const list: ListDetail | undefined = ws.list.data;
   const shares = useQuery({
     ...apiQueryUtils.lists.shares.queryOptions({ input: { id: listId } }),
-    enabled: list?.isMine === true,
+    enabled: list?.can.share === true,
   });
   const listActions = useListActions(teams, () => void navigate({ to: "/listen" }));
   const actions = useListDetailActions({
@@ -65,7 +65,7 @@ export function ListDetailPage() {
   };
   const extraOptions = sharedIn
     ? [{ value: "unshare-here", label: m.lists_remove_here() }]
-    : list.isMine
+    : list.can.share
       ? shareOptions(teams, list.homeAccountId, new Set((shares.data ?? []).map((s) => s.targetAccountId)))
       : [];
 
@@ -100,14 +100,15 @@ export function ListDetailPage() {
             updatedLabel={numericDate(list.updatedAt)}
             isMine={list.isMine}
             isPinned={list.isPinned}
+            canDelete={list.can.delete}
             busy={actions.teamVisible.isPending}
-            onEdit={() => setEditing(true)}
+            onEdit={list.can.edit ? () => setEditing(true) : undefined}
             onShareToggle={homeIsTeam ? (visible) => actions.teamVisible.mutate(visible) : undefined}
             onPinToggle={sharedIn ? undefined : () => listActions.pin.mutate({ list: named, pinned: list.isPinned })}
             onAdd={
-              sharedIn
-                ? undefined
-                : () => void navigate({ to: list.subjectType === "company" ? "/companies" : "/netzwerk" })
+              list.can.addMembers
+                ? () => void navigate({ to: list.subjectType === "company" ? "/companies" : "/netzwerk" })
+                : undefined
             }
             onAction={onAction}
             extraOptions={extraOptions}

@@ -30,6 +30,8 @@ interface Props {
   updatedLabel: string;
   isMine?: boolean;
   isPinned?: boolean;
+  /** The menu offers "Löschen" only for a list the user may delete. */
+  canDelete?: boolean;
   busy?: boolean;
   onEdit?: () => void;
   onShareToggle?: (teamVisible: boolean) => void;
@@ -41,12 +43,12 @@ interface Props {
 
 /** The list's title block with its kind, size, share state and the list-level actions. */
 export function ListHeader(props: Props) {
-  const { isMine = true, isPinned = false } = props;
+  const { isMine = true, isPinned = false, canDelete = true } = props;
   const options: DropdownOption[] = [
-    { value: "edit", label: m.lists_edit() },
+    ...(props.onEdit ? [{ value: "edit", label: m.lists_edit() }] : []),
     { value: "duplicate", label: m.lists_duplicate() },
     ...(props.extraOptions ?? []),
-    { value: "delete", label: m.lists_delete() },
+    ...(canDelete ? [{ value: "delete", label: m.lists_delete() }] : []),
   ];
   const actions: ReactNode[] = [
     <Dropdown

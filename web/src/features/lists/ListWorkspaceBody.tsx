@@ -65,7 +65,7 @@ export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: P
     );
   }
   const people = list.subjectType === "person";
-  const canImport = people && list.kind === "static" && list.isMine;
+  const canImport = people && list.can.addMembers;
   const onColumnAction = (key: string, action: ColumnAction) => {
     if (action === "sort_asc" || action === "sort_desc") {
       ws.setSort({ field: key, direction: action === "sort_asc" ? "asc" : "desc" });

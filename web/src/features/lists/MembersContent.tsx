@@ -83,6 +83,7 @@ export function MembersContent(props: Props) {
           totalCount={list.filteredCount}
           selected={selected}
           onSelectedChange={onSelected}
+          showRowMenu={list.can.removeMembers}
           onOpenCompany={
             sharedIn ? undefined : (companyId) => void navigate({ to: "/companies/$companyId", params: { companyId } })
           }
@@ -106,6 +107,7 @@ export function MembersContent(props: Props) {
         selected={selected}
         onSelectedChange={onSelected}
         onOpenPerson={sharedIn ? undefined : openPerson}
+        showRowMenu={!sharedIn}
         onRowAction={(id, action) => {
           if (action === "open" && !sharedIn) openPerson(id);
           if (action === "make_company") void actions.makeCompanyFlow(id);
@@ -117,7 +119,7 @@ export function MembersContent(props: Props) {
         sort={ws.sort}
         onColumnAction={onColumnAction}
         addColumnSlot={
-          list.isMine ? (
+          list.can.edit ? (
             <AddColumnButton
               busy={attributes.create.isPending}
               onCreate={(definition) => attributes.create.mutate({ definition, asColumn: true })}
@@ -127,7 +129,7 @@ export function MembersContent(props: Props) {
         renderExtraCell={rows.renderExtraCell}
         footer={
           <>
-            {list.kind === "static" && !sharedIn && (
+            {list.can.addMembers && (
               <QuickAddPerson busy={actions.quickAdd.isPending} onCreate={(p) => actions.quickAdd.mutate(p)} />
             )}
             {pager}
@@ -155,8 +157,10 @@ function usePersonRows(
   // Called on every list, as hooks are; a company list's members are no people.
   const people = useMemo(
     () =>
-      list.subjectType === "person" ? (members as PersonMember[]).map((member) => personRow(member, listFields)) : [],
-    [list.subjectType, members, listFields],
+      list.subjectType === "person"
+        ? (members as PersonMember[]).map((member) => personRow(member, listFields, list.can))
+        : [],
+    [list.subjectType, members, listFields, list.can],
   );
   const byId = useMemo(() => new Map((members as PersonMember[]).map((member) => [member.id, member])), [members]);
   const columnsShown = useMemo(() => extraColumns(columns, listFields), [columns, listFields]);

@@ -2,6 +2,7 @@ import type { CustomFieldEntry, ListDetail, ListSummary } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Button, IconLock, IconRefresh, IconTrash } from "../../ui";
 import { BulkActionsPopover } from "./BulkActionsPopover";
+import { copyTargets } from "./listsModel";
 import { hiddenSelected } from "./membersModel";
 import type { AttributeActions } from "./useAttributeActions";
 import type { ListDetailActions } from "./useListDetailActions";
@@ -19,10 +20,9 @@ interface Props {
 
 /** Right-aligned: attributes, recalculating and freezing a Smart List, and what to do with the selection. */
 export function MembersToolbar({ list, selected, fields, lists, actions, attributes, onToggleAttributes }: Props) {
-  const sharedIn = list.shared !== null;
   const chosen = [...selected];
   const hidden = hiddenSelected(selected, list.members);
-  const targets = lists.filter((l) => l.id !== list.id && l.kind === "static" && l.subjectType === list.subjectType);
+  const targets = copyTargets(lists, list.subjectType, list.id);
   return (
     <div className={styles.toolbar}>
       <Button variant="ghost" size="sm" onClick={onToggleAttributes}>
@@ -39,7 +39,7 @@ export function MembersToolbar({ list, selected, fields, lists, actions, attribu
           {m.lists_recalculate()}
         </Button>
       )}
-      {list.kind === "dynamic" && list.isMine && (
+      {list.can.freeze && (
         <Button
           variant="ghost"
           size="sm"
@@ -51,7 +51,7 @@ export function MembersToolbar({ list, selected, fields, lists, actions, attribu
           {m.lists_freeze()}
         </Button>
       )}
-      {chosen.length > 0 && !sharedIn && (
+      {chosen.length > 0 && list.can.edit && (
         <BulkActionsPopover
           count={chosen.length}
           hidden={hidden}
@@ -64,7 +64,7 @@ export function MembersToolbar({ list, selected, fields, lists, actions, attribu
           onCopy={(target) => actions.copyTo.mutate({ target, subjectIds: chosen })}
         />
       )}
-      {chosen.length > 0 && list.kind === "static" && !sharedIn && (
+      {chosen.length > 0 && list.can.removeMembers && (
         <Button
           variant="secondary"
           size="sm"

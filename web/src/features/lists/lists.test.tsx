@@ -2,7 +2,16 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
-import { countLabel, isPinned, isSharedList, parseShareAction, relativeAge, rowMenuOptions } from "./listsModel";
+import {
+  copyTargets,
+  countLabel,
+  isPinned,
+  isSharedList,
+  notAddedNote,
+  parseShareAction,
+  relativeAge,
+  rowMenuOptions,
+} from "./listsModel";
 import { createInput } from "./useCreateListWizard";
 import { useDebounced } from "./useDebounced";
 
@@ -82,8 +91,51 @@ describe("row menu", () => {
     ]);
   });
 
-  it("offers no sharing for a list of someone else, and unpinning for a pinned one", () => {
-    expect(labels(list({ isMine: false, isPinned: true }))).toEqual(["open=Öffnen", "pin=Loslösen", "delete=Löschen"]);
+  const readOnly = {
+    edit: false,
+    delete: false,
+    share: false,
+    addMembers: false,
+    removeMembers: false,
+    changeStages: false,
+    freeze: false,
+  };
+  it.each([
+    ["a list shared in from someone else offers neither sharing nor deleting", readOnly, ["open", "pin"]],
+    ["a colleague's list at home in the team may be changed, not shared", { ...readOnly, edit: true }, ["open", "pin"]],
+  ])("%s", (_reason, can, values) => {
+    expect(rowMenuOptions(list({ isMine: false, can }), teams).map((o) => o.value)).toEqual(values);
+  });
+
+  it("offers unpinning for a pinned list", () => {
+    expect(labels(list({ isPinned: true }))[1]).toBe("pin=Loslösen");
+  });
+
+  it("copies only into other static lists of the subject that the user may add to", () => {
+    const target = (id: string, changes: Partial<ListSummary>) => list({ id, ...changes });
+    const lists = [
+      target("22222222-0000-4000-8000-000000000001", {}),
+      target("22222222-0000-4000-8000-000000000002", {}),
+      target("22222222-0000-4000-8000-000000000003", { kind: "dynamic" }),
+      target("22222222-0000-4000-8000-000000000004", { subjectType: "company" }),
+      target("22222222-0000-4000-8000-000000000005", { can: readOnly }),
+    ];
+    expect(copyTargets(lists, "person", lists[0]!.id).map((l) => l.id)).toEqual([lists[1]!.id]);
+  });
+
+  it("says why records were not added, one sentence per reason", () => {
+    const id = "33333333-0000-4000-8000-000000000001";
+    expect(notAddedNote([])).toBeUndefined();
+    expect(
+      notAddedNote([
+        { id, reason: "not_in_list_space" },
+        { id, reason: "not_in_list_space" },
+        { id, reason: "not_found" },
+      ]),
+    ).toBe(
+      "2 Einträge nicht übernommen: Sie sind dort, wo die Liste lebt, nicht sichtbar, also zeigt sie sie nicht. " +
+        "1 Eintrag nicht übernommen: Es gibt ihn nicht mehr.",
+    );
   });
 
   it.each([

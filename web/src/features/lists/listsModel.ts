@@ -1,6 +1,6 @@
-import type { ListDetail, ListSummary, SubjectType, TeamAccount } from "@pylo/contract";
+import type { AddMembersResult, ListDetail, ListSummary, SubjectType, TeamAccount } from "@pylo/contract";
 import type { DropdownOption } from "../../ui";
-import { counted, m } from "../../messages";
+import { counted, formatCount, m } from "../../messages";
 
 // The lists screens' small rules: count labels, relative ages, row menus and share targets.
 
@@ -43,13 +43,32 @@ export function shareOptions(
     });
 }
 
+/** The row menu offers sharing and deleting only where the server says they can run. */
 export function rowMenuOptions(list: ListSummary, teams: readonly TeamAccount[]): DropdownOption[] {
   return [
     { value: "open", label: m.lists_open() },
     { value: "pin", label: list.isPinned ? m.lists_unpin() : m.lists_pin() },
-    ...(list.isMine ? shareOptions(teams, list.homeAccountId, new Set(list.sharedTeams.map((t) => t.accountId))) : []),
-    { value: "delete", label: m.lists_delete() },
+    ...(list.can.share
+      ? shareOptions(teams, list.homeAccountId, new Set(list.sharedTeams.map((t) => t.accountId)))
+      : []),
+    ...(list.can.delete ? [{ value: "delete", label: m.lists_delete() }] : []),
   ];
+}
+
+/** The lists a selection can be copied into: static lists of the subject the user may add to. */
+export const copyTargets = (lists: readonly ListSummary[], subject: SubjectType, exceptId?: string) =>
+  lists.filter((l) => l.id !== exceptId && l.kind === "static" && l.subjectType === subject && l.can.addMembers);
+
+/** Why some of the records were not added, one sentence per reason; undefined when all were. */
+export function notAddedNote(notAdded: AddMembersResult["notAdded"]): string | undefined {
+  const count = (reason: string) => notAdded.filter((n) => n.reason === reason).length;
+  const space = count("not_in_list_space");
+  const missing = count("not_found");
+  const parts = [
+    space > 0 ? m.lists_not_added_space({ n: space, count: formatCount(space) }) : "",
+    missing > 0 ? m.lists_not_added_missing({ n: missing, count: formatCount(missing) }) : "",
+  ].filter(Boolean);
+  return parts.length > 0 ? parts.join(" ") : undefined;
 }
 
 /** The account's name in share toasts, or "Team" when it is not among the user's accounts. */

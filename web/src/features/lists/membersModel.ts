@@ -1,4 +1,4 @@
-import type { CompanyMember, FieldDefinition, PersonMember } from "@pylo/contract";
+import type { CompanyMember, FieldDefinition, ListCan, PersonMember } from "@pylo/contract";
 import type { CompanyTableRow } from "../tables/CompanyTable";
 import type { ExtraColumn, PeopleTableRow } from "../tables/PeopleTable";
 
@@ -22,7 +22,12 @@ export function extraColumns(keys: readonly string[], fields: readonly FieldDefi
   });
 }
 
-export function personRow(member: PersonMember, fields: readonly FieldDefinition[]): PeopleTableRow {
+/** A member as a table row; its menu offers "Löschen" (off the list) only where members may be removed. */
+export function personRow(
+  member: PersonMember,
+  fields: readonly FieldDefinition[],
+  can: Pick<ListCan, "removeMembers">,
+): PeopleTableRow {
   const custom: Record<string, string> = {};
   for (const [key, raw] of Object.entries(member.custom)) {
     custom[key] =
@@ -41,6 +46,7 @@ export function personRow(member: PersonMember, fields: readonly FieldDefinition
     lastInteractionAt: member.lastInteractionAt,
     tags: member.tags.map((label) => ({ label, tone: "neutral" as const })),
     restricted: member.accessLevel !== "full",
+    canDelete: can.removeMembers,
     custom,
   };
 }

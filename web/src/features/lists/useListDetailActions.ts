@@ -7,6 +7,7 @@ import { toast } from "../../app/toast";
 import { promptText } from "../../platform";
 import { counted, formatCount, m } from "../../messages";
 import type { FilterTree } from "../filters/filterTree";
+import { notAddedNote } from "./listsModel";
 
 interface Options {
   listId: string;
@@ -137,8 +138,11 @@ export function useListDetailActions({ listId, subject, clearSelection }: Option
   const copyTo = useMutation({
     mutationFn: ({ target, subjectIds }: { target: { id: string; name: string }; subjectIds: string[] }) =>
       apiClient.lists.addMembers({ listId: target.id, subjectIds }),
-    onSuccess: async ({ added }, { target }) => {
-      toast.success(m.bulk_copied({ count: formatCount(added), name: target.name || m.bulk_list_word() }));
+    onSuccess: async ({ added, notAdded }, { target }) => {
+      const text = m.bulk_copied({ count: formatCount(added), name: target.name || m.bulk_list_word() });
+      const note = notAddedNote(notAdded);
+      if (note) toast.warning(text, { description: note });
+      else toast.success(text);
       clearSelection();
       await queryClient.invalidateQueries({ queryKey: apiQueryUtils.lists.list.key() });
     },
