@@ -205,6 +205,36 @@ describe("list workspace", () => {
     expect(errors).toEqual([]);
   }, 120_000);
 
+  it("offers nothing on a list shared in but what a reader can do", async () => {
+    const shared = (await rpc<{ id: string; name: string }[]>("lists/sharedIn", {})).find(
+      (l) => l.name === "Investoren Seed-Runde",
+    )!;
+    await rpc("views/create", {
+      listId: shared.id,
+      name: "Meine Sicht",
+      defaultLayout: "table",
+      layoutConfig: { table: { columns: ["name", "company"] }, board: { title: "name" } },
+    });
+    const { page, errors } = await open(`/listen/${shared.id}`);
+    await page.getByText(/^Geteilt aus „/).waitFor();
+    await page.getByRole("tab", { name: "Meine Sicht" }).waitFor();
+    await page.getByRole("button", { name: "Aktionen", exact: true }).click();
+    const menu = page.getByRole("menuitemradio");
+    await menu.first().waitFor();
+    expect(await menu.allTextContents()).toEqual(["Duplizieren", "Aus diesem Bereich entfernen"]);
+    await page.keyboard.press("Escape");
+    // Members can be looked at only: no adding, no inline creation, no row menu to open or remove.
+    await page
+      .getByRole("checkbox", { name: /auswählen$/ })
+      .first()
+      .waitFor();
+    for (const name of ["Hinzufügen", "Neue Person", "Anheften"]) {
+      expect(await page.getByRole("button", { name, exact: true }).count(), name).toBe(0);
+    }
+    expect(await page.locator("tbody").getByRole("button", { name: /^Aktionen für / }).count()).toBe(0);
+    expect(errors).toEqual([]);
+  });
+
   it("shows a company list's members in its table view", async () => {
     const { id } = await rpc<{ id: string }>("lists/create", { name: "E2E Firmenliste", subjectType: "company" });
     const companies = await rpc<{ id: string; name: string }[]>("companies/list", { sort: "name", limit: 3 });
