@@ -2,6 +2,7 @@ import type { CompaniesListInput, CompanyListEntry, ListSummary } from "@pylo/co
 import { formatCount, m } from "../../messages";
 import type { ScopeInput } from "../shell/scope";
 import { PAGE_SIZE } from "../tables/pagination";
+import { copyTargets } from "../lists/listsModel";
 
 // The companies screen's pure rules: what its address means, what it sends, and what the bulk bar
 // offers for a selection.
@@ -63,9 +64,7 @@ export function withOffset(search: CompaniesSearch, offset: number): CompaniesSe
 /** Static company lists, then the entry that creates one. */
 export function addToListChoices(lists: readonly ListSummary[]): { value: string; label: string }[] {
   return [
-    ...lists
-      .filter((l) => l.kind === "static" && l.subjectType === "company")
-      .map((l) => ({ value: l.id, label: l.name })),
+    ...copyTargets(lists, "company").map((l) => ({ value: l.id, label: l.name })),
     { value: CREATE_LIST, label: m.companies_create_list() },
   ];
 }

@@ -4,6 +4,7 @@ import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import { counted, formatCount, m } from "../../messages";
+import { notAddedNote } from "../lists/listsModel";
 import { COMPANIES_LIST_KEY, CREATE_LIST, deleteTitle } from "./companiesModel";
 
 interface Options {
@@ -47,11 +48,14 @@ export function useCompanyActions(options: Options) {
         choice === CREATE_LIST
           ? await apiClient.lists.create({ name: m.page_companies_new_list(), subjectType: "company" })
           : { id: choice, name: lists.find((l) => l.id === choice)?.name ?? "" };
-      const { added } = await apiClient.lists.addMembers({ listId: target.id, subjectIds: ids });
-      return { added, name: target.name };
+      const { added, notAdded } = await apiClient.lists.addMembers({ listId: target.id, subjectIds: ids });
+      return { added, notAdded, name: target.name };
     },
-    onSuccess: async ({ added, name }) => {
-      toast.success(m.toast_added_to_list({ count: formatCount(added), name }));
+    onSuccess: async ({ added, notAdded, name }) => {
+      const text = m.toast_added_to_list({ count: formatCount(added), name });
+      const note = notAddedNote(notAdded);
+      if (note) toast.warning(text, { description: note });
+      else toast.success(text);
       clear();
       await queryClient.invalidateQueries({ queryKey: apiQueryUtils.lists.list.key() });
     },

@@ -13,6 +13,7 @@ import {
   IconUsers,
 } from "../../ui";
 import { SelectionBar, SelectionLabel } from "../tables/SelectionBar";
+import { copyTargets } from "../lists/listsModel";
 import { pairAction, removableTags, type NetworkRow } from "./networkModel";
 import type { NetworkActions } from "./useNetworkActions";
 
@@ -60,7 +61,7 @@ function Menu({
 /** The floating bar of bulk actions on the selected people. */
 export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, lists, teams }: Props) {
   const busy = actions.busy;
-  const staticLists = lists.filter((l) => l.kind === "static" && l.subjectType === "person");
+  const staticLists = copyTargets(lists, "person");
   const removable = removableTags(selected, rows);
   const pair = pairAction(selected, rows, scope);
   return (

@@ -4,6 +4,7 @@ import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
 import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { counted, formatCount, m } from "../../messages";
+import { notAddedNote } from "../lists/listsModel";
 import { deletableIds, deleteTitle, type NetworkRow } from "./networkModel";
 
 interface Options {
@@ -91,9 +92,12 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
 
   const addToList = useMutation({
     mutationFn: (listId: string) => apiClient.lists.addMembers({ listId, subjectIds: ids() }),
-    onSuccess: async ({ added }, listId) => {
+    onSuccess: async ({ added, notAdded }, listId) => {
       const name = lists.find((l) => l.id === listId)?.name ?? "";
-      toast.success(m.toast_added_to_list({ count: formatCount(added), name }));
+      const text = m.toast_added_to_list({ count: formatCount(added), name });
+      const note = notAddedNote(notAdded);
+      if (note) toast.warning(text, { description: note });
+      else toast.success(text);
       clear();
       await queryClient.invalidateQueries({ queryKey: apiQueryUtils.lists.list.key() });
     },
