@@ -268,7 +268,7 @@ describe("CSV import", () => {
         { name: "Ohne Adresse", values: { [fieldId]: " " } },
       ],
     });
-    expect(result).toEqual({ imported: 4, created: 2, matched: 2, notAdded: [] });
+    expect(result).toEqual({ imported: 4, created: 2, matched: 2 });
     const value = one<{ value: number }>(
       "SELECT value FROM custom_field_value WHERE field_id = ? AND subject_id = ?",
       fieldId,

@@ -162,33 +162,47 @@ describe("adding means the list shows it", () => {
     expect([list.size, list.members.map((m: { id: string }) => m.id)]).toEqual([1, [own]]);
   });
 
-  it("an import names the rows whose card the list would not show, and the rest is all shown", async () => {
-    const { id } = await ok("jonas", "lists/create", { name: "Jonas' Import", subjectType: "person" });
-    card("Teamkarte mit Adresse", ids.annaHome, { shareInto: teamId, email: "team.karte@example.org" });
-    const answer = await ok("jonas", "lists/importRows", {
-      listId: id,
-      rows: [
-        { name: "Neue Person", email: "neu.person@example.org" },
-        { name: "Teamkarte", email: "Team.Karte@example.org" },
-      ],
-    });
-    expect(answer).toEqual({
-      imported: 1,
-      created: 1,
-      matched: 0,
-      notAdded: [{ row: 1, name: "Teamkarte", reason: "not_in_list_space" }],
-    });
-    expect((await ok("jonas", "lists/get", { id })).size).toBe(answer.imported);
-  });
+  it.each([
+    [
+      "an import",
+      "lists/importRows",
+      (listId: string) => ({ listId, rows: [{ name: "Teamkarte", email: "Team.Karte@example.org" }] }),
+    ],
+    [
+      "a quick add",
+      "lists/quickAdd",
+      (listId: string) => ({ listId, name: "Teamkarte", email: "Team.Karte@example.org" }),
+    ],
+  ])(
+    "%s of a mailbox only a colleague's card holds makes an own card, which the list shows",
+    async (_reason, procedure, input) => {
+      const { id } = await ok("jonas", "lists/create", { name: `Jonas' ${_reason}`, subjectType: "person" });
+      const teamCard = card("Teamkarte", ids.annaHome, { shareInto: teamId, email: "team.karte@example.org" });
+      await ok("jonas", procedure, input(id));
+      const list = await ok("jonas", "lists/get", { id });
+      expect(list.size).toBe(1);
+      const member = one<{ home_account_id: string }>(
+        "SELECT home_account_id FROM person WHERE id = ?",
+        list.members[0].id,
+      );
+      expect([list.members[0].id === teamCard, member.home_account_id]).toEqual([false, ids.jonasHome]);
+    },
+  );
 
-  it("an import finds the card behind another spelling of the same mailbox", async () => {
-    const { id } = await ok("anna", "lists/create", { name: "Mara", subjectType: "person" });
-    const mara = card("Mara Quell", ids.annaHome, { email: "maraquell@gmail.com" });
-    const answer = await ok("anna", "lists/importRows", {
-      listId: id,
-      rows: [{ name: "Mara Q.", email: "Mara.Quell+crm@googlemail.com" }],
-    });
-    expect([answer.created, answer.matched]).toEqual([0, 1]);
+  it.each([
+    [
+      "an import",
+      "lists/importRows",
+      (listId: string, email: string) => ({ listId, rows: [{ name: "Mara Q.", email }] }),
+    ],
+    ["a quick add", "lists/quickAdd", (listId: string, email: string) => ({ listId, name: "Mara Q.", email })],
+  ])("%s finds the own card behind another spelling of the same mailbox", async (reason, procedure, input) => {
+    const { id } = await ok("anna", "lists/create", { name: `Mara ${reason}`, subjectType: "person" });
+    const mailbox = `maraquell.${procedure.length}@gmail.com`;
+    const mara = card("Mara Quell", ids.annaHome, { email: mailbox });
+    const people = one<{ n: number }>("SELECT count(*) AS n FROM person").n;
+    await ok("anna", procedure, input(id, `Mara.Quell.${procedure.length}+crm@googlemail.com`));
+    expect(one<{ n: number }>("SELECT count(*) AS n FROM person").n).toBe(people);
     expect((await ok("anna", "lists/get", { id })).members.map((m: { id: string }) => m.id)).toEqual([mara]);
   });
 });

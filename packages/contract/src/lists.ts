@@ -250,8 +250,6 @@ export const ImportResult = z.object({
   imported: z.number().int().min(0),
   created: z.number().int().min(0),
   matched: z.number().int().min(0),
-  /** Rows matched by address to a card the list would not show; `row` counts the sent rows from 0. */
-  notAdded: z.array(z.object({ row: z.number().int().min(0), name: z.string(), reason: NotAddedReason })),
 });
 export const ExportCsvResult = z.object({ csv: z.string(), filename: z.string(), rows: z.number().int().min(0) });
 

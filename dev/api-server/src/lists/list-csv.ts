@@ -1,12 +1,12 @@
 import { ORPCError } from "@orpc/server";
-import { normalizeEmail, type ImportRow } from "@pylo/contract";
+import type { ImportRow } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { withRowsHeld } from "../people/network-rows";
-import { accountIds, inAccounts, listAccess, visibleCompanyIds, visiblePeople, type Who } from "../access";
+import { listAccess, visibleCompanyIds, visiblePeople, type Who } from "../access";
+import { createPerson } from "../identity";
 import { memberScope } from "./boards";
 import { storedValue } from "../custom-fields/custom-fields";
-import { createPerson, staticList } from "./list-members";
-import { shownByList } from "./lists";
+import { ownListForNewPeople } from "./list-members";
 import { customFieldRows, type CustomFieldRow } from "./rules";
 
 // A list's members as a CSV file, and people from a CSV file into a static list.
@@ -140,32 +140,14 @@ function importValue(field: CustomFieldRow, text: string) {
   }
 }
 
-/** The visible people with these mailboxes (same-person keys); the oldest card with an address wins. */
-function peopleByEmail(db: Db, who: Who, keys: string[]): Map<string, string> {
-  const rows = db
-    .prepare(
-      `SELECT pylo_email_key(e.email) AS email, p.id FROM person_email e JOIN person p ON p.id = e.person_id
-       WHERE pylo_email_key(e.email) IN (SELECT value FROM json_each(@keys)) AND p.deleted_at IS NULL
-         AND ${inAccounts("p", "person")}
-       ORDER BY p.created_at DESC`,
-    )
-    .all({ keys: JSON.stringify(keys), accounts: accountIds(who) }) as { email: string; id: string }[];
-  // Later rows overwrite earlier ones.
-  return new Map(rows.map((r) => [r.email, r.id]));
-}
-
 /**
- * People from imported rows into a static person list: a row whose address belongs to a visible
- * person adds that person, any other row creates one; values go to the mapped attributes. A row
- * matching a card the list would not show (visible to the user, not where the list lives) is not
- * added and is named in the answer. Every row is checked first, so a bad value refuses the whole
- * file and nothing is half imported.
+ * People from imported rows into a static person list, each made as "Kontakt anlegen" makes one: a
+ * row whose mailbox (any spelling) is on one of the user's own cards adds that card, any other row
+ * makes an own card, which the list shows; values go to the mapped attributes. Every row is
+ * checked first, so a bad value refuses the whole file and nothing is half imported.
  */
 export function importRows(db: Db, who: Who, input: { listId: string; rows: ImportRow[] }) {
-  const list = staticList(db, who, input.listId);
-  if (list.subject_type !== "person") {
-    throw new ORPCError("BAD_REQUEST", { message: "In eine Firmenliste kommen keine Personen." });
-  }
+  const list = ownListForNewPeople(db, who, input.listId);
   const fields = new Map(
     customFieldRows(db, "person", list.home_account_id, list.id)
       .filter((f) => f.archived_at === null && f.data_type !== "multi_select")
@@ -182,10 +164,8 @@ export function importRows(db: Db, who: Who, input: { listId: string; rows: Impo
       const value = importValue(field, text.trim());
       return value === null ? [] : [{ field, value }];
     });
-    return { name: row.name, email, key: email ? normalizeEmail(email) : undefined, values };
+    return { name: row.name, email, values };
   });
-  const known = peopleByEmail(db, who, [...new Set(prepared.flatMap((r) => (r.key ? [r.key] : [])))]);
-  const shown = new Set(shownByList(db, list, [...known.values()]));
   const now = Date.now();
   const addMember = db.prepare("INSERT OR IGNORE INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)");
   const writeValue = db.prepare(
@@ -196,29 +176,17 @@ export function importRows(db: Db, who: Who, input: { listId: string; rows: Impo
   return withRowsHeld(db, () => {
     let created = 0;
     let matched = 0;
-    const notAdded: { row: number; name: string; reason: "not_in_list_space" }[] = [];
-    prepared.forEach((row, index) => {
-      let id = row.key ? known.get(row.key) : undefined;
-      if (id && !shown.has(id)) {
-        notAdded.push({ row: index, name: row.name, reason: "not_in_list_space" });
-        return;
-      }
-      if (id) matched++;
-      else {
-        id = createPerson(db, list, row.name, row.email, now);
-        if (row.key) {
-          known.set(row.key, id);
-          shown.add(id);
-        }
-        created++;
-      }
-      addMember.run(list.id, id, now);
+    for (const row of prepared) {
+      const person = createPerson(db, who, { displayName: row.name, email: row.email });
+      if (person.matched && !person.claimed) matched++;
+      else created++;
+      addMember.run(list.id, person.id, now);
       for (const { field, value } of row.values) {
         const valueList = field.scope === "list" ? list.id : "";
-        writeValue.run({ field: field.id, subject: id, list: valueList, value, user: who.userId, now });
+        writeValue.run({ field: field.id, subject: person.id, list: valueList, value, user: who.userId, now });
       }
-    });
+    }
     db.prepare("UPDATE list SET updated_at = ? WHERE id = ?").run(now, list.id);
-    return { imported: created + matched, created, matched, notAdded };
+    return { imported: created + matched, created, matched };
   });
 }

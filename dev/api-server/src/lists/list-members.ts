@@ -1,8 +1,8 @@
-import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { CompanyMember, FilterGroup, ListDetail, PersonMember, SortSpec } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { listAccess, listCan, sharedFrom, visiblePeople, type ListRow, type Who } from "../access";
+import { listAccess, listCan, personalAccount, sharedFrom, visiblePeople, type ListRow, type Who } from "../access";
+import { createPerson } from "../identity";
 import { catalogueDefinitions, listRuleContext } from "./lists";
 import { fieldCatalogue, foldSql, matchingIds, Params, ruleSql, visibleSql, type FieldCatalogue } from "./rules";
 
@@ -312,31 +312,25 @@ export function removeMembers(db: Db, who: Who, listId: string, subjectIds: stri
 }
 
 /**
- * A person made by hand at home where the list lives (one of the user's accounts, as the list may
- * be changed), so the list shows them; the caller runs it inside its transaction.
+ * A static person list that people made from it go into: new people are the user's own cards, so
+ * the list must live in the user's own account to show them.
  */
-export function createPerson(db: Db, list: ListRow, name: string, email: string | undefined, now: number): string {
-  const id = randomUUID();
-  db.prepare(
-    `INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at)
-     VALUES (?, ?, ?, 'manual', ?, ?)`,
-  ).run(id, list.home_account_id, name, now, now);
-  if (email) {
-    db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)").run(
-      randomUUID(),
-      id,
-      email.toLowerCase(),
-    );
-  }
-  return id;
-}
-
-/** A new person in the user's own account, straight into a static person list (and a stage). */
-export function quickAdd(db: Db, who: Who, input: { listId: string; name: string; email?: string; stageId?: string }) {
-  const list = staticList(db, who, input.listId);
+export function ownListForNewPeople(db: Db, who: Who, listId: string): ListRow {
+  const list = staticList(db, who, listId);
   if (list.subject_type !== "person") {
     throw new ORPCError("BAD_REQUEST", { message: "In eine Firmenliste kommen keine Personen." });
   }
+  if (list.home_account_id !== personalAccount(who)) {
+    throw new ORPCError("BAD_REQUEST", {
+      message: "Neue Personen entstehen in deinem eigenen Bereich; diese Liste würde sie nicht zeigen.",
+    });
+  }
+  return list;
+}
+
+/** A person into a static person list (and a stage): the own card of that address, else a new one. */
+export function quickAdd(db: Db, who: Who, input: { listId: string; name: string; email?: string; stageId?: string }) {
+  const list = ownListForNewPeople(db, who, input.listId);
   if (
     input.stageId &&
     !db.prepare("SELECT 1 FROM list_stage WHERE id = ? AND list_id = ?").get(input.stageId, list.id)
@@ -344,17 +338,23 @@ export function quickAdd(db: Db, who: Who, input: { listId: string; name: string
     throw new ORPCError("BAD_REQUEST", { message: "Diese Stufe gehört nicht zur Liste." });
   }
   const now = Date.now();
-  db.transaction(() => {
-    const id = createPerson(db, list, input.name, input.email, now);
-    db.prepare("INSERT INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)").run(list.id, id, now);
+  return db.transaction(() => {
+    const person = createPerson(db, who, { displayName: input.name, email: input.email });
+    db.prepare("INSERT OR IGNORE INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)").run(
+      list.id,
+      person.id,
+      now,
+    );
     if (input.stageId) {
       db.prepare(
-        "INSERT INTO list_stage_assignment (list_id, subject_id, stage_id, entered_at) VALUES (?, ?, ?, ?)",
-      ).run(list.id, id, input.stageId, now);
+        `INSERT INTO list_stage_assignment (list_id, subject_id, stage_id, entered_at) VALUES (?, ?, ?, ?)
+         ON CONFLICT (list_id, subject_id) DO UPDATE SET stage_id = excluded.stage_id, entered_at = excluded.entered_at
+           WHERE stage_id <> excluded.stage_id`,
+      ).run(list.id, person.id, input.stageId, now);
     }
     db.prepare("UPDATE list SET updated_at = ? WHERE id = ?").run(now, list.id);
+    return { name: person.displayName };
   })();
-  return { name: input.name };
 }
 
 export function listStages(db: Db, who: Who, listId: string) {
