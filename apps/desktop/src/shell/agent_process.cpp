@@ -43,24 +43,12 @@ std::string file_name_of(const std::string& arg) { return fs::path(arg).filename
 
 }  // namespace
 
-std::optional<fs::path> find_workspace_root(const fs::path& cwd) {
-  fs::path dir = cwd.lexically_normal();
-  if (!dir.has_filename()) dir = dir.parent_path();  // "a/b/" -> "a/b"
-  const bool in_desktop_app = dir.filename() == "desktop" && dir.parent_path().filename() == "apps";
-  if (!in_desktop_app && dir.filename() != kNativeSourceDirName) return std::nullopt;
-  for (fs::path candidate = dir;; candidate = candidate.parent_path()) {
-    std::error_code ec;
-    if (fs::is_regular_file(candidate / "pnpm-workspace.yaml", ec)) return candidate;
-    if (candidate == candidate.parent_path() || candidate.empty()) return std::nullopt;
-  }
-}
-
-AgentCommand choose_agent_command(const fs::path& resource_dir, const fs::path& cwd) {
+std::expected<AgentCommand, std::string> choose_agent_command(const fs::path& resource_dir) {
+  const fs::path script = resource_dir / kAgentScript;
   std::error_code ec;
-  if (!resource_dir.empty() && fs::is_regular_file(resource_dir / kAgentScript, ec)) {
-    return AgentCommand{.program = "node", .args = {(resource_dir / kAgentScript).string()}, .cwd = std::nullopt};
-  }
-  return AgentCommand{.program = "pnpm", .args = {"--filter", kAgentPackage, "start"}, .cwd = find_workspace_root(cwd)};
+  if (resource_dir.empty() || !fs::is_regular_file(script, ec))
+    return std::unexpected("Der Sync-Agent fehlt in dieser Installation (" + script.string() + ").");
+  return AgentCommand{.program = "node", .args = {script.string()}};
 }
 
 std::vector<std::string> kill_command_args(const std::string& signal, pid_t pid, bool whole_group) {
@@ -168,20 +156,18 @@ void kill_stale_agent(const fs::path& dir, pid_t launched_group) {
 }
 
 std::expected<ChildProcess, std::string> launch_agent(const toolkit::AppHandle& app, const AgentSettings& settings) {
+  auto command = choose_agent_command(app.paths().resource_dir);
+  if (!command) return std::unexpected(command.error());
   auto dir = agent_dir(app);
   if (!dir) return std::unexpected(dir.error());
   auto& launched_group = app.state<AgentState>().launched_group;
   kill_stale_agent(*dir, launched_group);
   if (auto written = write_agent_env(*dir, settings); !written) return std::unexpected(written.error());
 
-  std::error_code ec;
-  const fs::path cwd = fs::current_path(ec);
-  const AgentCommand command = choose_agent_command(app.paths().resource_dir, ec ? fs::path() : cwd);
-
   toolkit::SpawnOptions options{
-      .program = command.program,
-      .args = command.args,
-      .cwd = command.cwd,
+      .program = command->program,
+      .args = command->args,
+      .cwd = std::nullopt,
       .extra_env = {{"PYLO_API_URL", settings.api_url},
                     {"PYLO_AGENT_TOKEN", settings.agent_token},
                     {"PYLO_CONNECTED_ACCOUNT_ID", settings.connected_account_id},
@@ -192,7 +178,7 @@ std::expected<ChildProcess, std::string> launch_agent(const toolkit::AppHandle& 
   };
   auto child = toolkit::spawn(options);
   if (!child) {
-    return std::unexpected("Sync-Agent konnte nicht gestartet werden (" + child.error() + "). Ist pnpm/node im PATH?");
+    return std::unexpected("Sync-Agent konnte nicht gestartet werden (" + child.error() + "). Ist node im PATH?");
   }
   launched_group = child->pid();
   if (std::ofstream out{*dir / kAgentPidFile, std::ios::trunc}) out << child->pid();

@@ -19,22 +19,19 @@ namespace pylo::shell {
 inline constexpr std::chrono::milliseconds kAgentGracePeriod{4000};
 inline constexpr std::chrono::milliseconds kAgentProbeInterval{150};
 inline constexpr const char* kAgentScript = "pylo-sync.mjs";
+// The workspace package of the agent, which earlier builds ran under pnpm: such an agent left
+// running is still recognised as ours.
 inline constexpr const char* kAgentPackage = "sync-agent";
-// Besides `apps/desktop`, a working directory with this last component is taken as being inside
-// the source tree, where the agent is run from the workspace.
-inline constexpr const char* kNativeSourceDirName = "src";
 
-// How the agent is run: the installed script under node, else the workspace package under pnpm.
+// How the agent is run: its script among the program's resources, under node. The resources are
+// found from the program's own location (beside it in a build tree, the installed data folder
+// otherwise), never from the working directory, which a launcher chooses. Fails, naming where the
+// script was looked for, when it is not there.
 struct AgentCommand {
   std::filesystem::path program;
   std::vector<std::string> args;
-  std::optional<std::filesystem::path> cwd;  // none: the shell's own
 };
-AgentCommand choose_agent_command(const std::filesystem::path& resource_dir, const std::filesystem::path& cwd);
-
-// The nearest of `cwd` and its ancestors that holds pnpm-workspace.yaml, when `cwd` is the
-// desktop app's folder (or its native source folder); none otherwise.
-std::optional<std::filesystem::path> find_workspace_root(const std::filesystem::path& cwd);
+std::expected<AgentCommand, std::string> choose_agent_command(const std::filesystem::path& resource_dir);
 
 // Arguments for the system's `kill`. The target always follows "--": on procps 4.0 a negative
 // number right after the signal is taken for -1, which signals every process the user may reach.

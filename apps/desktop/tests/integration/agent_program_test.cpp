@@ -162,12 +162,11 @@ class AgentProgram : public ::testing::Test {
     fs::remove_all(root_);
   }
 
-  // Runs the program from the desktop app's folder of this checkout: the development layout.
+  // Runs the program from a folder outside the checkout, as a launcher does.
   void start_program() {
-    const fs::path app_folder = fs::path(__FILE__).parent_path().parent_path().parent_path();
     toolkit::SpawnOptions options;
     options.program = *binary_;
-    options.cwd = app_folder;
+    options.cwd = root_;
     options.extra_env = {{"XDG_DATA_HOME", (root_ / "data").string()},
                          {"XDG_CACHE_HOME", (root_ / "cache").string()},
                          {"XDG_CONFIG_HOME", (root_ / "config").string()}};

@@ -318,21 +318,38 @@ TEST_F(AgentSupervision, ClearSessionRemovesLinkAndSettingsWithOrWithoutAgent) {
   }
 }
 
-TEST_F(AgentSupervision, NodeMissingGivesTheStartErrorAndKeepsSettings) {
-  use_agent_script(kWellBehaved);
+TEST_F(AgentSupervision, AnAgentThatCannotStartGivesTheReasonAndKeepsSettings) {
+  struct Case {
+    const char* why;
+    bool script;
+    bool node;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"node is not on the PATH", true, false,
+       "Sync-Agent konnte nicht gestartet werden (No such file or directory). Ist node im PATH?"},
+      {"the agent is missing from the resources", false, true,
+       "Der Sync-Agent fehlt in dieser Installation (" + (root_ / "resources" / "pylo-sync.mjs").string() + ")."},
+  };
   const fs::path empty_bin = root_ / "empty-bin";
   fs::create_directories(empty_bin);
   const std::string saved_path = std::getenv("PATH");
-  ::setenv("PATH", empty_bin.c_str(), 1);
-  auto result = start_whatsapp_agent(*app_, "http://a", "t", "acc");
-  ::setenv("PATH", saved_path.c_str(), 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::ofstream(agent_dir_ / "agent.env")
+        << "PYLO_API_URL=http://a\nPYLO_AGENT_TOKEN=old\nPYLO_CONNECTED_ACCOUNT_ID=acc\n";
+    fs::remove(root_ / "resources" / "pylo-sync.mjs");
+    if (c.script) use_agent_script(kWellBehaved);
+    if (!c.node) ::setenv("PATH", empty_bin.c_str(), 1);
+    auto result = start_whatsapp_agent(*app_, "http://a", "t", "acc");
+    ::setenv("PATH", saved_path.c_str(), 1);
 
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error(),
-            "Sync-Agent konnte nicht gestartet werden (No such file or directory). Ist pnpm/node im PATH?");
-  EXPECT_EQ(supervised_pid(), std::nullopt);
-  EXPECT_TRUE(parse_agent_env(read_file(agent_dir_ / "agent.env")).complete());
-  EXPECT_FALSE(fs::exists(agent_dir_ / "agent.pid"));
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), c.error);
+    EXPECT_EQ(supervised_pid(), std::nullopt);
+    EXPECT_TRUE(parse_agent_env(read_file(agent_dir_ / "agent.env")).complete());
+    EXPECT_FALSE(fs::exists(agent_dir_ / "agent.pid"));
+  }
 }
 
 TEST_F(AgentSupervision, SettingsThatWouldBreakTheFileAreRefusedBeforeAnythingStops) {

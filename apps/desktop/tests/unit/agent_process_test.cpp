@@ -41,52 +41,25 @@ TEST(AgentKillArgs, TargetAlwaysFollowsDoubleDash) {
   EXPECT_EQ(kill_command_args("-0", 4242, false), (std::vector<std::string>{"-0", "--", "4242"}));
 }
 
-class AgentLayout : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::temp_directory_path() / ("agent-layout-" + std::to_string(::getpid()));
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "repo/apps/desktop/src/shell");
-    fs::create_directories(root_ / "repo/web/src");
-    fs::create_directories(root_ / "elsewhere/src");
-    std::ofstream(root_ / "repo/pnpm-workspace.yaml") << "packages: []\n";
-  }
-  void TearDown() override { fs::remove_all(root_); }
-  fs::path root_;
-};
+TEST(AgentLayout, TheAgentIsTheScriptAmongTheResourcesWhereverTheProgramWasStartedFrom) {
+  const fs::path root = fs::temp_directory_path() / ("agent-layout-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "share/pylo-desktop");
+  // A checkout as the working directory counts for nothing: a launcher starts the program anywhere.
+  std::ofstream(root / "pnpm-workspace.yaml") << "packages: []\n";
+  const fs::path resources = root / "share/pylo-desktop";
 
-TEST_F(AgentLayout, WorkspaceRootFoundOnlyFromTheDesktopAppOrASourceFolder) {
-  const std::pair<fs::path, std::optional<fs::path>> cases[] = {
-      {root_ / "repo/apps/desktop", root_ / "repo"},
-      {root_ / "repo/apps/desktop/", root_ / "repo"},
-      {root_ / "repo/apps/desktop/src", root_ / "repo"},
-      {root_ / "repo/web/src", root_ / "repo"},
-      {root_ / "repo", std::nullopt},  // the rule does not apply: the shell's own directory is used
-      {root_ / "repo/apps/desktop/src/shell", std::nullopt},
-      {root_ / "elsewhere/src", std::nullopt},  // applies, but no workspace above it
-  };
-  for (const auto& [cwd, expected] : cases) {
-    SCOPED_TRACE(cwd.string());
-    EXPECT_EQ(find_workspace_root(cwd), expected);
-  }
-}
-
-TEST_F(AgentLayout, InstalledScriptWinsOverTheWorkspacePackage) {
-  const fs::path resources = root_ / "share/pylo-desktop";
-  fs::create_directories(resources);
-
-  auto dev = choose_agent_command(resources, root_ / "repo/apps/desktop");
-  EXPECT_EQ(dev.program, "pnpm");
-  EXPECT_EQ(dev.args, (std::vector<std::string>{"--filter", "sync-agent", "start"}));
-  EXPECT_EQ(dev.cwd, root_ / "repo");
+  auto missing = choose_agent_command(resources);
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.error().find((resources / "pylo-sync.mjs").string()), std::string::npos) << missing.error();
+  EXPECT_FALSE(choose_agent_command({})) << "no resource folder at all";
 
   std::ofstream(resources / "pylo-sync.mjs") << "";
-  auto installed = choose_agent_command(resources, root_ / "repo/apps/desktop");
-  EXPECT_EQ(installed.program, "node");
-  EXPECT_EQ(installed.args, (std::vector<std::string>{(resources / "pylo-sync.mjs").string()}));
-  EXPECT_EQ(installed.cwd, std::nullopt);
-
-  EXPECT_EQ(choose_agent_command({}, root_ / "repo").program, "pnpm");
+  auto installed = choose_agent_command(resources);
+  ASSERT_TRUE(installed) << installed.error();
+  EXPECT_EQ(installed->program, "node");
+  EXPECT_EQ(installed->args, (std::vector<std::string>{(resources / "pylo-sync.mjs").string()}));
+  fs::remove_all(root);
 }
 
 }  // namespace

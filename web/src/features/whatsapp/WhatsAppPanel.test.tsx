@@ -251,10 +251,20 @@ describe("WhatsAppPanel in the desktop program", () => {
       connectedAccountId: ID,
     });
     expect(fx.toasts).toEqual([["error", "WhatsApp konnte nicht verbunden werden"]]);
+    // The card says why, in the shell's words, until a start succeeds.
+    expect(screen.getByRole("alert").textContent).toBe(
+      "Der Sync-Agent konnte nicht starten: Sync-Agent konnte nicht gestartet werden",
+    );
 
     fireEvent.click(button("WhatsApp verbinden"));
     await settle();
     expect(fx.toasts.at(-1)).toEqual(["success", "Agent gestartet — QR scannen"]);
+    expect(screen.queryByRole("alert")).toBeNull();
+
+    // An agent that ends at once (say, a broken installation) is reported at the next check.
+    fx.bridge.isRunning.mockResolvedValue(false);
+    await elapse(30_000);
+    expect(screen.getByRole("alert").textContent).toBe("Der Sync-Agent hat sich nach dem Start wieder beendet.");
   });
 
   it("deletes: unlinks through the agent, cleans up locally even when that fails, then tells the server", async () => {

@@ -51,6 +51,9 @@ export function WhatsAppPanel({ connectSocket }: WhatsAppPanelProps) {
   const [refreshBusy, setRefreshBusy] = useState(false);
   const [onlyKnownContacts, setOnlyKnownContacts] = useState(false);
   const channel = useRef<AgentChannel | null>(null);
+  // Why no agent runs that this card started: shown in the card until a start succeeds.
+  const [agentTrouble, setAgentTrouble] = useState<string | null>(null);
+  const startedHere = useRef(false);
   const refreshTimer = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const invalidateStatus = useCallback(
@@ -80,7 +83,12 @@ export function WhatsAppPanel({ connectSocket }: WhatsAppPanelProps) {
     const check = setInterval(() => {
       bridge.isRunning().then(
         (running) => {
-          if (!running) setView(agentNotRunning);
+          if (running) return;
+          setView(agentNotRunning);
+          if (startedHere.current) {
+            startedHere.current = false;
+            setAgentTrouble(m.whatsapp_agent_ended());
+          }
         },
         () => {},
       );
@@ -96,13 +104,23 @@ export function WhatsAppPanel({ connectSocket }: WhatsAppPanelProps) {
   const connect = useMutation({
     mutationFn: async () => {
       const live = await apiClient.whatsapp.createLive({ onlyKnownContacts, storeMessageText: true });
-      await bridge.start({
-        apiUrl: API_BASE,
-        agentToken: live.agentToken,
-        connectedAccountId: live.connectedAccountId,
-      });
+      try {
+        await bridge.start({
+          apiUrl: API_BASE,
+          agentToken: live.agentToken,
+          connectedAccountId: live.connectedAccountId,
+        });
+      } catch (error) {
+        // The shell's own text says why (no node, the agent missing from the installation).
+        setAgentTrouble(
+          m.whatsapp_agent_not_started({ reason: typeof error === "string" ? error : errorText(error, "") }),
+        );
+        throw error;
+      }
     },
     onSuccess: () => {
+      setAgentTrouble(null);
+      startedHere.current = true;
       toast.success(m.whatsapp_toast_agent_started());
       void invalidateStatus();
     },
@@ -215,6 +233,11 @@ export function WhatsAppPanel({ connectSocket }: WhatsAppPanelProps) {
           {view.stats?.lastError && (
             <div className={styles.error}>{m.whatsapp_last_error({ error: shortError(view.stats.lastError) })}</div>
           )}
+          {agentTrouble && (
+            <div className={styles.error} role="alert">
+              {agentTrouble}
+            </div>
+          )}
         </div>
         {badge()}
         {bridge.available && (
@@ -244,6 +267,11 @@ export function WhatsAppPanel({ connectSocket }: WhatsAppPanelProps) {
     body = (
       <div className={styles.connectForm}>
         <Checkbox label={m.whatsapp_only_known()} checked={onlyKnownContacts} onCheckedChange={setOnlyKnownContacts} />
+        {agentTrouble && (
+          <div className={styles.error} role="alert">
+            {agentTrouble}
+          </div>
+        )}
         <div>
           <Button loading={connect.isPending} onClick={() => connect.mutate()}>
             {m.whatsapp_connect()}
