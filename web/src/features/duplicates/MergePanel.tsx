@@ -38,8 +38,10 @@ export function MergePanel({
 }: {
   candidate: MergeCandidateEntry;
   keptId: string;
-  onSwap: () => void;
-  onMerge: () => void;
+  /** Absent where only one side may be kept. */
+  onSwap?: () => void;
+  /** Absent where neither side may be kept: only keeping them apart can run. */
+  onMerge?: () => void;
   onReject: () => void;
   merging: boolean;
   rejecting: boolean;
@@ -61,20 +63,24 @@ export function MergePanel({
       <p className={styles.hint}>{m.duplicates_merge_hint()}</p>
       <div className={styles.panelPair}>
         <PersonCard person={kept} kept />
-        <button
-          type="button"
-          className={styles.swap}
-          aria-label={m.duplicates_swap()}
-          title={m.duplicates_swap()}
-          onClick={onSwap}
-        >
-          <IconRefresh size={16} />
-        </button>
+        {onSwap && (
+          <button
+            type="button"
+            className={styles.swap}
+            aria-label={m.duplicates_swap()}
+            title={m.duplicates_swap()}
+            onClick={onSwap}
+          >
+            <IconRefresh size={16} />
+          </button>
+        )}
         <PersonCard person={other} kept={false} />
       </div>
-      <Button fullWidth loading={merging} disabled={rejecting} onClick={onMerge}>
-        {m.duplicates_merge()}
-      </Button>
+      {onMerge && (
+        <Button fullWidth loading={merging} disabled={rejecting} onClick={onMerge}>
+          {m.duplicates_merge()}
+        </Button>
+      )}
       <Button fullWidth variant="secondary" loading={rejecting} disabled={merging} onClick={onReject}>
         {m.duplicates_keep_separate()}
       </Button>

@@ -2,6 +2,7 @@ import { counted, m } from "../../messages";
 import { Badge, Card } from "../../ui";
 import { DuplicateCandidateRow } from "./DuplicateCandidateRow";
 import { MergePanel } from "./MergePanel";
+import { keepable } from "./peopleDuplicatesModel";
 import { usePeopleDuplicates } from "./usePeopleDuplicates";
 import styles from "./PeopleDuplicates.module.css";
 
@@ -44,8 +45,8 @@ export function PeopleDuplicatesPage() {
         <MergePanel
           candidate={d.selected}
           keptId={d.keptId(d.selected)}
-          onSwap={() => d.swap(d.selected!)}
-          onMerge={() => d.merge(d.selected!)}
+          onSwap={keepable(d.selected).length === 2 ? () => d.swap(d.selected!) : undefined}
+          onMerge={keepable(d.selected).length > 0 ? () => d.merge(d.selected!) : undefined}
           onReject={() => d.reject(d.selected!)}
           merging={d.merging}
           rejecting={d.rejecting}

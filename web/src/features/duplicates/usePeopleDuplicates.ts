@@ -4,6 +4,7 @@ import type { MergeCandidateEntry, MergeDecideInput } from "@pylo/contract";
 import { apiClient, apiQueryUtils } from "../../api";
 import { toast } from "../../app/toast";
 import { m } from "../../messages";
+import { keptSide } from "./peopleDuplicatesModel";
 
 function useDecision(afterDecision: () => Promise<void>, onSuccess: () => void, onError: () => void) {
   return useMutation({
@@ -24,7 +25,7 @@ export function usePeopleDuplicates() {
   const [kept, setKept] = useState<Record<string, string>>({});
 
   const selected = candidates.data?.find((c) => c.id === selectedId) ?? null;
-  const keptId = (c: MergeCandidateEntry) => kept[c.id] ?? c.a.id;
+  const keptId = (c: MergeCandidateEntry) => keptSide(c, kept[c.id]);
   const swap = (c: MergeCandidateEntry) =>
     setKept((all) => ({ ...all, [c.id]: keptId(c) === c.a.id ? c.b.id : c.a.id }));
 

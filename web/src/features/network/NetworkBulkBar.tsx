@@ -14,7 +14,7 @@ import {
 } from "../../ui";
 import { SelectionBar, SelectionLabel } from "../tables/SelectionBar";
 import { copyTargets } from "../lists/listsModel";
-import { pairAction, removableTags, type NetworkRow } from "./networkModel";
+import { pairAction, removableTags, selectionAllows, type NetworkRow } from "./networkModel";
 import type { NetworkActions } from "./useNetworkActions";
 
 interface Props {
@@ -86,7 +86,7 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
           busy={busy}
         />
       )}
-      {teams.length > 0 && (
+      {teams.length > 0 && selectionAllows(selected, rows, "share") && (
         <Menu
           label={m.toast_share_with_team()}
           icon={<IconUsers size={14} />}
@@ -122,7 +122,7 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
           side="top"
           align="center"
           label={m.network_merge_which()}
-          options={pair.pair.map((r) => ({ value: r.id, label: m.network_merge_keep({ name: r.displayName }) }))}
+          options={pair.keep.map((r) => ({ value: r.id, label: m.network_merge_keep({ name: r.displayName }) }))}
           onChange={(keep) => actions.merge.mutate({ keep, drop: pair.pair.find((r) => r.id !== keep)!.id })}
           trigger={
             <Button size="sm" loading={busy} disabled={busy} icon={<IconMerge size={14} />} title={m.bulk_merge()}>
@@ -132,17 +132,19 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
         />
       )}
       {pair.kind === "pickTwo" && <Badge tone="neutral">{m.network_merge_pick_two()}</Badge>}
-      <Button
-        variant="secondary"
-        size="sm"
-        loading={busy}
-        disabled={busy}
-        icon={<IconTrash size={14} />}
-        title={m.people_delete()}
-        onClick={() => void actions.deleteFlow(selected)}
-      >
-        <SelectionLabel>{m.people_delete()}</SelectionLabel>
-      </Button>
+      {selectionAllows(selected, rows, "delete") && (
+        <Button
+          variant="secondary"
+          size="sm"
+          loading={busy}
+          disabled={busy}
+          icon={<IconTrash size={14} />}
+          title={m.people_delete()}
+          onClick={() => void actions.deleteFlow(selected)}
+        >
+          <SelectionLabel>{m.people_delete()}</SelectionLabel>
+        </Button>
+      )}
     </SelectionBar>
   );
 }

@@ -8,6 +8,7 @@ import {
   pairAction,
   removableTags,
   resetFilters,
+  selectionAllows,
   tagTone,
   withFilters,
   withOffset,
@@ -19,11 +20,14 @@ import {
 withLocale("de");
 
 const TEAM = "0b6f1c2a-0000-4000-8000-000000000001";
+const OWN = { edit: true, delete: true, share: true, merge: true };
+const COLLEAGUES = { edit: true, delete: false, share: false, merge: false };
 const row = (id: string, more: Partial<NetworkRow> = {}): NetworkRow => ({
   id,
   displayName: `Person ${id}`,
   role: null,
-  canDelete: true,
+  canDelete: (more.can ?? OWN).delete,
+  can: OWN,
   tags: [],
   ...more,
 });
@@ -87,9 +91,10 @@ describe("address updates", () => {
 });
 
 describe("bulk bar", () => {
-  const page = [row("a"), row("b", { origin: "team" }), row("c", { canDelete: false }), row("d")];
+  const page = [row("a"), row("b", { origin: "team" }), row("c", { can: COLLEAGUES }), row("d")];
   it.each([
     ["two own on this page in mein", ["a", "d"], "mein", "merge"],
+    ["an own card and a colleague's in mein: the own one merges into theirs", ["a", "c"], "mein", "merge"],
     ["two in team with a team card", ["a", "b"], "team", "link"],
     ["two in team, both own", ["a", "d"], "team", "merge"],
     ["three selected", ["a", "b", "d"], "mein", "pickTwo"],
@@ -98,6 +103,28 @@ describe("bulk bar", () => {
     ["one selected", ["a"], "mein", "none"],
   ] as const)("%s: %s", (_, ids, scope, kind) => {
     expect(pairAction(new Set(ids), page, scope).kind).toBe(kind);
+  });
+
+  it.each([
+    ["both own: either name may be kept", ["a", "d"], ["a", "d"]],
+    ["a colleague's card is never given up, so only it may be kept", ["a", "c"], ["c"]],
+  ])("merge keeps %s", (_, ids, keep) => {
+    const pair = pairAction(new Set(ids), page, "mein");
+    expect(pair.kind === "merge" && pair.keep.map((r) => r.id)).toEqual(keep);
+  });
+
+  it("offers no merge for two cards that are both someone else's", () => {
+    const theirs = [row("c", { can: COLLEAGUES }), row("e", { can: COLLEAGUES })];
+    expect(pairAction(new Set(["c", "e"]), theirs, "mein").kind).toBe("none");
+  });
+
+  it.each([
+    ["only a colleague's card here", ["c"], false],
+    ["a colleague's card and an own one", ["a", "c"], true],
+    ["a colleague's card and one on another page, which the server decides", ["c", "x"], true],
+  ])("delete and share are offered for %s", (_, ids, offered) => {
+    expect(selectionAllows(new Set(ids), page, "delete")).toBe(offered);
+    expect(selectionAllows(new Set(ids), page, "share")).toBe(offered);
   });
 
   it("deletes only deletable rows of this page and keeps ids of other pages", () => {

@@ -1,5 +1,5 @@
 import type { z } from "zod";
-import type { PeopleListEntry, PeopleListInput, PeopleTotalInput } from "@pylo/contract";
+import type { PeopleListEntry, PeopleListInput, PeopleTotalInput, PersonCan } from "@pylo/contract";
 import { m } from "../../messages";
 import type { BadgeTone } from "../../ui";
 import type { PeopleTableRow } from "../tables/PeopleTable";
@@ -96,6 +96,7 @@ export interface NetworkRow extends PeopleTableRow {
   role: string | null;
   origin?: "team" | "both";
   canDelete: boolean;
+  can: PersonCan;
   tags: { label: string; tone: BadgeTone }[];
 }
 
@@ -120,7 +121,8 @@ export function toRow(entry: PeopleListEntry): NetworkRow {
     company: entry.company,
     location: entry.location,
     restricted: entry.accessLevel !== "full",
-    canDelete: entry.canDelete,
+    canDelete: entry.can.delete,
+    can: entry.can,
     sources: entry.sources,
     origin: entry.origin,
   };
@@ -130,23 +132,42 @@ export type PairAction =
   | { kind: "none" }
   | { kind: "pickTwo" }
   | { kind: "link"; pair: [NetworkRow, NetworkRow] }
-  | { kind: "merge"; pair: [NetworkRow, NetworkRow] };
+  | { kind: "merge"; pair: [NetworkRow, NetworkRow]; keep: NetworkRow[] };
 
-/** Link or merge is offered for exactly two selected people who are both on this page. */
+/**
+ * Link or merge is offered for exactly two selected people who are both on this page. A merge
+ * gives one card up, which must be the user's own: each side may be kept only when the other may
+ * be merged away, and with neither there is no merge to offer.
+ */
 export function pairAction(selected: ReadonlySet<string>, rows: readonly NetworkRow[], scope: Scope): PairAction {
   const shown = rows.filter((r) => selected.has(r.id));
   if (selected.size === 2 && shown.length === 2) {
     const pair = shown as [NetworkRow, NetworkRow];
-    return scope === "team" && pair.some((r) => r.origin === "team") ? { kind: "link", pair } : { kind: "merge", pair };
+    if (scope === "team" && pair.some((r) => r.origin === "team")) return { kind: "link", pair };
+    const keep = pair.filter((r) => pair.find((o) => o.id !== r.id)!.can.merge);
+    return keep.length > 0 ? { kind: "merge", pair, keep } : { kind: "none" };
   }
   // Two on another page and none here: nothing to say about merging.
   if (selected.size > 2 || (selected.size === 2 && shown.length > 0 && shown.length < 2)) return { kind: "pickTwo" };
   return { kind: "none" };
 }
 
+/**
+ * Whether an action may change anything in the selection: a selected row of this page allows it,
+ * and so does a selected id on another page (the server answers what it refused there).
+ */
+export function selectionAllows(
+  selected: ReadonlySet<string>,
+  rows: readonly NetworkRow[],
+  action: "delete" | "share",
+): boolean {
+  const shown = new Map(rows.map((r) => [r.id, r]));
+  return [...selected].some((id) => shown.get(id)?.can[action] ?? true);
+}
+
 /** The ids a delete may act on: rows of this page that may not be deleted drop out, others stay. */
 export function deletableIds(ids: Iterable<string>, rows: readonly NetworkRow[]): string[] {
-  const blocked = new Set(rows.filter((r) => !r.canDelete).map((r) => r.id));
+  const blocked = new Set(rows.filter((r) => !r.can.delete).map((r) => r.id));
   return [...ids].filter((id) => !blocked.has(id));
 }
 

@@ -2,7 +2,7 @@ import { useMutation, type QueryClient } from "@tanstack/react-query";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../app/confirm";
 import { toast } from "../../app/toast";
-import type { ListSummary, TeamAccount } from "@pylo/contract";
+import type { ListSummary, Refused, TeamAccount } from "@pylo/contract";
 import { counted, formatCount, m } from "../../messages";
 import { notAddedNote } from "../lists/listsModel";
 import { deletableIds, deleteTitle, type NetworkRow } from "./networkModel";
@@ -17,6 +17,20 @@ interface Options {
   queryClient: QueryClient;
 }
 
+/**
+ * Says what a change left alone and why, one toast per reason; `notOwner` is the text for cards
+ * that are not the user's own.
+ */
+function toastRefused(refused: Refused, notOwner: (args: { count: string }) => string) {
+  const count = (reason: Refused[number]["reason"]) => refused.filter((r) => r.reason === reason).length;
+  const texts = [
+    [count("not_owner"), notOwner],
+    [count("not_in_team"), m.network_refused_link],
+    [count("not_found"), m.network_refused_gone],
+  ] as const;
+  for (const [n, text] of texts) if (n > 0) toast.warning(text({ count: formatCount(n) }));
+}
+
 /** The network screen's changes, each with its toasts, invalidation and effect on the selection. */
 export function useNetworkActions({ rows, selected, setSelected, teamAccountId, teams, lists, queryClient }: Options) {
   const refreshPeople = () =>
@@ -29,8 +43,9 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
 
   const link = useMutation({
     mutationFn: () => apiClient.people.link({ personIds: ids(), teamAccountId: teamAccountId! }),
-    onSuccess: async () => {
+    onSuccess: async ({ refused }) => {
       toast.success(m.network_toast_linked());
+      toastRefused(refused, m.network_refused_link);
       clear();
       await refreshPeople();
     },
@@ -39,10 +54,10 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
 
   const share = useMutation({
     mutationFn: (targetAccountId: string) => apiClient.people.share({ personIds: ids(), targetAccountId }),
-    onSuccess: async ({ shared, skipped }, targetAccountId) => {
+    onSuccess: async ({ shared, refused }, targetAccountId) => {
       const team = teams.find((t) => t.accountId === targetAccountId)?.name ?? m.team_title();
       if (shared > 0) toast.success(m.toast_shared_with_team({ ...counted(shared), team }));
-      if (skipped > 0) toast(m.network_toast_skipped({ count: formatCount(skipped) }));
+      toastRefused(refused, m.network_toast_skipped);
       await refreshPeople();
     },
     onError: (error) => toast.error(errorText(error, m.network_toast_share_error())),
@@ -68,8 +83,9 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
 
   const remove = useMutation({
     mutationFn: (personIds: string[]) => apiClient.people.remove({ personIds }),
-    onSuccess: async ({ deleted }) => {
-      toast.success(m.network_toast_deleted(counted(deleted)));
+    onSuccess: async ({ deleted, refused }) => {
+      if (deleted > 0) toast.success(m.network_toast_deleted(counted(deleted)));
+      toastRefused(refused, m.network_refused_delete);
       clear();
       await refreshPeople();
     },
@@ -87,7 +103,7 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
         queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.key() }),
       ]);
     },
-    onError: () => toast.error(m.table_make_company_error()),
+    onError: (error) => toast.error(errorText(error, m.table_make_company_error())),
   });
 
   const addToList = useMutation({
@@ -113,7 +129,7 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
       await refreshPeople();
       await queryClient.invalidateQueries({ queryKey: apiQueryUtils.merges.total.key() });
     },
-    onError: () => toast.error(m.toast_merge_error()),
+    onError: (error) => toast.error(errorText(error, m.toast_merge_error())),
   });
 
   const deleteFlow = async (candidates: Iterable<string>) => {
@@ -132,7 +148,7 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
   };
 
   const makeCompanyFlow = async (personId: string) => {
-    if (rows.find((r) => r.id === personId)?.canDelete === false) {
+    if (rows.find((r) => r.id === personId)?.can.delete === false) {
       toast.error(m.network_delete_own_only());
       return;
     }
