@@ -96,9 +96,9 @@ describe("person profile", SLOW, () => {
     expect(await dialog.textContent()).toContain("mit G. Sommerfeld zusammengeführt");
     await dialog.getByRole("button", { name: "Bestätigen" }).click();
     await page.getByText("Doppeltes Profil „G. Sommerfeld“ wurde zusammengeführt.").waitFor();
-    for (const address of ["Greta.Sommerfeld+crm@googlemail.com", "greta.sommerfeld@gmail.com"]) {
-      await page.getByRole("link", { name: address }).waitFor();
-    }
+    // One mailbox, one spelling: the one typed.
+    await page.getByRole("link", { name: "Greta.Sommerfeld+crm@googlemail.com" }).waitFor();
+    expect(await page.getByRole("link", { name: "greta.sommerfeld@gmail.com" }).count()).toBe(0);
     await page.goto(`${webUrl}/personen/${ids.duplicate}`);
     await page.getByText("Person nicht gefunden.").waitFor();
     expect(errors.filter((e) => !e.includes("404"))).toEqual([]);

@@ -370,6 +370,60 @@ describe("photo endpoint", () => {
     return { ...c, personId, staging };
   }
 
+  it("links a connection to the user's card that holds its mailbox in another spelling, once its contact info comes", async () => {
+    const c = await connected({ contactInfoOptIn: true });
+    const home = server.db
+      .prepare(
+        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
+      )
+      .get(c.user.userId) as { id: string };
+    const personId = randomUUID();
+    server.db
+      .prepare(
+        "INSERT INTO person (id, home_account_id, display_name, created_at, updated_at) VALUES (?, ?, 'P. 8', 0, 0)",
+      )
+      .run(personId, home.id);
+    server.db
+      .prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, 'person.acht@gmail.com', 1)")
+      .run(randomUUID(), personId);
+    const [page] = (await lease(c.user, c.id)).tasks;
+    await ok(c.user, "sync/complete", {
+      taskId: page.id,
+      connectedAccountId: c.id,
+      leaseOwner: "desk-a",
+      ok: true,
+      result: { records: [connectionRecord(8)], nextCursor: null },
+    });
+    const staged = () =>
+      server.db
+        .prepare("SELECT id, match_status, person_id FROM linkedin_staging WHERE connected_account_id = ?")
+        .get(c.id) as {
+        id: string;
+        match_status: string;
+        person_id: string | null;
+      };
+    expect(staged()).toMatchObject({ match_status: "new", person_id: null });
+    // The tasks queued before the contact info do not matter here.
+    let task: { id: string; kind: string } | undefined;
+    while ((task = (await lease(c.user, c.id)).tasks[0]) && task.kind !== "fetch_contact_info") {
+      await ok(c.user, "sync/complete", {
+        taskId: task.id,
+        connectedAccountId: c.id,
+        leaseOwner: "desk-a",
+        ok: false,
+        errorCode: "skipped:test",
+      });
+    }
+    await ok(c.user, "sync/complete", {
+      taskId: task!.id,
+      connectedAccountId: c.id,
+      leaseOwner: "desk-a",
+      ok: true,
+      result: { linkedinConnectionId: staged().id, email: "Person.Acht+li@googlemail.com", phone: null },
+    });
+    expect(staged()).toMatchObject({ match_status: "linked", person_id: personId });
+  });
+
   const upload = (id: string, token: string, body: Record<string, unknown>) =>
     fetch(`${server.url}/api/v1/linkedin/photo/${id}`, {
       method: "POST",
