@@ -95,6 +95,14 @@ export function sharePeopleInto(db: Db, who: Who, people: readonly VisiblePerson
   return added;
 }
 
+/**
+ * Adding a contact the team had once shared a colleague's card into the adder's own account,
+ * where it stayed after they left the team. A card is shared into teams only; this withdraws the
+ * old shares (a step of the schema's migrations).
+ */
+export const WITHDRAW_PERSONAL_SHARES = `DELETE FROM record_share WHERE subject_type = 'person'
+    AND account_id IN (SELECT id FROM account WHERE kind = 'personal');`;
+
 /** A merge's kept card takes over the teams the dropped card was shared into (checked by `mergeRefusal`). */
 export function carryShares(db: Db, fromId: string, toId: string): void {
   db.prepare(

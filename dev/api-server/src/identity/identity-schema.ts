@@ -1,3 +1,5 @@
+import { WITHDRAW_PERSONAL_SHARES } from "../access/people";
+
 // Cards are found by their mailbox and number keys (the SQL functions pylo_email_key and
 // pylo_phone_key, registered on every connection).
 export const IDENTITY_MIGRATION = `
@@ -12,8 +14,5 @@ export const IDENTITY_MIGRATION = `
       ELSE k.value END)
     FROM json_each(person_suppression.keys_json) k);
 
-  -- Adding a contact the team had shared a colleague's card into the adder's own account, where
-  -- it stayed after they left the team. A card is shared into teams only.
-  DELETE FROM record_share WHERE subject_type = 'person'
-    AND account_id IN (SELECT id FROM account WHERE kind = 'personal');
+  ${WITHDRAW_PERSONAL_SHARES}
 `;
