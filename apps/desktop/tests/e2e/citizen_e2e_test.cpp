@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -177,6 +178,36 @@ TEST_F(DesktopCitizenTest, EveryLinkTheProgramTakesLandsInTheClient) {
     }
     EXPECT_EQ(landed["notFound"], c.not_found) << landed.dump();
     EXPECT_EQ(landed["nav"], true) << "the client's navigation is there: " << landed.dump();
+  }
+}
+
+// The desktop entry as the install script writes it, used by the two ways a desktop opens a link:
+// xdg-open with no desktop detected (its own reading of the entry) and gio.
+TEST_F(DesktopCitizenTest, ALinkOpenedThroughTheDesktopEntryReachesTheRunningProgram) {
+  const std::string install =
+      fmt::format("{}/scripts/install-desktop-entry.sh {} >/dev/null", PYLO_REPO_ROOT, kProgram);
+  ASSERT_EQ(std::system(install.c_str()), 0);
+  struct Opener {
+    const char* name;
+    const char* command;
+    const char* path;
+  };
+  const Opener openers[] = {
+      {"xdg-open, generic",
+       "env -u XDG_CURRENT_DESKTOP -u DESKTOP_SESSION -u GNOME_DESKTOP_SESSION_ID -u KDE_FULL_SESSION xdg-open",
+       "/netzwerk"},
+      {"gio", "gio open", "/papierkorb"},
+  };
+  Session s(suite_->webdriver, kProgram);
+  suite_->anna.open_signed_in(s, "/heute");
+  wait_until(s, "return !!document.querySelector('main h1')", "the today screen");
+  for (const auto& o : openers) {
+    SCOPED_TRACE(o.name);
+    const std::string command = fmt::format("{} pylo:/{} >/dev/null 2>&1", o.command, o.path);
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    wait_until(
+        s, fmt::format("return location.pathname === {} && document.readyState === 'complete'", Json(o.path).dump()),
+        std::string("the link opened by ") + o.name);
   }
 }
 
