@@ -1,11 +1,12 @@
 // Measures what the desktop program costs while nothing happens: the program (build/desktop, made
 // by ./scripts/setup.sh) against the local API server on port 3000 with the demo data, signed in as
-// the demo user on the start page, on a virtual display. Prints the processor time of the program
-// and of its web content process over a few quiet seconds, with the pointer away from the window
-// and resting on the page, without the sync dock and with it (the demo's contacts sync never ends,
-// so its dot pulses for as long as the page is shown). Stop ./scripts/run.sh first: it holds the port.
+// the demo user on the network screen with every panel of the default state shown (the demo's
+// contacts sync keeps the sync dock up), on a virtual display, the pointer away from the window.
+// For a few minutes it samples the whole process tree (the program, its web content and network
+// processes): its share of one processor and its memory (PSS), and prints the share over the run
+// and each minute, and how much the memory grew. Stop ./scripts/run.sh first: it holds the port.
 //
-//   node e2e/bench/idle-bench.mjs [--seconds 5]      (PYLO_PROGRAM=another build of the program)
+//   node e2e/bench/idle-bench.mjs [--minutes 3]      (PYLO_PROGRAM=another build of the program)
 
 import { execFileSync } from "node:child_process";
 import { randomBytes } from "node:crypto";
@@ -15,46 +16,58 @@ import { join } from "node:path";
 import { option, repoRoot, run, stopGroup, waitFor } from "./support.mjs";
 import { startDisplay, startWebKit } from "./webkit.mjs";
 
-const SECONDS = Number(option("--seconds", "5"));
+const MINUTES = Number(option("--minutes", "3"));
 const PROGRAM = process.env.PYLO_PROGRAM ?? join(repoRoot, "build/desktop/pylo-desktop");
 const API = "http://localhost:3000";
-const DOCK_DISMISSED = "pylo.syncDock.dismissed";
 const CLOCK_TICKS = Number(execFileSync("getconf", ["CLK_TCK"], { encoding: "utf8" }));
 
-/** The processes below `pid` whose command is one of `names`, by name. */
-function processesBelow(pid, names) {
-  const rows = execFileSync("ps", ["-e", "-o", "pid=,ppid=,comm="], { encoding: "utf8" })
+/** The processes below `pid` (WebKit's web processes sit inside nested bwrap sandboxes). */
+function processesBelow(pid) {
+  const rows = execFileSync("ps", ["-e", "-o", "pid=,ppid="], { encoding: "utf8" })
     .trim()
     .split("\n")
     .map((line) => line.trim().split(/\s+/));
   const below = new Set([String(pid)]);
-  const found = {};
   for (let grew = true; grew;) {
     grew = false;
-    for (const [id, parent, command] of rows) {
+    for (const [id, parent] of rows) {
       if (below.has(parent) && !below.has(id)) {
         below.add(id);
         grew = true;
-        if (names.includes(command)) found[command] = Number(id);
       }
     }
   }
-  return found;
+  below.delete(String(pid));
+  return [...below].map(Number);
 }
 
-/** User and system time of a process so far, in clock ticks. */
+/** User and system time of a process so far, in clock ticks; 0 once it has gone. */
 async function cpuTicks(pid) {
-  const fields = (await readFile(`/proc/${pid}/stat`, "utf8")).split(") ")[1].split(" ");
-  return Number(fields[11]) + Number(fields[12]);
+  try {
+    const fields = (await readFile(`/proc/${pid}/stat`, "utf8")).split(") ")[1].split(" ");
+    return Number(fields[11]) + Number(fields[12]);
+  } catch {
+    return 0;
+  }
 }
 
-/** Each process's share of one processor over the next few seconds, in per cent. */
-async function cpuShare(processes) {
-  const before = await Promise.all(Object.values(processes).map(cpuTicks));
-  await new Promise((resolve) => setTimeout(resolve, SECONDS * 1000));
-  const after = await Promise.all(Object.values(processes).map(cpuTicks));
-  return after.map((ticks, i) => ((ticks - before[i]) / CLOCK_TICKS / SECONDS) * 100);
+/** Proportional set size of a process, in KiB; 0 once it has gone. */
+async function pssKiB(pid) {
+  try {
+    const text = await readFile(`/proc/${pid}/smaps_rollup`, "utf8");
+    return Number(/^Pss:\s+(\d+)/m.exec(text)?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
 }
+
+/** The tree's processor time so far (ticks, summed over processes that lived through the run) and its PSS (MiB). */
+async function sample(pids) {
+  const [ticks, pss] = await Promise.all([Promise.all(pids.map(cpuTicks)), Promise.all(pids.map(pssKiB))]);
+  return { at: Date.now(), ticks: ticks.reduce((a, b) => a + b, 0), pssMiB: pss.reduce((a, b) => a + b, 0) / 1024 };
+}
+
+const share = (from, to) => ((to.ticks - from.ticks) / CLOCK_TICKS / ((to.at - from.at) / 1000)) * 100;
 
 async function signIn(password) {
   for (let tries = 0; tries < 300; tries++) {
@@ -108,43 +121,39 @@ async function main() {
       const wait = () => (location.pathname === "/login" ? done() : setTimeout(wait, 100));
       wait();`);
     await program.js("localStorage.setItem('pylo.session-token', arguments[0]);", token);
-    const processes = processesBelow(program.driverPid, ["pylo-desktop", "WebKitWebProces"]);
-    const pointer = (...at) =>
-      execFileSync("xdotool", ["mousemove", ...at.map(String)], { env: { DISPLAY: display.display } });
-    const window = execFileSync("xdotool", ["search", "--onlyvisible", "--name", "Pylo"], {
-      env: { DISPLAY: display.display },
-      encoding: "utf8",
-    }).split("\n")[0];
-
-    console.log(`The desktop program on the start page, idle; share of one processor over ${SECONDS} s`);
-    for (const dock of [false, true]) {
-      if (dock) await program.js(`localStorage.removeItem("${DOCK_DISMISSED}")`);
-      await program.go("pylo-app://localhost/heute");
-      // The dock comes with its first poll; without it is as a user has it after its dismiss button.
-      await program.jsAsync(
-        `const [dock, done] = arguments;
-        const wait = () => {
-          const shown = document.querySelector("[data-sync-dock]");
-          if (!document.querySelector("main h1") || !shown) return setTimeout(wait, 100);
-          if (!dock) shown.querySelector("button").click();
-          setTimeout(done, 3000);
-        };
-        wait();`,
-        dock,
+    // Signed in on the network screen; the dock comes with its first poll.
+    await program.go("pylo-app://localhost/netzwerk");
+    await program.jsAsync(`const done = arguments[0];
+      const wait = () =>
+        document.querySelectorAll("main tbody tr").length > 0 && document.querySelector("[data-sync-dock]")
+          ? setTimeout(done, 5000)
+          : setTimeout(wait, 100);
+      wait();`);
+    execFileSync("xdotool", ["mousemove", "1590", "990"], { env: { DISPLAY: display.display } });
+    const pids = processesBelow(program.driverPid);
+    const shown = await program.js(
+      "return {dock: !!document.querySelector('[data-sync-dock]'), running: document.getAnimations().filter((a) => a.playState === 'running').length}",
+    );
+    console.log(
+      `The desktop program idle on the network screen, signed in, sync dock ${shown.dock ? "shown" : "MISSING"}, ` +
+        `${shown.running} animations running at the start; ${pids.length} processes, ${MINUTES} min`,
+    );
+    const first = await sample(pids);
+    let previous = first;
+    for (let minute = 1; minute <= MINUTES; minute++) {
+      await new Promise((resolve) => setTimeout(resolve, 60_000));
+      const now = await sample(pids);
+      console.log(
+        `  minute ${String(minute).padStart(2)}: ${share(previous, now).toFixed(1).padStart(6)} % of one processor, ` +
+          `PSS ${now.pssMiB.toFixed(0)} MiB`,
       );
-      for (const [where, move] of [
-        ["pointer away", () => pointer(1590, 990)],
-        ["pointer on the page", () => pointer("--window", window, 700, 450)],
-      ]) {
-        move();
-        await new Promise((resolve) => setTimeout(resolve, 1000));
-        const [shell, content] = await cpuShare([processes["pylo-desktop"], processes.WebKitWebProces]);
-        const label = `  ${dock ? "sync dock shown" : "no sync dock"}, ${where}:`.padEnd(44);
-        console.log(
-          `${label}program ${shell.toFixed(0).padStart(3)} %, web content ${content.toFixed(0).padStart(3)} %`,
-        );
-      }
+      previous = now;
     }
+    const growth = previous.pssMiB - first.pssMiB;
+    console.log(
+      `  over ${MINUTES} min: ${share(first, previous).toFixed(1)} % of one processor (${(share(first, previous) / 100).toFixed(3)} cores); ` +
+        `PSS ${first.pssMiB.toFixed(0)} → ${previous.pssMiB.toFixed(0)} MiB (${growth >= 0 ? "+" : ""}${growth.toFixed(1)} MiB)`,
+    );
   } finally {
     await program?.close();
     if (display) stopGroup(display.xvfb);
