@@ -1,5 +1,6 @@
 import { formatDate, m } from "../../messages";
 import { Badge, PlainAvatar, ScoreRing } from "../../ui";
+import { Subtitle } from "../tables/PeopleTable";
 import tables from "../tables/tables.module.css";
 import type { NetworkRow } from "./networkModel";
 import styles from "./NetworkPage.module.css";
@@ -15,7 +16,7 @@ export function PeopleGrid({ rows, onOpen }: { rows: readonly NetworkRow[]; onOp
             <PlainAvatar name={row.displayName} src={row.imageUrl} size={32} />
             <span className={styles.cardName}>
               <strong>{row.displayName}</strong>
-              <span className={styles.muted}>{row.subtitle || row.primaryEmail || "—"}</span>
+              <Subtitle text={row.subtitle || row.primaryEmail || "—"} />
             </span>
             <ScoreRing score={row.score ?? null} />
           </span>

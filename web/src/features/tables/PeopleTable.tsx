@@ -167,6 +167,20 @@ function ColumnHeader({
   );
 }
 
+/** A person's subtitle: a narrow box breaks its line only between its parts, and cuts a part too long for it. */
+export function Subtitle({ text }: { text: string }) {
+  return (
+    <div className={styles.subtitle}>
+      {text.split(/(?<= ·) /).map((part, index) => (
+        <Fragment key={index}>
+          {index > 0 && " "}
+          <span>{part}</span>
+        </Fragment>
+      ))}
+    </div>
+  );
+}
+
 const NO_COLUMNS: readonly ExtraColumn[] = [];
 
 /** The table's columns in order; the name column takes what the others leave (at least its width). */
@@ -258,15 +272,7 @@ const PeopleRow = memo(function PeopleRow({
               )}
               <OriginBadge origin={row.origin} />
             </div>
-            <div className={styles.subtitle}>
-              {/* A narrow cell breaks the line only between its parts; a part too long for it is cut. */}
-              {(row.subtitle || row.primaryEmail || "—").split(/(?<= ·) /).map((part, index) => (
-                <Fragment key={index}>
-                  {index > 0 && " "}
-                  <span>{part}</span>
-                </Fragment>
-              ))}
-            </div>
+            <Subtitle text={row.subtitle || row.primaryEmail || "—"} />
           </div>
         </div>
       </td>
