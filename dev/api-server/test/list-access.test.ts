@@ -129,7 +129,11 @@ describe("a list shared into the team is view only for colleagues", () => {
     ];
     for (const { reason, who, list, can } of cases) {
       const id = listId(list);
-      expect((await ok(who, "lists/get", { id })).can, `lists.get: ${reason}`).toEqual(can);
+      const page = await ok(who, "lists/get", { id });
+      expect(page.can, `lists.get: ${reason}`).toEqual(can);
+      // The members are Anna's own cards: only she may give them up (delete, make a company).
+      const mayGiveUp = page.members.map((m: { can: { delete: boolean } }) => m.can.delete);
+      expect(new Set(mayGiveUp), `members: ${reason}`).toEqual(new Set([who === "anna"]));
       const summary = (await ok(who, "lists/list", {})).find((l: { id: string }) => l.id === id);
       expect(summary.can, `lists.list: ${reason}`).toEqual(can);
       if (who === "jonas") {

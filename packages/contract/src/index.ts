@@ -12,5 +12,6 @@ export * from "./companies";
 export * from "./places";
 export * from "./lists";
 export * from "./person";
+export * from "./list-detail";
 export * from "./person-activity";
 export * from "./stations";

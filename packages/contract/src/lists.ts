@@ -1,5 +1,5 @@
 import { z } from "zod";
-import { FieldDefinition, FilterGroup, LayoutConfig, SortSpec } from "./schemas";
+import { FilterGroup, LayoutConfig, SortSpec } from "./schemas";
 
 // Inputs and answers of the lists overview, the creation wizard, the list workspace and its
 // saved views and custom attributes.
@@ -93,53 +93,6 @@ export const ListGetInput = z.object({
 });
 
 export const CustomValue = z.union([z.string(), z.number(), z.array(z.string())]).nullable();
-
-export const PersonMember = z.object({
-  id: z.uuid(),
-  name: z.string(),
-  role: z.string().nullable(),
-  secondary: z.string().nullable(),
-  company: z.string().nullable(),
-  location: z.string().nullable(),
-  score: z.number().int().nullable(),
-  lastInteractionAt: z.date().nullable(),
-  lastInteractionKind: z.string().nullable(),
-  tags: z.array(z.string()),
-  accessLevel: z.enum(["full", "restricted"]),
-  custom: z.record(z.string(), CustomValue),
-});
-export type PersonMember = z.infer<typeof PersonMember>;
-
-export const CompanyMember = z.object({
-  id: z.uuid(),
-  name: z.string(),
-  description: z.string().nullable(),
-  website: z.string().nullable(),
-  logoUrl: z.string().nullable(),
-  hqCity: z.string().nullable(),
-  personCount: z.number().int().min(0),
-});
-export type CompanyMember = z.infer<typeof CompanyMember>;
-
-export const ListDetail = z.object({
-  id: z.uuid(),
-  name: z.string(),
-  description: z.string().nullable(),
-  kind: ListKind,
-  subjectType: SubjectType,
-  size: z.number().int().min(0),
-  updatedAt: z.date(),
-  teamVisible: z.boolean(),
-  isMine: z.boolean(),
-  isPinned: z.boolean(),
-  homeAccountId: z.uuid(),
-  shared: z.object({ fromAccountName: z.string(), sharedByName: z.string() }).nullable(),
-  filteredCount: z.number().int().min(0),
-  can: ListCan,
-  fields: z.array(FieldDefinition),
-  members: z.union([z.array(PersonMember), z.array(CompanyMember)]),
-});
-export type ListDetail = z.infer<typeof ListDetail>;
 
 export const MaterializeResult = z.object({ entered: z.number().int().min(0), exited: z.number().int().min(0) });
 export const RemoveMembersInput = z.object({ listId: z.uuid(), subjectIds: SubjectIds });

@@ -1,7 +1,16 @@
 import { ORPCError } from "@orpc/server";
 import type { CompanyMember, FilterGroup, ListDetail, PersonMember, SortSpec } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { listAccess, listCan, personalAccount, sharedFrom, visiblePeople, type ListRow, type Who } from "../access";
+import {
+  listAccess,
+  listCan,
+  personalAccount,
+  personCan,
+  sharedFrom,
+  visiblePeople,
+  type ListRow,
+  type Who,
+} from "../access";
 import { createPerson } from "../identity";
 import { catalogueDefinitions, listRuleContext } from "./lists";
 import { fieldCatalogue, foldSql, matchingIds, Params, ruleSql, visibleSql, type FieldCatalogue } from "./rules";
@@ -203,7 +212,7 @@ function personMembers(
   const params = { ids: JSON.stringify(ids), users: JSON.stringify(userIds) };
   const rows = db
     .prepare(
-      `SELECT p.id, p.display_name, p.location,
+      `SELECT p.id, p.home_account_id, p.display_name, p.location,
          (SELECT email FROM person_email e WHERE e.person_id = p.id ORDER BY e.is_primary DESC LIMIT 1) AS email,
          (SELECT em.title FROM employment em WHERE em.person_id = p.id AND em.is_current = 1 LIMIT 1) AS role,
          (SELECT coalesce(c.name, em.company_name) FROM employment em
@@ -220,6 +229,7 @@ function personMembers(
     )
     .all(params) as {
     id: string;
+    home_account_id: string;
     display_name: string;
     location: string | null;
     email: string | null;
@@ -248,6 +258,7 @@ function personMembers(
       lastInteractionKind: last ? last[1] : null,
       tags: (JSON.parse(r.tags_json) as string[]).sort((a, b) => a.localeCompare(b, "de")),
       accessLevel: full.has(id) ? "full" : "restricted",
+      can: personCan(who, r, full.has(id) ? "full" : "restricted"),
       custom: custom.get(id) ?? {},
     };
   });

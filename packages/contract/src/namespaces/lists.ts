@@ -11,7 +11,6 @@ import {
   ImportRowsInput,
   ListCreateInput,
   ListCreateResult,
-  ListDetail,
   ListFieldsInput,
   ListGetInput,
   ListIdInput,
@@ -29,6 +28,7 @@ import {
   RulePreview,
   SharedInList,
 } from "../lists";
+import { ListDetail } from "../list-detail";
 import { ListAddMembersInput } from "../network";
 import { ListsForSubject, ListsForSubjectInput } from "../person";
 import { ListSummary, ListsListInput } from "../lists";

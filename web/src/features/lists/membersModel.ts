@@ -22,7 +22,10 @@ export function extraColumns(keys: readonly string[], fields: readonly FieldDefi
   });
 }
 
-/** A member as a table row; its menu offers "Löschen" (off the list) only where members may be removed. */
+/**
+ * A member as a table row. Its menu offers "Löschen" (off the list) only where members may be
+ * removed, and with it turning the contact into a company only where the card is the user's to give up.
+ */
 export function personRow(
   member: PersonMember,
   fields: readonly FieldDefinition[],
@@ -46,7 +49,7 @@ export function personRow(
     lastInteractionAt: member.lastInteractionAt,
     tags: member.tags.map((label) => ({ label, tone: "neutral" as const })),
     restricted: member.accessLevel !== "full",
-    canDelete: can.removeMembers,
+    canDelete: can.removeMembers && member.can.delete,
     custom,
   };
 }
