@@ -163,6 +163,8 @@ describe("people.get", () => {
     ).run(field, id, colleague.userId);
     meeting(id, owner.userId, Date.now() - DAY, "email", "Angebot");
     list(world, "Geteilte Liste", [id], world.teamId);
+    // A team list the colleague reads, but which does not show the owner's private card.
+    list(world, "Teamliste ohne Rita", [id], undefined, world.teamId);
     const person = await ok(world, "colleague", "people/get", { id });
     expect(person).toMatchObject({
       accessLevel: "restricted",

@@ -3,9 +3,11 @@ import type { Db } from "../db/db";
 import {
   inAccounts,
   interactionContent,
+  listShowsSql,
   listsShowing,
   personAccess,
   personalAccount,
+  reachableListSql,
   personAudience,
   personProfileCan,
   sharersOf,
@@ -169,14 +171,15 @@ function connections(db: Db, who: Who, personId: string, users: string[]): Perso
   ).map((r) => ({ id: r.id, name: r.name, sharedMeetings: r.shared }));
 }
 
-/** Entries, exits and stage moves in the lists the user can read, newest first. */
+/** Entries, exits and stage moves in the lists the user can read that show the person, newest first. */
 function timelineEvents(db: Db, who: Who, personId: string): PersonProfile["timelineEvents"] {
   return (
     db
       .prepare(
         `SELECT ev.kind, ev.occurred_at, ev.from_stage, ev.to_stage, l.name AS list_name
          FROM list_entry_event ev JOIN list l ON l.id = ev.list_id AND l.deleted_at IS NULL
-         WHERE ev.subject_id = @id AND ${inAccounts("l", "list")}
+         JOIN person p ON p.id = ev.subject_id
+         WHERE ev.subject_id = @id AND ${reachableListSql("l")} AND ${listShowsSql("person", "p", "l.home_account_id")}
          ORDER BY ev.occurred_at DESC`,
       )
       .all({ id: personId, accounts: userAccountsJson(who) }) as {
