@@ -76,6 +76,26 @@ describe("people.create", () => {
     expect(res.body.json).toEqual({ id: greta, displayName: "Greta Sommerfeld", matched: true, claimed: false });
   });
 
+  it("prefers the user's own card found by number to a colleague's found by address", async () => {
+    const owner = await signUp(server, "Anna Nummer");
+    const member = await signUp(server, "Jonas Nummer");
+    const team = createTeam(server.db, "Team Nummer", owner.userId);
+    server.db
+      .prepare("INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, 'member', ?)")
+      .run(team, member.userId, Date.now());
+    card(personalAccountOf(server.db, owner.userId), "Greta (Anna)", {
+      email: "greta@nummer.example",
+      shareInto: team,
+    });
+    const mine = card(personalAccountOf(server.db, member.userId), "Greta (Jonas)", { phone: "+49 171 5550002" });
+    const res = await call(member, "people/create", {
+      displayName: "Greta",
+      email: "greta@nummer.example",
+      phone: "0049 171 5550002",
+    });
+    expect(res.body.json).toEqual({ id: mine, displayName: "Greta (Jonas)", matched: true, claimed: false });
+  });
+
   it("adds a contact the team already has as the user's own card, which is all that stays after leaving", async () => {
     const owner = await signUp(server, "Anna Team");
     const member = await signUp(server, "Jonas Team");

@@ -65,12 +65,17 @@ export function peopleByMailbox(db: Db, among: Among, emails: string[]): Map<str
   return found;
 }
 
-/** The best card reached by the address, else by the number. */
+/**
+ * The best card reached by the address or the number: among the user's own cards first (the
+ * address before the number), then among the others they see.
+ */
 export function findPerson(db: Db, among: Among, contact: { email?: string; phone?: string }): Holder | undefined {
-  return (
-    (contact.email ? mailboxHolders(db, among, [contact.email])[0] : undefined) ??
-    (contact.phone ? phoneHolders(db, among, [contact.phone])[0] : undefined)
-  );
+  const found = [
+    ...(contact.email ? mailboxHolders(db, among, [contact.email]) : []),
+    ...(contact.phone ? phoneHolders(db, among, [contact.phone]) : []),
+  ];
+  const own = "who" in among ? personalAccount(among.who) : among.home;
+  return found.find((h) => h.homeAccountId === own) ?? found[0];
 }
 
 export interface NewCard {
