@@ -153,4 +153,26 @@ describe("network screen", () => {
     expect(team.count).not.toBe(own);
     await expect.poll(() => page.locator("tbody").getByText("Auch im Team").count()).toBeGreaterThan(0);
   });
+
+  it("opened in the team view, reads the people once and only with the team", async () => {
+    const page = await session.context.newPage();
+    const reads: { procedure: string; teamAccountId?: string }[] = [];
+    page.on("request", (request) => {
+      const procedure = /\/rpc\/(people\/(?:list|total))$/.exec(request.url())?.[1];
+      const input = request.postDataJSON()?.json;
+      // The table's reads, not the sidebar's count (which asks without a channel).
+      if (procedure && input?.networkChannel === "all") reads.push({ procedure, teamAccountId: input.teamAccountId });
+    });
+    await page.goto(`${webUrl}/netzwerk?scope=team`);
+    await header(page).waitFor();
+    await page.getByRole("columnheader", { name: "Gehört zu" }).waitFor();
+    const teams = (await rpc<{ accountId: string; kind: string; active: boolean }[]>("team/myAccounts", {})).filter(
+      (a) => a.kind === "team",
+    );
+    const team = teams.find((t) => t.active) ?? teams[0];
+    expect(reads.sort((a, b) => a.procedure.localeCompare(b.procedure))).toEqual([
+      { procedure: "people/list", teamAccountId: team!.accountId },
+      { procedure: "people/total", teamAccountId: team!.accountId },
+    ]);
+  });
 });
