@@ -59,6 +59,8 @@ export interface Targets {
   company: string;
   legal: string;
   list: ListRecords;
+  /** The list column of an everywhere-attribute of Anna's account. */
+  recordColumn: string;
   /** A Smart List: computed from its rule. */
   smartList: string;
   invitation: string;
@@ -272,6 +274,20 @@ export async function buildAccessWorld(): Promise<AccessWorld> {
   ).id as string;
   await as("anna", "lists.share", { id: smart, targetAccountId: team });
 
+  // An everywhere-attribute of Anna's account, with a value on the card the team sees only through the list.
+  const recordField = await as("anna", "customFields.create", {
+    subjectType: "person",
+    scope: "record",
+    key: "herkunft",
+    label: "Herkunft",
+    dataType: "text",
+  });
+  await as("anna", "customFields.setValue", {
+    fieldId: recordField.id,
+    subjectId: cards.viaList.id,
+    value: "Messe Nord",
+  });
+
   const whatsapp = (await as("anna", "whatsapp.createLive", { onlyKnownContacts: false, storeMessageText: true }))
     .connectedAccountId as string;
   const linkedinLive = await as("anna", "linkedin.createLive", {
@@ -345,6 +361,7 @@ export async function buildAccessWorld(): Promise<AccessWorld> {
     company: companies.shared,
     legal: legal.shared,
     list: lists.shared,
+    recordColumn: `custom.${recordField.id}`,
     smartList: smart,
     invitation: invitations.anna,
   });

@@ -308,7 +308,7 @@ const ROWS: Row[] = [
   },
   {
     procedure: "lists.get",
-    input: (t) => ({ id: t.list.id, limit: 50, offset: 0 }),
+    input: (t) => ({ id: t.list.id, limit: 50, offset: 0, columns: [t.recordColumn] }),
     expect: READ_RECORD,
     reason: "a list is read by its owner and the teams it is shared into",
     check: (b, _t, w, actor) => {
@@ -316,6 +316,9 @@ const ROWS: Row[] = [
       const lars = b.members.find((m: any) => m.id === w.cards.viaList.id);
       if (lars && actor !== "owner")
         expect(lars.accessLevel, "members seen only through the list are restricted").not.toBe("full");
+      const attribute = expect(JSON.stringify(b), "an everywhere-attribute shows only with full access");
+      if (actor === "owner") attribute.toContain("Messe Nord");
+      else attribute.not.toContain("Messe Nord");
     },
   },
   { procedure: "lists.fields", reason: "names no record: the rule fields of a subject type" },
@@ -430,8 +433,15 @@ const ROWS: Row[] = [
     expect: READ_RECORD,
     reason: "a list is exported where it is read, at the reader's level",
     check: (b, _t, w, actor) => {
-      if (actor !== "owner")
-        expect(b.csv, "restricted members leave without addresses").not.toContain(w.cards.viaList.email);
+      // The owner's export carries the card's address and attribute; a restricted reader's does not.
+      const csv = (what: string) => expect(b.csv, `${what} with full access only`);
+      if (actor === "owner") {
+        csv("the address").toContain(w.cards.viaList.email);
+        csv("the everywhere-attribute").toContain("Messe Nord");
+      } else {
+        csv("the address").not.toContain(w.cards.viaList.email);
+        csv("the everywhere-attribute").not.toContain("Messe Nord");
+      }
     },
   },
   {
