@@ -140,9 +140,9 @@ export function claimCompanyEmail(db: Db, who: Who, personId: string, email: str
   const candidates = db
     .prepare(
       `SELECT ce.id, ce.company_id FROM company_email ce
-       WHERE lower(ce.email) = lower(@email) OR pylo_email_key(ce.email) = @key`,
+       WHERE pylo_email_key(ce.email) = @key`,
     )
-    .all({ email, key }) as { id: string; company_id: string }[];
+    .all({ key }) as { id: string; company_id: string }[];
   const companies = homeRecords(
     who,
     visibleRecords(

@@ -12,8 +12,8 @@ import type { Db } from "../db/db";
 import { HttpError, readJson, sendJson } from "../http/http-util";
 import { withRowsHeld } from "../people/network-rows";
 import { ownConnection, visiblePeople, type Who } from "../access";
-import { isSuppressed, phoneKey } from "../people/trash";
-import { phoneHolders } from "../identity";
+import { isSuppressed, phoneKey as suppressionKey } from "../people/trash";
+import { phoneHolders, phoneKey } from "../identity";
 
 // The messages the sync agent hands over, the chat partners (identities) they come from, and the
 // person each identity belongs to. Messages of an identity with a person count as interactions.
@@ -34,14 +34,14 @@ interface IdentityRow {
 }
 
 const normalisePhone = (phone: string | undefined) => {
-  const digits = phone?.replace(/\D/g, "") ?? "";
+  const digits = phoneKey(phone ?? "");
   return digits.length >= 5 ? `+${digits}` : null;
 };
 
 /** The user's own living card with this number, unless the user deleted that contact. */
 function matchPerson(db: Db, owner: Owner, jid: string, phone: string | null): string | null {
   if (!phone || jid.endsWith("@lid")) return null;
-  if (isSuppressed(db, owner.home, [phoneKey(phone)])) return null;
+  if (isSuppressed(db, owner.home, [suppressionKey(phone)])) return null;
   return phoneHolders(db, { home: owner.home }, [phone])[0]?.id ?? null;
 }
 
