@@ -231,7 +231,21 @@ describe("list workspace", () => {
     for (const name of ["Hinzufügen", "Neue Person", "Anheften"]) {
       expect(await page.getByRole("button", { name, exact: true }).count(), name).toBe(0);
     }
-    expect(await page.locator("tbody").getByRole("button", { name: /^Aktionen für / }).count()).toBe(0);
+    expect(
+      await page
+        .locator("tbody")
+        .getByRole("button", { name: /^Aktionen für / })
+        .count(),
+    ).toBe(0);
+    // Its attributes can be shown as columns of the reader's own view, not made or archived.
+    await page.getByRole("button", { name: "Attribute", exact: true }).click();
+    await page
+      .getByRole("checkbox", { name: /^Spalte: / })
+      .first()
+      .waitFor();
+    for (const name of ["Neues Attribut", "Archivieren"]) {
+      expect(await page.getByRole("button", { name, exact: true }).count(), name).toBe(0);
+    }
     expect(errors).toEqual([]);
   });
 

@@ -16,9 +16,11 @@ interface Props {
   columns: readonly string[];
   creating: boolean;
   archiving: boolean;
-  onCreate: (definition: AttributeDefinition) => void;
+  /** Without it (a list the user may not change) the card offers no new attribute. */
+  onCreate?: (definition: AttributeDefinition) => void;
   onColumn: (key: string, shown: boolean) => void;
-  onArchive: (id: string) => void;
+  /** Without it the card offers no archiving. */
+  onArchive?: (id: string) => void;
 }
 
 const CREATABLE: AttributeType[] = ["text", "number", "date", "select", "status"];
@@ -68,16 +70,18 @@ export function AttributesCard({ fields, columns, creating, archiving, onCreate,
                     checked={columns.includes(key)}
                     onCheckedChange={(shown) => onColumn(key, shown)}
                   />
-                  <Button size="sm" variant="ghost" disabled={archiving} onClick={() => onArchive(field.id)}>
-                    {m.attr_archive()}
-                  </Button>
+                  {onArchive && (
+                    <Button size="sm" variant="ghost" disabled={archiving} onClick={() => onArchive(field.id)}>
+                      {m.attr_archive()}
+                    </Button>
+                  )}
                 </span>
               </div>
             );
           })}
         </div>
       ))}
-      {formOpen ? (
+      {!onCreate ? null : formOpen ? (
         <AttributeForm
           busy={creating}
           choice={choice}

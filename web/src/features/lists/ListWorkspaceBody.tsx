@@ -130,9 +130,11 @@ export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: P
           columns={config.table.columns}
           creating={attributes.create.isPending}
           archiving={attributes.archiving}
-          onCreate={(definition) => attributes.create.mutate({ definition, asColumn: false })}
+          onCreate={
+            list.can.edit ? (definition) => attributes.create.mutate({ definition, asColumn: false }) : undefined
+          }
           onColumn={setColumn}
-          onArchive={(id) => void attributes.archiveFlow(id)}
+          onArchive={list.can.edit ? (id) => void attributes.archiveFlow(id) : undefined}
         />
       )}
       {ws.whole && list.filteredCount > list.members.length && (
