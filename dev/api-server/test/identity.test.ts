@@ -1,6 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mailboxKey, phoneKey } from "../src/identity";
+import { IDENTITY_DATA_FIX } from "../src/identity/identity-schema";
 import { storeMessageBatch } from "../src/whatsapp/whatsapp-store";
 import { createTeam, personalAccountOf, rpc, signUp, startTestServer, type TestServer } from "./support";
 
@@ -148,5 +149,42 @@ describe("imports match by the same keys", () => {
     });
     const messages = await call(user, "whatsapp/listMessages", { connectedAccountId: live.connectedAccountId });
     expect(messages.body.json.rows).toMatchObject([{ personId: nina }]);
+  });
+});
+
+describe("rows written before the keys", () => {
+  it("keeps a deleted contact by its keys and withdraws colleagues' cards from personal accounts", async () => {
+    const owner = await signUp(server, "Anna Alt");
+    const member = await signUp(server, "Jonas Alt");
+    const team = createTeam(server.db, "Team Alt", owner.userId);
+    const memberHome = personalAccountOf(server.db, member.userId);
+    const theirs = card(personalAccountOf(server.db, owner.userId), "Greta Alt", { shareInto: team });
+    server.db
+      .prepare(
+        "INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, ?, 0)",
+      )
+      .run(theirs, memberHome, member.userId);
+    const suppression = randomUUID();
+    server.db
+      .prepare(
+        `INSERT INTO person_suppression (id, account_id, source_id, keys_json, decided_by, decided_at)
+         VALUES (?, ?, 'attendee:greta', ?, ?, 0)`,
+      )
+      .run(
+        suppression,
+        memberHome,
+        JSON.stringify(["email:greta.alt@googlemail.com", "phone:+00491715550003"]),
+        member.userId,
+      );
+
+    server.db.exec(IDENTITY_DATA_FIX);
+
+    const keys = server.db.prepare("SELECT keys_json FROM person_suppression WHERE id = ?").get(suppression) as {
+      keys_json: string;
+    };
+    expect(JSON.parse(keys.keys_json)).toEqual(["email:gretaalt@gmail.com", "phone:+491715550003"]);
+    expect(server.db.prepare("SELECT account_id FROM record_share WHERE subject_id = ?").all(theirs)).toEqual([
+      { account_id: team },
+    ]);
   });
 });
