@@ -1,16 +1,29 @@
 import type { DuplicatePerson, MergeCandidateEntry } from "@pylo/contract";
+import { Fragment } from "react";
 import { formatNumericDate, m } from "../../messages";
 import { Badge, Button, IconRefresh, PlainAvatar } from "../../ui";
 import styles from "./PeopleDuplicates.module.css";
 
 const joined = (values: string[]) => (values.length > 0 ? values.join(", ") : "–");
 
+/** An address or value that may break after "@" and ".", where a reader expects it, not inside a word. */
+function Breakable({ text }: { text: string }) {
+  return text.split(/(?<=[@.])/).map((part, i) => (
+    <Fragment key={i}>
+      {i > 0 && <wbr />}
+      {part}
+    </Fragment>
+  ));
+}
+
 function PersonCard({ person, kept }: { person: DuplicatePerson; kept: boolean }) {
   return (
     <div className={[styles.panelCard, kept && styles.panelCardKept].filter(Boolean).join(" ")}>
       <PlainAvatar name={person.displayName} size={40} />
       <span className={styles.personName}>{person.displayName}</span>
-      <span className={styles.muted}>{person.primaryEmail ?? m.duplicates_no_email()}</span>
+      <span className={styles.muted}>
+        <Breakable text={person.primaryEmail ?? m.duplicates_no_email()} />
+      </span>
       {kept ? <Badge tone="blue">{m.duplicates_keep_name()}</Badge> : <Badge>{m.duplicates_data_merges()}</Badge>}
     </div>
   );
@@ -90,8 +103,12 @@ export function MergePanel({
           {labels.map((label, i) => (
             <tr key={label}>
               <th scope="row">{label}</th>
-              <td>{keptRows[i]}</td>
-              <td>{otherRows[i]}</td>
+              <td>
+                <Breakable text={keptRows[i]!} />
+              </td>
+              <td>
+                <Breakable text={otherRows[i]!} />
+              </td>
             </tr>
           ))}
         </tbody>

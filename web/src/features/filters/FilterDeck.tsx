@@ -247,7 +247,7 @@ export function FilterDeck({
         )}
         {extraControls}
         <span className={styles.gap} />
-        {rightSlot}
+        {rightSlot && <span className={styles.deckEnd}>{rightSlot}</span>}
       </div>
       {(chips.length > 0 || extraChips) && (
         <div className={styles.chipRow}>
