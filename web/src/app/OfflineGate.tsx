@@ -1,3 +1,5 @@
+import { useQueryClient } from "@tanstack/react-query";
+import { useEffect, useRef } from "react";
 import { m } from "../messages";
 import { Button } from "../ui";
 import { isDesktop } from "./platform";
@@ -7,6 +9,13 @@ import styles from "./OfflineGate.module.css";
 /** Covers the desktop window while the API cannot be reached; the screens beneath keep their state. */
 export function OfflineGate() {
   const { online, checking, retry } = useApiHealth();
+  const queryClient = useQueryClient();
+  const wasOnline = useRef(online);
+  useEffect(() => {
+    // A screen opened while the server was away holds its failed answers: ask again once it is back.
+    if (online && !wasOnline.current) void queryClient.refetchQueries({ predicate: (q) => q.state.status === "error" });
+    wasOnline.current = online;
+  }, [online, queryClient]);
   if (!isDesktop || online) return null;
   return (
     <div className={styles.gate} role="alertdialog" aria-modal="true" aria-labelledby="offline-gate-title">

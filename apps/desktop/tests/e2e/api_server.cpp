@@ -110,6 +110,11 @@ void ApiProxy::set_health_status(std::optional<int> status) {
   health_status_ = status;
 }
 
+void ApiProxy::set_down(bool down) {
+  std::lock_guard lock(mutex_);
+  down_ = down;
+}
+
 void ApiProxy::hold(const std::string& path) {
   std::lock_guard lock(mutex_);
   held_path_ = path;
@@ -167,6 +172,7 @@ testing::HttpReply ApiProxy::handle(const testing::HttpRequestSeen& request) {
   {
     std::lock_guard lock(mutex_);
     if (path == "/api/v1/health") health = health_status_;
+    if (down_) health = 503;
   }
   testing::HttpReply reply =
       health ? testing::HttpReply{*health, {{"Content-Type", "application/json"}}, R"({"status":"unavailable"})", {}}

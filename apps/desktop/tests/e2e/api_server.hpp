@@ -52,6 +52,8 @@ class ApiProxy {
 
   // The health check's answer: forwarded when unset, else this status.
   void set_health_status(std::optional<int> status);
+  // While down, every request is answered 503, as when the server behind has gone.
+  void set_down(bool down);
   // Requests to `path` wait before they are answered until release_held() (or the proxy ends).
   void hold(const std::string& path);
   void release_held();
@@ -71,6 +73,7 @@ class ApiProxy {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::optional<int> health_status_;
+  bool down_ = false;
   std::string held_path_;
   bool holding_ = false;
   int held_now_ = 0;

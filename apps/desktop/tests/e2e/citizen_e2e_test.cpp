@@ -181,6 +181,15 @@ TEST_F(DesktopCitizenTest, EveryLinkTheProgramTakesLandsInTheClient) {
   }
 }
 
+TEST_F(DesktopCitizenTest, TheSearchShortcutNamesThisKeyboardsKey) {
+  Session s(suite_->webdriver, kProgram);
+  suite_->anna.open_signed_in(s, "/heute");
+  // On Linux the palette opens with Ctrl (in German "Strg"), not with Apple's ⌘.
+  EXPECT_EQ(
+      wait_until(s, "const k = document.querySelector('aside kbd'); return k && k.textContent;", "the search field"),
+      "Strg K");
+}
+
 // The desktop entry as the install script writes it, used by the two ways a desktop opens a link:
 // xdg-open with no desktop detected (its own reading of the entry) and gio.
 TEST_F(DesktopCitizenTest, ALinkOpenedThroughTheDesktopEntryReachesTheRunningProgram) {

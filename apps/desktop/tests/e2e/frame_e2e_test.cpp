@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "api_server.hpp"
+#include "demo_account.hpp"
 #include "support.hpp"
 #include "webdriver.hpp"
 
@@ -38,6 +39,7 @@ class FrameTest : public ::testing::Test {
   void TearDown() override {
     proxy_->release_held();
     proxy_->set_health_status(std::nullopt);
+    proxy_->set_down(false);
   }
 
   static inline std::unique_ptr<ScratchHome> home_;
@@ -164,6 +166,24 @@ TEST_F(FrameTest, OfflineGateCoversTheWindowWhileHealthAnswers503AndItsRetryReco
   click(s, "[role=alertdialog] button");
   EXPECT_EQ(wait_until(s, "return (() => {" + gate + "})() === 'none';", "the gate to lift"), true);
   EXPECT_EQ(wait_until(s, kSignInTitle, "the sign-in page under the gate"), "Willkommen zurück");
+}
+
+TEST_F(FrameTest, AScreenOpenedWhileTheApiWasAwayShowsItsDataOnceTheApiIsBack) {
+  const DemoAccount anna(api_->url(), home_->root() / "api", "anna.becker@nordlicht.example");
+  Session s(*server_, program_);
+  anna.open_signed_in(s, "/heute");
+  wait_until(s, "return !!document.querySelector('main h1')", "the today screen");
+
+  proxy_->set_down(true);
+  s.execute("history.pushState({}, '', '/netzwerk'); dispatchEvent(new PopStateEvent('popstate')); return null;");
+  wait_until(s, "return !!document.querySelector('[role=alertdialog]')", "the offline gate", 60s);
+  // Under the gate the screen holds its failure.
+  wait_until(s, "return document.querySelector('main').textContent.includes('Personen konnten nicht geladen werden')",
+             "the network screen's failure", 60s);
+
+  proxy_->set_down(false);
+  click(s, "[role=alertdialog] button");
+  wait_until(s, "return document.querySelectorAll('main tbody tr').length > 0", "the network rows", 60s);
 }
 
 }  // namespace

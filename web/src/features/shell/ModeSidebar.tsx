@@ -3,6 +3,7 @@ import type { ReactNode } from "react";
 import { m } from "../../messages";
 import { Dropdown, IconChevronDown, IconLock, IconPanelLeft, IconSearch, IconUnlock, LogoMark } from "../../ui";
 import type { SidebarEntry, SidebarSectionData } from "./navigation";
+import { paletteShortcut } from "./palette";
 import type { Scope } from "./scope";
 import entryStyles from "./entry.module.css";
 import styles from "./ModeSidebar.module.css";
@@ -102,7 +103,7 @@ export function ModeSidebar({
         <button type="button" className={styles.search} onClick={onSearchOpen} aria-label={m.shell_search_open()}>
           <IconSearch size={14} />
           <span className={styles.searchText}>{m.shell_search_placeholder()}</span>
-          <kbd className={styles.kbd}>⌘K</kbd>
+          <kbd className={styles.kbd}>{paletteShortcut(navigator.platform)}</kbd>
         </button>
         {mode.scopeToggle && <ScopeToggle value={scope} onChange={onScopeChange} />}
         <nav className={styles.sections}>

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { ListSummary } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
 import { activeEntryKey, modeForPath, networkSections, sidebarFor, sidebarLists, type NetworkLive } from "./navigation";
-import { filterPalette, paletteGroups } from "./palette";
+import { filterPalette, paletteGroups, paletteShortcut } from "./palette";
 
 withLocale("de");
 
@@ -143,5 +143,18 @@ describe("command palette matching", () => {
   it("drops groups without a match, and everything for gibberish", () => {
     expect(labels("papierkorb")).toEqual([["Aktionen", ["Papierkorb"]]]);
     expect(labels("qqxz")).toEqual([]);
+  });
+});
+
+describe("paletteShortcut", () => {
+  it.each([
+    ["MacIntel", "⌘K"],
+    ["iPad", "⌘K"],
+    // The desktop program on Linux, and a browser on Windows: the key is Ctrl, in German "Strg".
+    ["Linux x86_64", "Strg K"],
+    ["Win32", "Strg K"],
+    ["", "Strg K"],
+  ])("%s", (platform, expected) => {
+    expect(paletteShortcut(platform)).toBe(expected);
   });
 });

@@ -98,3 +98,8 @@ export function filterPalette(groups: readonly PaletteGroup[], query: string): P
     .map((group) => ({ ...group, entries: group.entries.filter((entry) => paletteScore(entry, query) > 0) }))
     .filter((group) => group.entries.length > 0);
 }
+
+/** The palette's shortcut as the keyboard labels it: ⌘K on Apple's systems, Ctrl K everywhere else. */
+export function paletteShortcut(platform: string): string {
+  return /^(Mac|iPhone|iPad)/.test(platform) ? "⌘K" : m.shell_search_shortcut_ctrl();
+}
