@@ -156,15 +156,9 @@ describe("companies.enrich", () => {
 });
 
 describe("companies changes", () => {
-  it("shares only own companies and only into a team of the user", async () => {
-    const [own] = ownCompanies(1);
-    const teamCompany = (
-      server.db.prepare("SELECT id FROM company WHERE home_account_id = ? LIMIT 1").get(teamId) as { id: string }
-    ).id;
-    const res = await ok("anna", "companies/share", { companyLocalIds: [own, teamCompany], targetAccountId: teamId });
-    expect(res).toEqual({ shared: 1, skipped: 1 });
+  it("shares into a team of the user only", async () => {
     const foreign = await call("anna", "companies/share", {
-      companyLocalIds: [own],
+      companyLocalIds: ownCompanies(1),
       targetAccountId: "00000000-0000-4000-8000-000000000000",
     });
     expect(foreign.status).toBe(403);
@@ -192,13 +186,6 @@ describe("companies changes", () => {
     expect(refused.status).toBe(400);
   });
 
-  it("deletes only the user's own companies", async () => {
-    const [own] = ownCompanies(1);
-    expect(await ok("jonas", "companies/remove", { companyLocalIds: [own] })).toEqual({ removed: 0 });
-    expect(await ok("anna", "companies/remove", { companyLocalIds: [own] })).toEqual({ removed: 1 });
-    expect((await call("anna", "companies/get", { id: own })).status).toBe(404);
-  });
-
   it("creates a static company list that companies can be added to", async () => {
     const list = await ok("anna", "lists/create", { name: "  Neue Liste ", subjectType: "company" });
     expect(list).toMatchObject({ name: "Neue Liste", kind: "static" });
@@ -207,6 +194,111 @@ describe("companies changes", () => {
       notAdded: [],
     });
     expect((await call("anna", "lists/create", { name: " ", subjectType: "company" })).status).toBe(400);
+  });
+});
+
+describe("what a user may change among the companies they see", () => {
+  const jonasHome = () =>
+    (
+      server.db.prepare("SELECT id FROM account WHERE kind = 'personal' AND name = ?").get(DEMO_USERS[1]!.name) as {
+        id: string;
+      }
+    ).id;
+  const jonasCompany = (shared: boolean) =>
+    (
+      server.db
+        .prepare(
+          `SELECT id FROM company WHERE home_account_id = ? AND deleted_at IS NULL
+             AND (id IN (SELECT subject_id FROM record_share WHERE account_id = ?)) = ? ORDER BY name LIMIT 1`,
+        )
+        .get(jonasHome(), teamId, shared ? 1 : 0) as { id: string }
+    ).id;
+  // Anna's companies from the end of the alphabet, clear of the pairs the duplicates test expects.
+  const annasLast = () =>
+    (
+      server.db
+        .prepare(
+          `SELECT id FROM company WHERE home_account_id = ? AND deleted_at IS NULL AND legal_org_id IS NULL
+             AND id NOT IN (SELECT subject_id FROM record_share) ORDER BY name DESC LIMIT 1`,
+        )
+        .get(annaHome) as { id: string }
+    ).id;
+
+  it.each([
+    ["companies/remove", "removed"],
+    ["companies/share", "shared"],
+  ])("%s changes the own companies of a mixed selection and says which it left and why", async (procedure, key) => {
+    const own = annasLast();
+    const colleagues = jonasCompany(true);
+    const hidden = jonasCompany(false);
+    const input = { companyLocalIds: [own, colleagues, hidden], targetAccountId: teamId };
+    const res = await ok("anna", procedure, input);
+    expect(res).toEqual({
+      [key]: 1,
+      refused: [
+        { id: colleagues, reason: "notOwn" }, // the colleague's company, seen through the team
+        { id: hidden, reason: "notFound" }, // the colleague's private company: as if it did not exist
+      ],
+    });
+    // Nothing of Jonas's changed: both still there, and the private one still private.
+    expect((await call("jonas", "companies/get", { id: colleagues })).status).toBe(200);
+    expect((await call("anna", "companies/get", { id: hidden })).status).toBe(404);
+    // A selection of nothing but others' companies changes nothing and says so.
+    const none = await ok("anna", procedure, { companyLocalIds: [colleagues], targetAccountId: teamId });
+    expect(none).toEqual({ [key]: 0, refused: [{ id: colleagues, reason: "notOwn" }] });
+  });
+
+  it("tells on every row and profile what the user may do with it", async () => {
+    const rows = (await ok("anna", "companies/list", { scope: "team", teamAccountId: teamId, limit: 100 })) as {
+      id: string;
+      origin: string;
+      can: Record<string, boolean>;
+    }[];
+    const colleagues = rows.find((r) => r.origin === "team")!;
+    const own = rows.find((r) => r.origin === "both")!;
+    expect(colleagues.can).toEqual({ delete: false, share: false, merge: false, enrich: false });
+    expect(own.can).toEqual({ delete: true, share: true, merge: true, enrich: true });
+    expect((await ok("anna", "companies/get", { id: colleagues.id })).can).toEqual(colleagues.can);
+    expect((await ok("jonas", "companies/get", { id: colleagues.id })).can).toMatchObject({ delete: true });
+  });
+
+  it("keeps the colleague's linked company in the team when the company heading the link is deleted", async () => {
+    const own = annasLast();
+    await ok("anna", "companies/share", { companyLocalIds: [own], targetAccountId: teamId });
+    const colleagues = jonasCompany(true);
+    await ok("anna", "companies/link", { companyLocalIds: [own, colleagues], teamAccountId: teamId });
+    const teamRows = async (who: "anna" | "jonas") =>
+      ((await ok(who, "companies/list", { scope: "team", teamAccountId: teamId, limit: 100 })) as { id: string }[])
+        .concat(
+          (await ok(who, "companies/list", { scope: "team", teamAccountId: teamId, limit: 100, offset: 100 })) as {
+            id: string;
+          }[],
+        )
+        .map((r) => r.id);
+    expect(await teamRows("jonas")).not.toContain(colleagues); // shown through Anna's row
+    const before = (await ok("jonas", "companies/total", { scope: "team", teamAccountId: teamId })).count;
+    expect(await ok("anna", "companies/remove", { companyLocalIds: [own] })).toMatchObject({ removed: 1 });
+    for (const who of ["anna", "jonas"] as const) expect(await teamRows(who), who).toContain(colleagues);
+    expect((await ok("jonas", "companies/total", { scope: "team", teamAccountId: teamId })).count).toBe(before);
+  });
+
+  it("counts a company's people once: list row, side panel and profile agree", async () => {
+    for (const input of [{}, { scope: "team", teamAccountId: teamId }]) {
+      const rows = (await ok("jonas", "companies/list", { ...input, sort: "name", limit: 100 })) as {
+        id: string;
+        name: string;
+        personCount: number;
+      }[];
+      expect(rows.length).toBeGreaterThan(20);
+      for (const row of rows) {
+        const profile = await ok("jonas", "companies/get", { id: row.id });
+        const people = (await ok("jonas", "companies/people", { companyLocalId: row.id })) as unknown[];
+        expect([row.personCount, people.length], `${row.name} ${JSON.stringify(input)}`).toEqual([
+          profile.personCount,
+          profile.personCount,
+        ]);
+      }
+    }
   });
 });
 
@@ -311,6 +403,39 @@ describe("legalOrganisations", () => {
     })) as { id: string }[];
     expect(excluded.map((s) => s.id)).not.toContain(nordwind);
     expect(await ok("jonas", "legalOrganisations/suggest", { q: "Nordwind" })).toEqual([]);
+  });
+
+  it("suggests for a merge only what the server would merge: two of the user's own organisations", async () => {
+    const orgsOf = (account: string) =>
+      server.db
+        .prepare(
+          "SELECT id, name FROM legal_organisation WHERE home_account_id = ? AND deleted_at IS NULL ORDER BY name",
+        )
+        .all(account) as { id: string; name: string }[];
+    const [team] = orgsOf(teamId);
+    const [own, ownOther] = orgsOf(annaHome);
+    const suggested = async (q: string, exclude: string) =>
+      (
+        (await ok("anna", "legalOrganisations/suggest", { q, excludeLegalOrganisationId: exclude, limit: 8 })) as {
+          id: string;
+        }[]
+      ).map((s) => s.id);
+    const cases = [
+      { reason: "a team's organisation is seen, but merging it is refused", q: team!.name, current: own!, offers: [] },
+      { reason: "another own organisation merges", q: ownOther!.name, current: own!, offers: [ownOther!.id] },
+      { reason: "nothing merges with a team's organisation", q: ownOther!.name, current: team!, offers: [] },
+    ];
+    for (const c of cases) expect(await suggested(c.q, c.current.id), c.reason).toEqual(c.offers);
+    const refused = await call("anna", "legalOrganisations/mergeDirect", {
+      keepLegalOrganisationId: own!.id,
+      dropLegalOrganisationId: team!.id,
+    });
+    expect(refused.status).toBe(403);
+    expect((await ok("anna", "legalOrganisations/get", { id: own!.id })).can).toMatchObject({ merge: true });
+    expect((await ok("anna", "legalOrganisations/get", { id: team!.id })).can).toMatchObject({
+      merge: false,
+      enrich: true,
+    });
   });
 
   it("records an enrichment and keeps the first domain as the entry point", async () => {

@@ -163,7 +163,8 @@ describe("a connected Google account", () => {
     return id;
   }
 
-  function insertGooglePeople(count: number) {
+  /** Contacts in the user's own area that came through the given accounts, and one added by hand. */
+  function insertGooglePeople(count: number, ...accounts: string[]) {
     const home = (
       server.db
         .prepare(
@@ -174,20 +175,37 @@ describe("a connected Google account", () => {
     const insert = server.db.prepare(
       "INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)",
     );
-    for (let i = 0; i < count; i++) insert.run(randomUUID(), home, `Kontakt ${i}`, "google", Date.now(), Date.now());
+    const through = server.db.prepare("INSERT INTO connection_contact (connected_account_id, person_id) VALUES (?, ?)");
+    for (let i = 0; i < count; i++) {
+      const id = randomUUID();
+      insert.run(id, home, `Kontakt ${i}`, "google", Date.now(), Date.now());
+      for (const account of accounts) through.run(account, id);
+    }
     insert.run(randomUUID(), home, "Von Hand", "manual", Date.now(), Date.now());
   }
+  const sharing = async (id: string, autoShareContacts: boolean) =>
+    (await call("connections/setSharing", { id, autoShareContacts })).body.json;
 
   it("shares the Google contacts into its team and withdraws the shares again", async () => {
-    insertGooglePeople(3);
     const id = insertAccount(user.userId, { target: teamId });
-    const on = await call("connections/setSharing", { id, autoShareContacts: true });
-    expect(on.body.json).toEqual({ shared: 3, revoked: 0 });
-    const again = await call("connections/setSharing", { id, autoShareContacts: true });
-    expect(again.body.json).toEqual({ shared: 0, revoked: 0 });
-    const off = await call("connections/setSharing", { id, autoShareContacts: false });
-    expect(off.body.json).toEqual({ shared: 0, revoked: 3 });
+    insertGooglePeople(3, id);
+    expect(await sharing(id, true)).toEqual({ shared: 3, revoked: 0 });
+    expect(await sharing(id, true)).toEqual({ shared: 0, revoked: 0 });
+    expect(await sharing(id, false)).toEqual({ shared: 0, revoked: 3 });
     expect((await googleAccounts()).find((a) => a.id === id)).toMatchObject({ autoShareContacts: false });
+  });
+
+  it("stops sharing one account's contacts only, keeping what another account still shares", async () => {
+    const work = insertAccount(user.userId, { target: teamId });
+    const second = insertAccount(user.userId, { target: teamId });
+    insertGooglePeople(2, work); // only in the work account
+    insertGooglePeople(4, second); // only in the second account
+    insertGooglePeople(1, work, second); // in both
+    expect(await sharing(work, true)).toEqual({ shared: 3, revoked: 0 });
+    expect(await sharing(second, true)).toEqual({ shared: 4, revoked: 0 });
+    // The contact in both stays shared: the second account still shares it.
+    expect(await sharing(work, false)).toEqual({ shared: 0, revoked: 2 });
+    expect(await sharing(second, false)).toEqual({ shared: 0, revoked: 5 });
   });
 
   it("records a sync, checks its token and is disconnected with its row kept", async () => {

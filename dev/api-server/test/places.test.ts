@@ -175,7 +175,7 @@ describe("places.mapMarkers follows the scope", () => {
     expect(labels(chosen.people)).toEqual(["Zweites Team Person"]);
   });
 
-  it("refuses a team the user is not in, and shows nothing in scope team without any team", async () => {
+  it("refuses a team the user is not in", async () => {
     const res = await rpc(
       server,
       "places/mapMarkers",
@@ -185,7 +185,31 @@ describe("places.mapMarkers follows the scope", () => {
       },
     );
     expect(res.status).toBe(403);
+  });
+
+  // One rule for "team" without any team, as every screen shows it: the own data beside the notice.
+  it.each([
+    ["places/mapMarkers", (body: any) => [body.people.length, body.companies.length]],
+    ["companies/total", (body: any) => body.count],
+    ["companies/list", (body: any) => body.length],
+    ["legalOrganisations/total", (body: any) => body.count],
+    ["people/total", (body: any) => body.count],
+    ["people/list", (body: any) => body.length],
+  ])("%s reads the own account in scope team for a user without any team", async (procedure, figure) => {
     const loner = await signUp(server);
-    expect(await markers(loner.token, { scope: "team" })).toEqual({ people: [], companies: [] });
+    const home = personalAccount(loner.userId);
+    addPerson(home, "Allein", "Berlin");
+    addCompany(home, "Allein GmbH", "Bonn");
+    server.db
+      .prepare("INSERT INTO legal_organisation (id, home_account_id, name, created_at) VALUES (?, ?, ?, ?)")
+      .run(randomUUID(), home, "Allein Holding GmbH", Date.now());
+    const read = async (input: object) => {
+      const res = await rpc(server, procedure, { json: input }, { token: loner.token });
+      expect(res.status, procedure).toBe(200);
+      return figure(res.body.json);
+    };
+    const own = await read({ scope: "mein" });
+    expect(JSON.stringify(own)).not.toMatch(/^(0|\[0,0\])$/);
+    expect(await read({ scope: "team" })).toEqual(own);
   });
 });

@@ -236,3 +236,71 @@ describe("team management", () => {
     expect(again.status).toBe(403);
   });
 });
+
+describe("an invitation holds while its creator owns the team", () => {
+  /** A fresh team with an owner and a member, and a link the owner made. */
+  async function team() {
+    const boss = await signUp(server, "Greta Hoff");
+    const member = await signUp(server, "Ole Sander");
+    const id = createTeam(server.db, `Team ${randomUUID().slice(0, 6)}`, boss.userId);
+    server.db
+      .prepare("INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, 'member', ?)")
+      .run(id, member.userId, Date.now());
+    return { id, boss, member, token: createInvitation(server.db, id, boss.userId) };
+  }
+  const accept = (link: string, as: string) => rpc(server, "team/accept", { json: { token: link } }, { token: as });
+  const invites = async (as: string, accountId: string) =>
+    (await rpc(server, "team/invites", {}, { token: as, headers: { "x-pylo-account": accountId } })).body.json;
+
+  it("leaves a link a member of the team opens unused, for whom it was meant", async () => {
+    const t = await team();
+    expect((await accept(t.token, t.member.token)).status).toBe(200);
+    const guest = await signUp(server);
+    expect((await accept(t.token, guest.token)).status).toBe(200);
+    const roles = server.db.prepare("SELECT user_id, role FROM account_member WHERE account_id = ?").all(t.id);
+    expect(roles).toContainEqual({ user_id: guest.userId, role: "member" });
+  });
+
+  it.each([
+    [
+      "its creator was made a member",
+      (db: TestServer["db"], t: Awaited<ReturnType<typeof team>>) =>
+        db
+          .prepare("UPDATE account_member SET role = 'member' WHERE account_id = ? AND user_id = ?")
+          .run(t.id, t.boss.userId),
+    ],
+    [
+      "its creator left the team (and could otherwise come back with it)",
+      async (_db: TestServer["db"], t: Awaited<ReturnType<typeof team>>) =>
+        expect((await rpc(server, "team/leave", { json: { accountId: t.id } }, { token: t.boss.token })).status).toBe(
+          200,
+        ),
+    ],
+  ])("stops working once %s", async (_reason, change) => {
+    const t = await team();
+    await change(server.db, t);
+    const members = () => server.db.prepare("SELECT count(*) AS n FROM account_member WHERE account_id = ?").get(t.id);
+    const before = members();
+    for (const who of [t.boss, await signUp(server)]) {
+      expect((await rpc(server, "team/preview", { json: { token: t.token } }, { token: who.token })).status).toBe(404);
+      expect((await accept(t.token, who.token)).status).toBe(404);
+    }
+    expect(members()).toEqual(before);
+  });
+
+  it("closes a team everybody left: no link lets anybody in any more", async () => {
+    const t = await team();
+    await rpc(server, "team/leave", { json: { accountId: t.id } }, { token: t.boss.token });
+    // The member owns the team now; the link of the owner who left is not among its invitations.
+    expect(await invites(t.member.token, t.id)).toEqual([]);
+    const own = await rpc(
+      server,
+      "team/invite",
+      { json: {} },
+      { token: t.member.token, headers: { "x-pylo-account": t.id } },
+    );
+    await rpc(server, "team/leave", { json: { accountId: t.id } }, { token: t.member.token });
+    const guest = await signUp(server);
+    for (const link of [t.token, own.body.json.token]) expect((await accept(link, guest.token)).status).toBe(404);
+  });
+});

@@ -64,6 +64,19 @@ export const TipUrls = z
   .min(1)
   .max(5);
 
+/** What the user may do with a company or legal organisation: screens offer only these actions. */
+export const RecordCan = z.object({
+  delete: z.boolean(),
+  share: z.boolean(),
+  merge: z.boolean(),
+  enrich: z.boolean(),
+});
+export type RecordCan = z.infer<typeof RecordCan>;
+
+/** A record of a selection that a change left as it was, and why: another's record, or one not found. */
+export const RecordRefusal = z.object({ id: z.uuid(), reason: z.enum(["notOwn", "notFound"]) });
+export type RecordRefusal = z.infer<typeof RecordRefusal>;
+
 export const CompanyListEntry = z.object({
   id: z.uuid(),
   name: z.string(),
@@ -74,6 +87,7 @@ export const CompanyListEntry = z.object({
   personCount: z.number().int().min(0),
   /** Only in the team scope: "team" for a company of the team, "both" for the user's own one the team sees. */
   origin: z.enum(["team", "both"]).optional(),
+  can: RecordCan,
 });
 export type CompanyListEntry = z.infer<typeof CompanyListEntry>;
 
@@ -105,6 +119,7 @@ export const CompanyProfile = z.object({
   personCount: z.number().int().min(0),
   emails: z.array(z.object({ id: z.uuid(), email: z.string() })),
   tags: z.array(z.object({ id: z.uuid(), name: z.string(), color: z.string().nullable() })),
+  can: RecordCan,
 });
 export type CompanyProfile = z.infer<typeof CompanyProfile>;
 
@@ -130,8 +145,9 @@ export const CompanyMergeInput = z
 export const CompanyShareInput = z.object({ companyLocalIds: CompanyIds, targetAccountId: z.uuid() });
 export const CompanyShareResult = z.object({
   shared: z.number().int().min(0),
-  skipped: z.number().int().min(0),
+  refused: z.array(RecordRefusal),
 });
+export const CompanyRemoveResult = z.object({ removed: z.number().int().min(0), refused: z.array(RecordRefusal) });
 
 const DuplicateSide = z.object({
   id: z.uuid(),
@@ -225,6 +241,7 @@ export const LegalOrganisationProfile = z.object({
   source: z.string().nullable(),
   verifiedAt: z.string().nullable(),
   lastCrawledAt: z.string().nullable(),
+  can: RecordCan,
 });
 export type LegalOrganisationProfile = z.infer<typeof LegalOrganisationProfile>;
 

@@ -67,3 +67,53 @@ export function homeRecords(who: Who, records: readonly VisibleRecord[]): Visibl
   const accounts = new Set(who.memberships.map((m) => m.accountId));
   return records.filter((r) => accounts.has(r.home_account_id));
 }
+
+/** What the user may do with a company or legal organisation they see. */
+export interface RecordCan {
+  /** Deleting, merging and sharing: only the user's own records. */
+  delete: boolean;
+  share: boolean;
+  merge: boolean;
+  /** Enriching: records at home in one of the user's accounts, their own or a team's. */
+  enrich: boolean;
+}
+
+export function recordCan(who: Who, record: { home_account_id: string }): RecordCan {
+  const own = record.home_account_id === personalAccount(who);
+  const atHome = who.memberships.some((m) => m.accountId === record.home_account_id);
+  return { delete: own, share: own, merge: own, enrich: atHome };
+}
+
+/** Why a record of a selection was left unchanged. */
+export type RefusalReason = "notOwn" | "notFound";
+
+export interface RecordRefusal {
+  id: string;
+  reason: RefusalReason;
+}
+
+/**
+ * Splits a selection into the user's own records, which a delete, share or merge may change, and
+ * the rest with the reason: another's record ("notOwn") or one the user cannot see ("notFound",
+ * so that ids of other people's records tell nothing).
+ */
+export function ownOrRefused(
+  db: Db,
+  who: Who,
+  kind: keyof typeof RECORD_TABLES,
+  ids: readonly string[],
+): { own: VisibleRecord[]; refused: RecordRefusal[] } {
+  const visible = visibleRecords(db, who, kind, ids);
+  const own = ownRecords(who, visible);
+  const ownIds = new Set(own.map((r) => r.id));
+  const seen = new Set(visible.map((r) => r.id));
+  const refused = [...new Set(ids)]
+    .filter((id) => !ownIds.has(id))
+    .map((id): RecordRefusal => ({ id, reason: seen.has(id) ? "notOwn" : "notFound" }));
+  return { own, refused };
+}
+
+/** SQL: the record under `alias` is the user's own (the personal account bound as @personalAccount). */
+export function ownRecordSql(alias: string): string {
+  return `${alias}.home_account_id = @personalAccount`;
+}

@@ -33,11 +33,18 @@ export interface ScopeInput {
   teamAccountId?: string;
 }
 
+/**
+ * The account a read covers. "mein" is the user's own account; "team" is the named team, else the
+ * chosen workspace, else the first team joined. A user in no team at all reads their own account
+ * under "team" too, as every screen shows it beside its no-team notice; naming a team the user is
+ * not in is refused.
+ */
 export function resolveScope(db: Db, who: SignedIn, input: ScopeInput): ReadScope | undefined {
-  if ((input.scope ?? "mein") === "mein") {
+  const own = (): ReadScope | undefined => {
     const accountId = personalAccountId(who.memberships);
     return accountId ? { accountId, kind: "mein", userIds: [who.userId] } : undefined;
-  }
+  };
+  if ((input.scope ?? "mein") === "mein") return own();
   let accountId: string | undefined;
   if (input.teamAccountId) {
     const team = who.memberships.find((m) => m.accountId === input.teamAccountId && m.kind === "team");
@@ -46,7 +53,7 @@ export function resolveScope(db: Db, who: SignedIn, input: ScopeInput): ReadScop
   } else {
     accountId = activeTeamId(who.memberships, who.workspaceId);
   }
-  if (!accountId) return undefined;
+  if (!accountId) return own();
   const userIds = (
     statement(db, "SELECT user_id FROM account_member WHERE account_id = ?").all(accountId) as { user_id: string }[]
   ).map((r) => r.user_id);

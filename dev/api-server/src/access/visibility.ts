@@ -1,3 +1,5 @@
+import type { Db } from "../db/db";
+
 // The one place the visibility of records is written as SQL: a record is seen in an account when
 // it is at home there or shared into it. Every query that shows or changes records builds on these
 // conditions; the kind is always a constant of the code, never a request's text.
@@ -74,4 +76,45 @@ export function peopleOfAccount(account: string): string {
 export function everyPersonAudience(): string {
   return `SELECT home_account_id AS account_id, id AS person_id FROM person
     UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person'`;
+}
+
+/** Shares records into an account; a record already shared there stays as it was. Answers how many are new. */
+export function shareInto(
+  db: Db,
+  kind: RecordKind,
+  ids: readonly string[],
+  accountId: string,
+  sharedBy: string,
+): number {
+  const insert = db.prepare(
+    `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
+     VALUES (?, ?, ?, ?, ?)`,
+  );
+  const now = Date.now();
+  let added = 0;
+  db.transaction(() => {
+    for (const id of new Set(ids)) added += insert.run(kind, id, accountId, sharedBy, now).changes;
+  })();
+  return added;
+}
+
+/** Takes back the shares of records a user made into an account. Answers how many went. */
+export function withdrawShares(
+  db: Db,
+  kind: RecordKind,
+  ids: readonly string[],
+  accountId: string,
+  sharedBy: string,
+): number {
+  return db
+    .prepare(
+      `DELETE FROM record_share WHERE subject_type = ? AND account_id = ? AND shared_by = ?
+         AND subject_id IN (SELECT value FROM json_each(?))`,
+    )
+    .run(kind, accountId, sharedBy, JSON.stringify([...new Set(ids)])).changes;
+}
+
+/** Takes back every share a user made into an account, of records of any kind (on leaving it). */
+export function withdrawAllShares(db: Db, accountId: string, sharedBy: string): number {
+  return db.prepare("DELETE FROM record_share WHERE account_id = ? AND shared_by = ?").run(accountId, sharedBy).changes;
 }

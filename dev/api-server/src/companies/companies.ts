@@ -9,11 +9,16 @@ import type {
 } from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
+  accountIds,
   homeRecords,
+  inAccounts,
+  inScope,
+  ownOrRefused,
   ownRecords,
   personalAccount,
+  recordCan,
+  shareInto,
   teamOf,
-  userAccountsJson,
   visibleRecord,
   visibleRecords,
   type ReadScope,
@@ -24,17 +29,17 @@ import { likePattern } from "../db/like";
 
 const MISSING = "Diese Firma gibt es nicht.";
 
-/** Companies of the scope's account (home or shared in); in a team's view linked ones show through their row. */
+/**
+ * Companies of the scope's account (home or shared in). In a team's view linked ones show through
+ * their group's row, as long as the company heading the group is still there for the team.
+ */
 function companyFilter(scope: ReadScope, search: string | undefined, params: Record<string, unknown>): string {
   params.accountId = scope.accountId;
-  const where = [
-    "c.deleted_at IS NULL",
-    `(c.home_account_id = @accountId OR c.id IN (
-      SELECT subject_id FROM record_share WHERE subject_type = 'company' AND account_id = @accountId))`,
-  ];
+  const where = ["c.deleted_at IS NULL", inScope("c", "company")];
   if (scope.kind === "team") {
-    where.push(`NOT EXISTS (SELECT 1 FROM company_link cl WHERE cl.account_id = @accountId
-      AND cl.company_id = c.id AND cl.primary_company_id <> c.id)`);
+    where.push(`NOT EXISTS (SELECT 1 FROM company_link cl JOIN company head ON head.id = cl.primary_company_id
+      WHERE cl.account_id = @accountId AND cl.company_id = c.id AND cl.primary_company_id <> c.id
+        AND head.deleted_at IS NULL AND ${inScope("head", "company")})`);
   }
   if (search?.trim()) {
     params.search = likePattern(search);
@@ -105,27 +110,22 @@ export function listCompanies(db: Db, who: Who, scope: ReadScope, input: Compani
       groups.get(l.primary_id)!.push(l.company_id);
     }
   }
-  const allIds = [...groups.values()].flat();
-  const staff = db
-    .prepare(
-      `SELECT DISTINCT em.company_id, em.person_id FROM employment em JOIN person p ON p.id = em.person_id
-       WHERE em.is_current = 1 AND em.company_id IN (SELECT value FROM json_each(@ids)) AND p.deleted_at IS NULL
-         AND (p.home_account_id = @accountId OR p.id IN (
-           SELECT subject_id FROM record_share WHERE subject_type = 'person' AND account_id = @accountId))`,
-    )
-    .all({ ids: JSON.stringify(allIds), accountId: scope.accountId }) as { company_id: string; person_id: string }[];
+  const counts = staffCounts(
+    db,
+    who,
+    page.map((r) => r.id),
+  );
   const homes = new Map(
     (
       db
         .prepare("SELECT id, home_account_id FROM company WHERE id IN (SELECT value FROM json_each(?))")
-        .all(JSON.stringify(allIds)) as { id: string; home_account_id: string }[]
+        .all(JSON.stringify([...groups.values()].flat())) as { id: string; home_account_id: string }[]
     ).map((r) => [r.id, r.home_account_id]),
   );
   const mine = personalAccount(who);
 
   return page.map((row) => {
     const members = groups.get(row.id)!;
-    const people = new Set(staff.filter((s) => members.includes(s.company_id)).map((s) => s.person_id));
     const entry: CompanyListEntry = {
       id: row.id,
       name: row.name,
@@ -133,11 +133,31 @@ export function listCompanies(db: Db, who: Who, scope: ReadScope, input: Compani
       website: row.website,
       logoUrl: row.logo_url,
       hqCity: row.hq_city,
-      personCount: people.size,
+      personCount: counts.get(row.id) ?? 0,
+      can: recordCan(who, row),
     };
     if (scope.kind === "team") entry.origin = members.some((m) => homes.get(m) === mine) ? "both" : "team";
     return entry;
   });
+}
+
+/**
+ * The one count of a company's people, wherever it is shown (list row, side panel, profile,
+ * duplicates): the people the user can see whose current station is at the company.
+ */
+function staffCounts(db: Db, who: Who, companyIds: readonly string[]): Map<string, number> {
+  const rows = db
+    .prepare(
+      `SELECT em.company_id, count(DISTINCT em.person_id) AS n FROM employment em JOIN person p ON p.id = em.person_id
+       WHERE em.is_current = 1 AND em.company_id IN (SELECT value FROM json_each(@ids)) AND p.deleted_at IS NULL
+         AND ${inAccounts("p", "person")}
+       GROUP BY em.company_id`,
+    )
+    .all({ ids: JSON.stringify([...new Set(companyIds)]), accounts: accountIds(who) }) as {
+    company_id: string;
+    n: number;
+  }[];
+  return new Map(rows.map((r) => [r.company_id, r.n]));
 }
 
 /** People the user can see whose current station is at the company, best known first. */
@@ -150,13 +170,11 @@ export function companyPeople(db: Db, who: Who, companyId: string): CompanyPerso
            (SELECT r.score FROM relationship r WHERE r.person_id = p.id AND r.user_id = @userId) AS score
          FROM employment em JOIN person p ON p.id = em.person_id
          WHERE em.company_id = @companyId AND em.is_current = 1 AND p.deleted_at IS NULL
-           AND (p.home_account_id IN (SELECT value FROM json_each(@accounts)) OR p.id IN (
-             SELECT subject_id FROM record_share WHERE subject_type = 'person'
-               AND account_id IN (SELECT value FROM json_each(@accounts))))
+           AND ${inAccounts("p", "person")}
          GROUP BY p.id
          ORDER BY score DESC NULLS LAST, pylo_name_key(p.display_name), p.id`,
       )
-      .all({ companyId, userId: who.userId, accounts: userAccountsJson(who) }) as {
+      .all({ companyId, userId: who.userId, accounts: accountIds(who) }) as {
       id: string;
       display_name: string;
       role: string | null;
@@ -165,22 +183,8 @@ export function companyPeople(db: Db, who: Who, companyId: string): CompanyPerso
   ).map((r) => ({ personId: r.id, displayName: r.display_name, role: r.role, score: r.score }));
 }
 
-function visiblePersonCount(db: Db, who: Who, companyIds: readonly string[]): Map<string, number> {
-  const rows = db
-    .prepare(
-      `SELECT em.company_id, count(DISTINCT em.person_id) AS n FROM employment em JOIN person p ON p.id = em.person_id
-       WHERE em.company_id IN (SELECT value FROM json_each(@ids)) AND em.is_current = 1 AND p.deleted_at IS NULL
-         AND (p.home_account_id IN (SELECT value FROM json_each(@accounts)) OR p.id IN (
-           SELECT subject_id FROM record_share WHERE subject_type = 'person'
-             AND account_id IN (SELECT value FROM json_each(@accounts))))
-       GROUP BY em.company_id`,
-    )
-    .all({ ids: JSON.stringify(companyIds), accounts: userAccountsJson(who) }) as { company_id: string; n: number }[];
-  return new Map(rows.map((r) => [r.company_id, r.n]));
-}
-
 export function getCompany(db: Db, who: Who, id: string): CompanyProfile {
-  visibleRecord(db, who, "company", id, MISSING);
+  const record = visibleRecord(db, who, "company", id, MISSING);
   const row = db
     .prepare(
       `SELECT id, name, description, website, domain, logo_url, is_brand, legal_org_id, founded_year, hq_city, hq_country
@@ -224,7 +228,7 @@ export function getCompany(db: Db, who: Who, id: string): CompanyProfile {
       `SELECT t.id, t.name, t.color FROM company_tag ct JOIN tag t ON t.id = ct.tag_id
        WHERE ct.company_id = ? AND t.account_id IN (SELECT value FROM json_each(?)) ORDER BY t.name`,
     )
-    .all(id, userAccountsJson(who)) as { id: string; name: string; color: string | null }[];
+    .all(id, accountIds(who)) as { id: string; name: string; color: string | null }[];
   return {
     id: row.id,
     name: row.name,
@@ -238,9 +242,10 @@ export function getCompany(db: Db, who: Who, id: string): CompanyProfile {
     foundedYear: row.founded_year,
     hqCity: row.hq_city,
     hqCountry: row.hq_country,
-    personCount: visiblePersonCount(db, who, [id]).get(id) ?? 0,
+    personCount: staffCounts(db, who, [id]).get(id) ?? 0,
     emails,
     tags,
+    can: recordCan(who, record),
   };
 }
 
@@ -301,31 +306,30 @@ export function linkCompanies(db: Db, who: Who, companyLocalIds: string[], teamA
   return linkInTeam(db, who, "company", companyLocalIds, teamAccountId);
 }
 
-/** Only the user's own companies are shared; the others are counted as skipped. */
+/** Only the user's own companies are shared; the others are answered as refused, with the reason. */
 export function shareCompanies(db: Db, who: Who, companyLocalIds: string[], targetAccountId: string) {
   teamOf(who, targetAccountId);
-  const own = ownRecords(who, visibleRecords(db, who, "company", companyLocalIds));
-  const insert = db.prepare(
-    `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
-     VALUES ('company', ?, ?, ?, ?)`,
+  const { own, refused } = ownOrRefused(db, who, "company", companyLocalIds);
+  shareInto(
+    db,
+    "company",
+    own.map((c) => c.id),
+    targetAccountId,
+    who.userId,
   );
-  const now = Date.now();
-  db.transaction(() => {
-    for (const c of own) insert.run(c.id, targetAccountId, who.userId, now);
-  })();
-  return { shared: own.length, skipped: new Set(companyLocalIds).size - own.length };
+  return { shared: own.length, refused };
 }
 
-/** Deletes the user's own companies; those of others stay untouched. */
+/** Deletes the user's own companies; those of others stay untouched and are answered as refused. */
 export function removeCompanies(db: Db, who: Who, companyLocalIds: string[]) {
-  const own = ownRecords(who, visibleRecords(db, who, "company", companyLocalIds));
+  const { own, refused } = ownOrRefused(db, who, "company", companyLocalIds);
   const remove = db.prepare("UPDATE company SET deleted_at = ? WHERE id = ? AND deleted_at IS NULL");
   const now = Date.now();
   let removed = 0;
   db.transaction(() => {
     for (const c of own) removed += remove.run(now, c.id).changes;
   })();
-  return { removed };
+  return { removed, refused };
 }
 
 /**
@@ -433,7 +437,7 @@ export function companyDuplicates(db: Db, who: Who): CompanyDuplicatePair[] {
   };
   pairUp((r) => webHost(r.domain ? `https://${r.domain}` : r.website), "domain");
   pairUp((r) => comparableName(r.name) || null, "name");
-  const counts = visiblePersonCount(
+  const counts = staffCounts(
     db,
     who,
     [...reasons.values()].flatMap((p) => [p.a.id, p.b.id]),

@@ -1,5 +1,6 @@
 import { ORPCError } from "@orpc/server";
 import type { ConnectedAccountEntry, ConnectionStartInput, SyncStatusRow } from "@pylo/contract";
+import { personalAccount, shareInto, withdrawShares } from "../access";
 import type { Membership } from "../access/accounts";
 import type { Auth } from "../http/auth";
 import { startConsent, type ClientKind } from "./connection-consent";
@@ -142,9 +143,9 @@ export function disconnectConnection(db: Db, who: Who, id: string): Record<strin
 }
 
 /**
- * Turns automatic sharing into the account's team on or off. The contacts a Google account brought
- * are the people of the user's own area that came from Google; turning sharing off withdraws only
- * the shares this user made.
+ * Turns automatic sharing into the account's team on or off. It covers the contacts this account
+ * brought that live in the user's own area; turning it off withdraws only the shares this user made
+ * of them, and keeps those another of the user's accounts still shares into the same team.
  */
 export function setConnectionSharing(
   db: Db,
@@ -157,28 +158,24 @@ export function setConnectionSharing(
   if (!team || !who.memberships.some((m) => m.accountId === team && m.kind === "team")) {
     throw new ORPCError("BAD_REQUEST", { message: "Dieses Konto ist keinem Team zugeordnet." });
   }
-  const home = who.memberships.find((m) => m.kind === "personal")?.accountId;
+  const params = { id, home: personalAccount(who), team, userId: who.userId };
   return db.transaction(() => {
     db.prepare("UPDATE connected_account SET auto_share_contacts = ? WHERE id = ?").run(autoShareContacts ? 1 : 0, id);
-    if (!home) return { shared: 0, revoked: 0 };
-    const params = { home, team, userId: who.userId, now: Date.now() };
-    if (autoShareContacts) {
-      const result = db
+    const contacts = (
+      db
         .prepare(
-          `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)
-           SELECT 'person', p.id, @team, @userId, @now FROM person p
-           WHERE p.home_account_id = @home AND p.origin = 'google' AND p.deleted_at IS NULL`,
+          `SELECT p.id FROM connection_contact cc JOIN person p ON p.id = cc.person_id
+           WHERE cc.connected_account_id = @id AND p.home_account_id = @home AND p.deleted_at IS NULL
+             AND (@sharing OR NOT EXISTS (
+               SELECT 1 FROM connection_contact other JOIN connected_account oc ON oc.id = other.connected_account_id
+               WHERE other.person_id = p.id AND oc.id <> @id AND oc.user_id = @userId AND oc.status = 'active'
+                 AND oc.target_account_id = @team AND oc.auto_share_contacts = 1))`,
         )
-        .run(params);
-      return { shared: result.changes, revoked: 0 };
-    }
-    const result = db
-      .prepare(
-        `DELETE FROM record_share WHERE subject_type = 'person' AND account_id = @team AND shared_by = @userId
-           AND subject_id IN (SELECT id FROM person WHERE home_account_id = @home AND origin = 'google')`,
-      )
-      .run(params);
-    return { shared: 0, revoked: result.changes };
+        .all({ ...params, sharing: autoShareContacts ? 1 : 0 }) as { id: string }[]
+    ).map((p) => p.id);
+    return autoShareContacts
+      ? { shared: shareInto(db, "person", contacts, team, who.userId), revoked: 0 }
+      : { shared: 0, revoked: withdrawShares(db, "person", contacts, team, who.userId) };
   })();
 }
 

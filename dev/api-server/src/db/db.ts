@@ -19,6 +19,7 @@ import { SUGGEST_COUNTS_MIGRATION } from "../search/suggest-counts";
 import { PERSON_SEARCH_MIGRATION } from "../people/person-search";
 import { IDENTITY_MIGRATION } from "../identity/identity-schema";
 import { mailboxKey, phoneKey } from "../identity/keys";
+import { CONNECTION_CONTACTS_MIGRATION } from "../connections/connections-schema";
 
 export type Db = Database.Database;
 
@@ -289,6 +290,7 @@ const MIGRATIONS: string[] = [
   PERSON_SEARCH_MIGRATION,
   IDENTITY_MIGRATION,
   NETWORK_ROWS_CLAIM_MIGRATION,
+  CONNECTION_CONTACTS_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

@@ -3,9 +3,14 @@ import { ORPCError } from "@orpc/server";
 import type { LegalOrganisationListEntry, LegalOrganisationProfile } from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
+  accountIds,
   homeRecords,
+  inAccounts,
+  inScope,
   ownRecords,
-  userAccountsJson,
+  ownRecordSql,
+  personalAccount,
+  recordCan,
   visibleRecord,
   visibleRecords,
   type ReadScope,
@@ -21,18 +26,12 @@ export interface LegalFilter {
 }
 
 // Brands count where the user may see them.
-const VISIBLE_BRAND = `b.deleted_at IS NULL AND b.is_brand = 1
-  AND (b.home_account_id IN (SELECT value FROM json_each(@accounts)) OR b.id IN (
-    SELECT subject_id FROM record_share WHERE subject_type = 'company' AND account_id IN (SELECT value FROM json_each(@accounts))))`;
+const VISIBLE_BRAND = `b.deleted_at IS NULL AND b.is_brand = 1 AND ${inAccounts("b", "company")}`;
 
 function legalFilter(scope: ReadScope, who: Who, f: LegalFilter, params: Record<string, unknown>): string {
   params.accountId = scope.accountId;
-  params.accounts = userAccountsJson(who);
-  const where = [
-    "x.deleted_at IS NULL",
-    `(x.home_account_id = @accountId OR x.id IN (
-      SELECT subject_id FROM record_share WHERE subject_type = 'legal_organisation' AND account_id = @accountId))`,
-  ];
+  params.accounts = accountIds(who);
+  const where = ["x.deleted_at IS NULL", inScope("x", "legal_organisation")];
   if (f.search?.trim()) {
     params.search = likePattern(f.search);
     where.push(`(x.name LIKE @search ESCAPE '\\' OR x.legal_name LIKE @search ESCAPE '\\'
@@ -96,7 +95,7 @@ const isoOrNull = (ms: number | null) => (ms === null ? null : new Date(ms).toIS
 const textOrNull = (value: string | number | null) => (value === null ? null : String(value));
 
 export function getLegalOrganisation(db: Db, who: Who, id: string): LegalOrganisationProfile {
-  visibleRecord(db, who, "legal_organisation", id, MISSING);
+  const record = visibleRecord(db, who, "legal_organisation", id, MISSING);
   const r = db
     .prepare(
       `SELECT id, name, legal_name, legal_form, status, record_status, register_court, register_number, seat_street,
@@ -172,29 +171,33 @@ export function getLegalOrganisation(db: Db, who: Who, id: string): LegalOrganis
     source: text("source"),
     verifiedAt: isoOrNull(r.verified_at),
     lastCrawledAt: isoOrNull(r.last_crawled_at),
+    can: recordCan(who, record),
   };
 }
 
-/** Legal organisations the user may see whose name, legal name or brand contains the text. */
+/**
+ * The organisations the current one may be merged with whose name, legal name or brand contains
+ * the text: merging takes two of the user's own, so nothing is suggested for another's.
+ */
 export function suggestLegalOrganisations(
   db: Db,
   who: Who,
   input: { q: string; excludeLegalOrganisationId?: string; limit: number },
 ) {
+  const current = input.excludeLegalOrganisationId;
+  if (current && ownRecords(who, visibleRecords(db, who, "legal_organisation", [current])).length === 0) return [];
   return db
     .prepare(
       `SELECT x.id, x.name, x.record_status AS recordStatus FROM legal_organisation x
-       WHERE x.deleted_at IS NULL AND x.id IS NOT @exclude
-         AND (x.home_account_id IN (SELECT value FROM json_each(@accounts)) OR x.id IN (
-           SELECT subject_id FROM record_share WHERE subject_type = 'legal_organisation'
-             AND account_id IN (SELECT value FROM json_each(@accounts))))
+       WHERE x.deleted_at IS NULL AND x.id IS NOT @exclude AND ${ownRecordSql("x")}
          AND (x.name LIKE @search ESCAPE '\\' OR x.legal_name LIKE @search ESCAPE '\\'
            OR EXISTS (SELECT 1 FROM company b WHERE b.legal_org_id = x.id AND ${VISIBLE_BRAND}
                         AND b.name LIKE @search ESCAPE '\\'))
        ORDER BY pylo_name_key(x.name), x.id LIMIT @limit`,
     )
     .all({
-      accounts: userAccountsJson(who),
+      personalAccount: personalAccount(who),
+      accounts: accountIds(who),
       exclude: input.excludeLegalOrganisationId ?? null,
       search: likePattern(input.q),
       limit: input.limit,

@@ -572,6 +572,11 @@ export async function seed(
       now - day,
       now,
     );
+    // Anna's Google contacts came through this account.
+    db.prepare(
+      `INSERT INTO connection_contact (connected_account_id, person_id)
+       SELECT ?, id FROM person WHERE home_account_id = ? AND origin = 'google'`,
+    ).run(annaGoogle, homes[0]);
     insertProgress.run(annaGoogle, "contacts", 1240, 1812, null, null, null, now);
     insertProgress.run(annaGoogle, "calendar", 860, 860, null, null, now - day, now - day);
     const jonasLinkedin = randomUUID();

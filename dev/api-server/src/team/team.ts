@@ -3,9 +3,16 @@ import { ORPCError } from "@orpc/server";
 import type { InvitationPreview, TeamInvite, TeamMember } from "@pylo/contract";
 import { activeTeamId } from "../access/accounts";
 import type { Db } from "../db/db";
-import { ownedTeam, teamOf, type Who } from "../access";
+import { ownedTeam, teamOf, withdrawAllShares, type Who } from "../access";
 
 const INVITE_LIFETIME_MS = 7 * 86_400_000;
+
+/**
+ * An invitation speaks for its creator: it holds only while they still own the team. One of an
+ * owner who was made a member or left, or of a team everybody left, no longer lets anyone in.
+ */
+const CREATOR_OWNS = `EXISTS (SELECT 1 FROM account_member o
+  WHERE o.account_id = i.account_id AND o.user_id = i.created_by AND o.role = 'owner')`;
 
 export interface InWorkspace extends Who {
   /** The workspace chosen by the client, already checked to be one of the user's. */
@@ -38,9 +45,9 @@ export function teamInvites(db: Db, who: InWorkspace): TeamInvite[] {
   if (!team || teamOf(who, team).role !== "owner") return [];
   const rows = db
     .prepare(
-      `SELECT id, token, email, expires_at FROM invitation
-       WHERE account_id = ? AND used_at IS NULL AND revoked_at IS NULL AND expires_at > ?
-       ORDER BY created_at DESC, id`,
+      `SELECT i.id, i.token, i.email, i.expires_at FROM invitation i
+       WHERE i.account_id = ? AND i.used_at IS NULL AND i.revoked_at IS NULL AND i.expires_at > ? AND ${CREATOR_OWNS}
+       ORDER BY i.created_at DESC, i.id`,
     )
     .all(team, Date.now()) as { id: string; token: string; email: string | null; expires_at: number }[];
   return rows.map((r) => ({
@@ -107,7 +114,7 @@ export function leaveTeam(db: Db, who: Who, accountId: string) {
   teamOf(who, accountId);
   const params = { team: accountId, userId: who.userId };
   db.transaction(() => {
-    db.prepare("DELETE FROM record_share WHERE account_id = @team AND shared_by = @userId").run(params);
+    withdrawAllShares(db, accountId, who.userId);
     db.prepare(
       `UPDATE connected_account SET target_account_id = NULL, auto_share_contacts = 0
        WHERE user_id = @userId AND target_account_id = @team`,
@@ -124,6 +131,7 @@ export function leaveTeam(db: Db, who: Who, accountId: string) {
 
 interface InvitationRow {
   id: string;
+  valid: number;
   account_id: string;
   account_name: string;
   role: "owner" | "member";
@@ -135,12 +143,13 @@ interface InvitationRow {
 function findInvitation(db: Db, token: string): InvitationRow {
   const row = db
     .prepare(
-      `SELECT i.id, i.account_id, a.name AS account_name, i.role, i.expires_at, i.used_at, i.revoked_at
+      `SELECT i.id, ${CREATOR_OWNS} AS valid, i.account_id, a.name AS account_name, i.role, i.expires_at, i.used_at,
+         i.revoked_at
        FROM invitation i JOIN account a ON a.id = i.account_id WHERE i.token = ?`,
     )
     .get(token) as InvitationRow | undefined;
-  // A revoked invitation is as good as one that never existed.
-  if (!row || row.revoked_at !== null) {
+  // A revoked invitation, or one its creator can no longer give, is as good as one that never existed.
+  if (!row || row.revoked_at !== null || !row.valid) {
     throw new ORPCError("NOT_FOUND", { message: "Diese Einladung gibt es nicht." });
   }
   return row;
@@ -177,6 +186,11 @@ export function acceptInvitation(db: Db, who: Who, token: string) {
     const status = invitationStatus(row);
     if (status === "used") throw new ORPCError("CONFLICT", { message: "Diese Einladung wurde schon verwendet." });
     if (status === "expired") throw new ORPCError("GONE", { status: 410, message: "Diese Einladung ist abgelaufen." });
+    const member = db
+      .prepare("SELECT role FROM account_member WHERE account_id = ? AND user_id = ?")
+      .get(row.account_id, userId) as { role: string } | undefined;
+    // A member opening a link of their own team changes nothing and leaves it for whom it was meant.
+    if (member && (row.role !== "owner" || member.role === "owner")) return { accountName: row.account_name };
     const now = Date.now();
     // Claim the invitation first; the guard on used_at keeps a second accept from slipping through.
     const claimed = db
@@ -185,9 +199,6 @@ export function acceptInvitation(db: Db, who: Who, token: string) {
     if (claimed.changes !== 1) {
       throw new ORPCError("CONFLICT", { message: "Diese Einladung wurde schon verwendet." });
     }
-    const member = db
-      .prepare("SELECT role FROM account_member WHERE account_id = ? AND user_id = ?")
-      .get(row.account_id, userId) as { role: string } | undefined;
     if (!member) {
       db.prepare("INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)").run(
         row.account_id,

@@ -13,6 +13,7 @@ import {
   CompanyMergeInput,
   CompanyPerson,
   CompanyProfile,
+  CompanyRemoveResult,
   CompanyShareInput,
   CompanyShareResult,
 } from "../companies";
@@ -29,7 +30,7 @@ export const companiesProcedures = {
   extract: oc.input(NoInput).output(z.object({})),
   link: oc.input(CompanyLinkInput).output(z.object({ linked: z.number().int().min(0) })),
   mergeDirect: oc.input(CompanyMergeInput).output(z.object({ keptCompanyLocalId: z.uuid() })),
-  remove: oc.input(CompanyIdsInput).output(z.object({ removed: z.number().int().min(0) })),
+  remove: oc.input(CompanyIdsInput).output(CompanyRemoveResult),
   share: oc.input(CompanyShareInput).output(CompanyShareResult),
   duplicates: oc.input(NoInput).output(z.array(CompanyDuplicatePair)),
   create: oc.input(CompanyCreateInput).output(CompanyCreateResult),

@@ -3,7 +3,8 @@ import type { ReactNode } from "react";
 import { m } from "../../messages";
 import { Badge, Button, Dropdown, IconChevronDown, IconList, IconMerge, IconTrash, IconUsers } from "../../ui";
 import { SelectionBar } from "../tables/SelectionBar";
-import { pairAction } from "./companiesModel";
+import { pairAction } from "../tables/pairAction";
+import { selectionCan } from "./companiesModel";
 import type { CompanyActions } from "./useCompanyActions";
 
 interface Props {
@@ -43,7 +44,8 @@ function Menu(props: {
 /** The floating bar of bulk actions on the selected companies. */
 export function CompanyBulkBar({ actions, rows, selected, teamView, teams, listChoices }: Props) {
   const busy = actions.busy;
-  const pair = pairAction(selected, rows, teamView);
+  // Merging takes two of the user's own companies: either may stay, either may go.
+  const pair = pairAction(selected, rows, teamView, { keep: (r) => r.can.merge, drop: (r) => r.can.merge });
   const ids = () => [...selected];
   return (
     <SelectionBar
@@ -58,7 +60,7 @@ export function CompanyBulkBar({ actions, rows, selected, teamView, teams, listC
         busy={busy}
         onChange={(choice) => actions.addToList.mutate({ choice, ids: ids() })}
       />
-      {teams.length > 0 && (
+      {teams.length > 0 && selectionCan(selected, rows, "share") && (
         <Menu
           label={m.toast_share_with_team()}
           icon={<IconUsers size={14} />}
@@ -84,7 +86,7 @@ export function CompanyBulkBar({ actions, rows, selected, teamView, teams, listC
           side="top"
           align="center"
           label={m.network_merge_which()}
-          options={pair.pair.map((r) => ({ value: r.id, label: m.network_merge_keep({ name: r.name }) }))}
+          options={pair.keep.map((r) => ({ value: r.id, label: m.network_merge_keep({ name: r.name }) }))}
           onChange={(keep) => {
             const [a, b] = pair.pair;
             void (keep === a.id ? actions.mergeFlow(a, b) : actions.mergeFlow(b, a));
@@ -97,16 +99,18 @@ export function CompanyBulkBar({ actions, rows, selected, teamView, teams, listC
         />
       )}
       {pair.kind === "pickTwo" && <Badge tone="neutral">{m.network_merge_pick_two()}</Badge>}
-      <Button
-        variant="secondary"
-        size="sm"
-        loading={busy}
-        disabled={busy}
-        icon={<IconTrash size={14} />}
-        onClick={() => void actions.deleteFlow(ids())}
-      >
-        {m.people_delete()}
-      </Button>
+      {selectionCan(selected, rows, "delete") && (
+        <Button
+          variant="secondary"
+          size="sm"
+          loading={busy}
+          disabled={busy}
+          icon={<IconTrash size={14} />}
+          onClick={() => void actions.deleteFlow(ids())}
+        >
+          {m.people_delete()}
+        </Button>
+      )}
     </SelectionBar>
   );
 }

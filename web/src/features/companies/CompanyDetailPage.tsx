@@ -38,7 +38,7 @@ export function CompanyDetailPage() {
         backLabel={m.company_back()}
         onBack={back}
         menu={[
-          { value: "enrich", label: m.company_enrich() },
+          ...(company.data.can.enrich ? [{ value: "enrich", label: m.company_enrich() }] : []),
           { value: "log", label: m.profile_log_interaction(), soon: true },
           { value: "merge", label: m.bulk_merge(), soon: true },
           { value: "export", label: m.profile_export(), soon: true },

@@ -69,27 +69,14 @@ export function addToListChoices(lists: readonly ListSummary[]): { value: string
   ];
 }
 
-export type PairAction =
-  | { kind: "link"; pair: [CompanyListEntry, CompanyListEntry] }
-  | { kind: "merge"; pair: [CompanyListEntry, CompanyListEntry] }
-  | { kind: "pickTwo" }
-  | { kind: "none" };
-
-/**
- * Link and merge work on exactly two selected companies among the rows shown (in row order); a
- * team pair with a company of the team is linked, every other pair merged.
- */
-export function pairAction(
+/** Whether a bulk action may run on the selection: some selected row allows it, or rows of other pages are selected. */
+export function selectionCan(
   selected: ReadonlySet<string>,
   rows: readonly CompanyListEntry[],
-  teamView: boolean,
-): PairAction {
+  action: keyof CompanyListEntry["can"],
+): boolean {
   const shown = rows.filter((r) => selected.has(r.id));
-  if (shown.length === 2) {
-    const pair = shown as [CompanyListEntry, CompanyListEntry];
-    return teamView && pair.some((r) => r.origin === "team") ? { kind: "link", pair } : { kind: "merge", pair };
-  }
-  return selected.size >= 2 ? { kind: "pickTwo" } : { kind: "none" };
+  return shown.length < selected.size || shown.some((r) => r.can[action]);
 }
 
 export function deleteTitle(ids: readonly string[], rows: readonly CompanyListEntry[]): string {

@@ -1,12 +1,12 @@
 import type { CompanyListEntry } from "@pylo/contract";
 import { describe, expect, it } from "vitest";
 import { withLocale } from "../../ui/testLocale";
-import { deleteTitle, pairAction, websiteHref, withOffset, withSearch } from "./companiesModel";
+import { deleteTitle, selectionCan, websiteHref, withOffset, withSearch } from "./companiesModel";
 import { companyEnrichRequest, legalEnrichRequest, tipLines } from "./enrichRules";
 
 withLocale("de");
 
-const row = (id: string, origin?: "team" | "both"): CompanyListEntry => ({
+const row = (id: string, origin?: "team" | "both", own = true): CompanyListEntry => ({
   id,
   name: `Firma ${id}`,
   description: null,
@@ -15,25 +15,16 @@ const row = (id: string, origin?: "team" | "both"): CompanyListEntry => ({
   hqCity: null,
   personCount: 0,
   origin,
+  can: { delete: own, share: own, merge: own, enrich: own },
 });
 
-describe("pairAction", () => {
-  const rows = [row("a", "team"), row("b", "both"), row("c", "both")];
+describe("selectionCan", () => {
+  const rows = [row("own"), row("theirs", "team", false), row("also-theirs", "team", false)];
   it.each([
-    [["a", "b"], true, "link", "a team pair with a company of the team is linked"],
-    [["b", "c"], true, "merge", "a team pair of own companies is merged"],
-    [["a", "b"], false, "merge", "outside the team view every pair is merged"],
-    [["a", "x"], false, "pickTwo", "one selected company is not among the rows shown"],
-    [["a", "b", "c"], false, "pickTwo", "three companies are not a pair"],
-    [["a"], false, "none", "one company offers nothing"],
-  ])("%j in team view %s → %s (%s)", (ids, teamView, kind) => {
-    expect(pairAction(new Set(ids), rows, teamView).kind).toBe(kind);
-  });
-
-  it("keeps the row order for the pair, not the order of selection", () => {
-    const action = pairAction(new Set(["c", "b"]), rows, false);
-    expect(action.kind === "merge" && action.pair.map((r) => r.id)).toEqual(["b", "c"]);
-  });
+    [["own", "theirs"], true, "one of them is the user's own"],
+    [["theirs", "also-theirs"], false, "none of them may be deleted: the action is not offered"],
+    [["theirs", "elsewhere"], true, "a row of another page may be the user's own: the server decides"],
+  ])("%j → %s (%s)", (ids, expected) => expect(selectionCan(new Set(ids), rows, "delete")).toBe(expected));
 });
 
 describe("deleteTitle", () => {

@@ -65,9 +65,10 @@ export function useCompanyActions(options: Options) {
   const share = useMutation({
     mutationFn: (targetAccountId: string) =>
       apiClient.companies.share({ companyLocalIds: [...selected], targetAccountId }),
-    onSuccess: async ({ shared }, targetAccountId) => {
+    onSuccess: async ({ shared, refused }, targetAccountId) => {
       const team = teams.find((t) => t.accountId === targetAccountId)?.name ?? m.team_title();
-      toast.success(m.toast_shared_with_team({ ...counted(shared), team }));
+      if (shared > 0) toast.success(m.toast_shared_with_team({ ...counted(shared), team }));
+      if (refused.length > 0) toast.warning(m.companies_refused_share(counted(refused.length)));
       await refresh();
     },
     onError: (error) => toast.error(errorText(error, m.network_toast_share_error())),
@@ -99,8 +100,9 @@ export function useCompanyActions(options: Options) {
 
   const remove = useMutation({
     mutationFn: (companyLocalIds: string[]) => apiClient.companies.remove({ companyLocalIds }),
-    onSuccess: async ({ removed }) => {
-      toast.success(m.companies_deleted(counted(removed)));
+    onSuccess: async ({ removed, refused }) => {
+      if (removed > 0) toast.success(m.companies_deleted(counted(removed)));
+      if (refused.length > 0) toast.warning(m.companies_refused_delete(counted(refused.length)));
       clear();
       closePanel();
       await refresh();

@@ -89,12 +89,16 @@ export function LegalCompanyDetailPage() {
           {m.legal_back()}
         </button>
         <span className={styles.gap} />
-        <Button variant="ghost" size="sm" onClick={() => actions.setMergeOpen(true)}>
-          {m.bulk_merge()}
-        </Button>
-        <Button variant="secondary" size="sm" onClick={() => actions.setEnrichOpen(true)}>
-          {m.legal_enrich_action()}
-        </Button>
+        {data.can.merge && (
+          <Button variant="ghost" size="sm" onClick={() => actions.setMergeOpen(true)}>
+            {m.bulk_merge()}
+          </Button>
+        )}
+        {data.can.enrich && (
+          <Button variant="secondary" size="sm" onClick={() => actions.setEnrichOpen(true)}>
+            {m.legal_enrich_action()}
+          </Button>
+        )}
       </div>
       <section className={styles.headerCard}>
         <h1 className={styles.title}>{data.name}</h1>

@@ -14,7 +14,7 @@ import {
 } from "../../ui";
 import { SelectionBar, SelectionLabel } from "../tables/SelectionBar";
 import { copyTargets } from "../lists/listsModel";
-import { pairAction, removableTags, selectionAllows, type NetworkRow } from "./networkModel";
+import { removableTags, networkPair, selectionAllows, type NetworkRow } from "./networkModel";
 import type { NetworkActions } from "./useNetworkActions";
 
 interface Props {
@@ -63,7 +63,7 @@ export function NetworkBulkBar({ actions, rows, selected, scope, hasTeam, tags, 
   const busy = actions.busy;
   const staticLists = copyTargets(lists, "person");
   const removable = removableTags(selected, rows);
-  const pair = pairAction(selected, rows, scope);
+  const pair = networkPair(selected, rows, scope);
   return (
     <SelectionBar
       count={selected.size}

@@ -82,8 +82,8 @@ export function NetworkPage() {
     storedTeam: getStoredTeam(),
     accounts: accounts.data,
   });
-  // Without any team the team view still asks for the team scope (and shows nothing).
-  const scope = choice.requested;
+  // Without any team the team view reads the own data below its notice, as every screen does.
+  const scope = choice.scope;
   const team = teams.find((t) => t.accountId === choice.teamAccountId);
   const filter = filterObject(search, scope, choice.teamAccountId);
   const input = listInput(search, filter);
@@ -231,7 +231,7 @@ export function NetworkPage() {
             )}
           </div>
         )}
-        {scope === "team" && choice.noTeam && (
+        {choice.requested === "team" && choice.noTeam && (
           <div className={styles.noTeam}>
             <p className={styles.muted}>{m.network_no_team()}</p>
             <Button variant="secondary" size="sm" onClick={() => void navigate({ to: "/team-start" })}>

@@ -5,7 +5,7 @@ import {
   deleteTitle,
   facetSummary,
   filterObject,
-  pairAction,
+  networkPair,
   removableTags,
   resetFilters,
   selectionAllows,
@@ -102,20 +102,20 @@ describe("bulk bar", () => {
     ["two here and one elsewhere", ["a", "d", "x"], "mein", "pickTwo"],
     ["one selected", ["a"], "mein", "none"],
   ] as const)("%s: %s", (_, ids, scope, kind) => {
-    expect(pairAction(new Set(ids), page, scope).kind).toBe(kind);
+    expect(networkPair(new Set(ids), page, scope).kind).toBe(kind);
   });
 
   it.each([
     ["both own: either name may be kept", ["a", "d"], ["a", "d"]],
     ["a colleague's card is never given up, so only it may be kept", ["a", "c"], ["c"]],
   ])("merge keeps %s", (_, ids, keep) => {
-    const pair = pairAction(new Set(ids), page, "mein");
+    const pair = networkPair(new Set(ids), page, "mein");
     expect(pair.kind === "merge" && pair.keep.map((r) => r.id)).toEqual(keep);
   });
 
   it("offers no merge for two cards that are both someone else's", () => {
     const theirs = [row("c", { can: COLLEAGUES }), row("e", { can: COLLEAGUES })];
-    expect(pairAction(new Set(["c", "e"]), theirs, "mein").kind).toBe("none");
+    expect(networkPair(new Set(["c", "e"]), theirs, "mein").kind).toBe("none");
   });
 
   it.each([

@@ -4,6 +4,7 @@ import { m } from "../../messages";
 import type { BadgeTone } from "../../ui";
 import type { PeopleTableRow } from "../tables/PeopleTable";
 import { PAGE_SIZE } from "../tables/pagination";
+import { pairAction } from "../tables/pairAction";
 
 // The network screen's pure rules: what its address means, what it sends, and what the bulk bar
 // offers for a selection.
@@ -128,28 +129,12 @@ export function toRow(entry: PeopleListEntry): NetworkRow {
   };
 }
 
-export type PairAction =
-  | { kind: "none" }
-  | { kind: "pickTwo" }
-  | { kind: "link"; pair: [NetworkRow, NetworkRow] }
-  | { kind: "merge"; pair: [NetworkRow, NetworkRow]; keep: NetworkRow[] };
-
 /**
- * Link or merge is offered for exactly two selected people who are both on this page. A merge
- * gives one card up, which must be the user's own: each side may be kept only when the other may
- * be merged away, and with neither there is no merge to offer.
+ * Link or merge for two selected people, by the one rule of the bulk bars: a merge gives one card
+ * up, which must be the user's own, while a colleague's card may stay.
  */
-export function pairAction(selected: ReadonlySet<string>, rows: readonly NetworkRow[], scope: Scope): PairAction {
-  const shown = rows.filter((r) => selected.has(r.id));
-  if (selected.size === 2 && shown.length === 2) {
-    const pair = shown as [NetworkRow, NetworkRow];
-    if (scope === "team" && pair.some((r) => r.origin === "team")) return { kind: "link", pair };
-    const keep = pair.filter((r) => pair.find((o) => o.id !== r.id)!.can.merge);
-    return keep.length > 0 ? { kind: "merge", pair, keep } : { kind: "none" };
-  }
-  // Two on another page and none here: nothing to say about merging.
-  if (selected.size > 2 || (selected.size === 2 && shown.length > 0 && shown.length < 2)) return { kind: "pickTwo" };
-  return { kind: "none" };
+export function networkPair(selected: ReadonlySet<string>, rows: readonly NetworkRow[], scope: Scope) {
+  return pairAction(selected, rows, scope === "team", { drop: (r) => r.can.merge });
 }
 
 /**
