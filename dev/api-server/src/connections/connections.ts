@@ -1,18 +1,12 @@
 import { ORPCError } from "@orpc/server";
 import type { ConnectedAccountEntry, ConnectionStartInput, SyncStatusRow } from "@pylo/contract";
-import { personalAccount, shareInto, withdrawShares } from "../access";
-import type { Membership } from "../access/accounts";
+import { ownConnection, personalAccount, shareInto, withdrawShares, type OwnConnection, type Who } from "../access";
 import type { Auth } from "../http/auth";
 import { startConsent, type ClientKind } from "./connection-consent";
 import type { Db } from "../db/db";
 import type { GoogleStandin } from "./google-standin";
 
 // The user's connected accounts: listing, the Google consent, sharing, syncs and disconnecting.
-
-interface Who {
-  userId: string;
-  memberships: Membership[];
-}
 
 interface AccountRow {
   id: string;
@@ -64,17 +58,8 @@ export function listConnections(db: Db, who: Who): ConnectedAccountEntry[] {
   }));
 }
 
-/** The user's own connected account; another user's reads as missing, so ids cannot be probed. */
-function ownAccount(db: Db, who: Who, id: string): AccountRow {
-  const row = db
-    .prepare(`SELECT c.*, NULL AS target_account_name FROM connected_account c WHERE c.id = ? AND c.user_id = ?`)
-    .get(id, who.userId) as AccountRow | undefined;
-  if (!row) throw new ORPCError("NOT_FOUND", { message: "Diese Verbindung gibt es nicht." });
-  return row;
-}
-
-function ownGoogleAccount(db: Db, who: Who, id: string): AccountRow {
-  const row = ownAccount(db, who, id);
+function ownGoogleAccount(db: Db, who: Who, id: string): OwnConnection {
+  const row = ownConnection(db, who, id);
   if (row.provider !== "google") {
     throw new ORPCError("BAD_REQUEST", { message: "Das geht nur mit einem Google-Konto." });
   }
@@ -132,7 +117,7 @@ export function startConnection(
 
 /** Ends the connection; what it observed stays, and connecting the address again revives the row. */
 export function disconnectConnection(db: Db, who: Who, id: string): Record<string, never> {
-  ownAccount(db, who, id);
+  ownConnection(db, who, id);
   db.transaction(() => {
     db.prepare("UPDATE connected_account SET status = 'revoked', agent_token_hash = NULL WHERE id = ?").run(id);
     db.prepare(
