@@ -70,3 +70,8 @@ export const COMPANIES_MIGRATION = `
     requested_at INTEGER NOT NULL
   );
 `;
+
+// A company's current people, read without touching the rows: every company count walks it.
+export const COMPANY_STAFF_MIGRATION = `
+  CREATE INDEX employment_company_staff ON employment(company_id, person_id) WHERE is_current = 1;
+`;

@@ -6,7 +6,7 @@ import { NETWORK_MIGRATION } from "../people/network-schema";
 import { LINKEDIN_SYNC_MIGRATION } from "../linkedin/linkedin-schema";
 import { BIRTHDAY_INDEX_MIGRATION, SPEED_MIGRATION } from "./speed-schema";
 import { CONTACT_STORE_MIGRATION } from "../people/contact-store-schema";
-import { COMPANIES_MIGRATION } from "../companies/companies-schema";
+import { COMPANIES_MIGRATION, COMPANY_STAFF_MIGRATION } from "../companies/companies-schema";
 import { LISTS_MIGRATION } from "../lists/lists-schema";
 import { PERSON_PROFILE_MIGRATION } from "../people/person-schema";
 import {
@@ -291,6 +291,7 @@ const MIGRATIONS: string[] = [
   IDENTITY_MIGRATION,
   NETWORK_ROWS_CLAIM_MIGRATION,
   CONNECTION_CONTACTS_MIGRATION,
+  COMPANY_STAFF_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */
