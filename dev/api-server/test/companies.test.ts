@@ -209,7 +209,8 @@ describe("what a user may change among the companies they see", () => {
       server.db
         .prepare(
           `SELECT id FROM company WHERE home_account_id = ? AND deleted_at IS NULL
-             AND (id IN (SELECT subject_id FROM record_share WHERE account_id = ?)) = ? ORDER BY name LIMIT 1`,
+             AND (id IN (SELECT subject_id FROM record_share WHERE account_id = ?)) = ?
+             AND id NOT IN (SELECT company_id FROM company_link) ORDER BY name LIMIT 1`,
         )
         .get(jonasHome(), teamId, shared ? 1 : 0) as { id: string }
     ).id;
