@@ -130,6 +130,44 @@ describe("companies list", SLOW, () => {
   });
 });
 
+describe("what a user may change among the team's companies", SLOW, () => {
+  it("offers deleting only own companies and says which of a mixed selection it left", async () => {
+    const rows = await rpc<{ name: string; can: { delete: boolean } }[]>("jonas", "companies/list", {
+      scope: "team",
+      sort: "name",
+      limit: 50,
+    });
+    const [theirs, alsoTheirs] = rows.filter((r) => !r.can.delete);
+    const own = rows.find((r) => r.can.delete)!;
+    const { page, errors } = await open("jonas", "/companies?scope=team&sort=name");
+    await header(page).waitFor();
+    const toggle = (name: string) => page.getByRole("checkbox", { name: `${name} auswählen` }).click();
+
+    // Nothing the colleague may delete: neither the bar nor the row menu offers it.
+    await toggle(theirs!.name);
+    await toggle(alsoTheirs!.name);
+    const bar = page.getByRole("toolbar", { name: "2 ausgewählt" });
+    await bar.getByRole("button", { name: "Zu Liste hinzufügen" }).waitFor();
+    expect(await bar.getByRole("button", { name: "Löschen" }).count()).toBe(0);
+    await page.getByRole("button", { name: `Aktionen für ${theirs!.name}` }).click();
+    await page.getByRole("menuitemradio", { name: "Öffnen" }).waitFor();
+    expect(await page.getByRole("menuitemradio", { name: "Löschen" }).count()).toBe(0);
+    await page.keyboard.press("Escape");
+
+    // A mixed selection: the own company goes, the other stays, and the toasts say both.
+    await toggle(alsoTheirs!.name);
+    await toggle(own.name);
+    await page.getByRole("toolbar", { name: "2 ausgewählt" }).getByRole("button", { name: "Löschen" }).click();
+    const dialog = page.getByRole("alertdialog").or(page.getByRole("dialog"));
+    await dialog.getByRole("button", { name: "Löschen" }).click();
+    await page.getByText("1 Firma gelöscht.").waitFor();
+    await page.getByText("1 Firma nicht gelöscht — löschen kannst du nur eigene Firmen.").waitFor();
+    await expect.poll(() => rowNames(page)).toContain(theirs!.name);
+    expect(await rowNames(page)).not.toContain(own.name);
+    expect(errors).toEqual([]);
+  });
+});
+
 describe("company profile", SLOW, () => {
   it("shows the brand with its legal entity, sibling brands, facts and key people, and switches tabs", async () => {
     const { page, errors } = await open("anna", "/companies?search=Nordwind%20Rides");

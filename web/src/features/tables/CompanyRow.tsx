@@ -11,10 +11,10 @@ import styles from "./tables.module.css";
 const badge = (value?: { label: string; tone: BadgeTone } | null) =>
   value ? <Badge tone={value.tone}>{value.label}</Badge> : "–";
 
-const rowActions = (): DropdownOption[] => [
+const rowActions = (deletable: boolean): DropdownOption[] => [
   { value: "open", label: m.table_action_open() },
   { value: "list", label: m.toast_add_to_list() },
-  { value: "delete", label: m.people_delete() },
+  ...(deletable ? [{ value: "delete", label: m.people_delete() }] : []),
 ];
 
 interface CompanyRowProps {
@@ -114,7 +114,7 @@ export const CompanyRow = memo(function CompanyRow({
               <RowMenu
                 label={m.people_row_actions_aria({ name: row.name })}
                 className={styles.rowMenu}
-                options={rowActions}
+                options={() => rowActions(row.can?.delete ?? true)}
                 onChange={(value) => onAction(row.id, value as CompanyRowAction)}
               >
                 ⋯

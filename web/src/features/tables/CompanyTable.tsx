@@ -21,6 +21,8 @@ export interface CompanyTableRow {
   hqCity?: string | null;
   lastActivity?: string | null;
   activityPeople?: readonly string[];
+  /** What the user may do with the company; without it every row action is offered. */
+  can?: { delete: boolean };
 }
 
 export type CompanyRowAction = "open" | "list" | "delete";
