@@ -154,6 +154,22 @@ describe("network screen", () => {
     await expect.poll(() => page.locator("tbody").getByText("Auch im Team").count()).toBeGreaterThan(0);
   });
 
+  it("offers delete and share for a colleague's card only together with one of the user's own", async () => {
+    const { page } = await openNetwork("/netzwerk?scope=team&sort=name");
+    await page.getByRole("columnheader", { name: "Gehört zu" }).waitFor();
+    const rowWith = (badge: string) =>
+      page.locator("tbody tr", { has: page.getByText(badge, { exact: true }) }).first();
+    const bar = page.getByRole("toolbar");
+    await rowWith("Team").getByRole("checkbox").click();
+    await expect.poll(() => bar.textContent()).toContain("1 ausgewählt");
+    await bar.getByRole("button", { name: "Tag hinzufügen" }).waitFor();
+    expect(await bar.getByRole("button", { name: "Löschen" }).count()).toBe(0);
+    expect(await bar.getByRole("button", { name: "Mit Team teilen" }).count()).toBe(0);
+    await rowWith("Auch im Team").getByRole("checkbox").click();
+    await bar.getByRole("button", { name: "Löschen" }).waitFor();
+    await bar.getByRole("button", { name: "Mit Team teilen" }).waitFor();
+  });
+
   it("opened in the team view, reads the people once and only with the team", async () => {
     const page = await session.context.newPage();
     const reads: { procedure: string; teamAccountId?: string }[] = [];
