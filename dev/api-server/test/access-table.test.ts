@@ -245,9 +245,9 @@ const ROWS: Row[] = [
         .name,
       limit: 8,
     }),
-    expect: "in   in   in   out  out  out  out  out  in",
+    expect: "in   out  out  out  out  out  out  out  out",
     seen: (b, t) => ids(b).includes(t.legal),
-    reason: "suggestions come only from legal entities the caller sees",
+    reason: "suggestions offer only what the caller may merge with: her own legal entities",
   },
   {
     procedure: "legalOrganisations.enrich",
