@@ -813,7 +813,6 @@ const ROWS: Row[] = [
 
 /** Procedure and actors whose answer is still wrong on the server: asked once the fault is mended. */
 const AWAITING_FIX = new Map<string, Actor[]>([
-  ["companies.remove", ["colleague", "viaList", "private", "unshown", "otherTeam", "left", "removed", "demoted"]],
   ["customFields.setValueMany", ["colleague", "viaList", "demoted"]],
   ["customFields.setValue", ["colleague", "viaList", "demoted"]],
   ["customFields.archive", ["colleague", "viaList", "demoted"]],
@@ -844,8 +843,6 @@ const AWAITING_FIX = new Map<string, Actor[]>([
   ["tags.unassignMany", ["viaList", "private", "unshown", "otherTeam", "left", "removed"]],
   ["tags.assign", ["viaList"]],
   ["tags.unassign", ["viaList"]],
-  ["team.preview", ["otherTeam", "left", "removed"]],
-  ["team.accept", ["owner", "colleague", "viaList", "private", "unshown", "otherTeam", "left", "removed", "demoted"]],
   ["whatsapp.importChatExport", ["viaList"]],
 ]);
 
