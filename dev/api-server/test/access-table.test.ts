@@ -606,7 +606,7 @@ const ROWS: Row[] = [
     procedure: "people.suggestEmails",
     input: (t) => ({ q: t.person.email.slice(0, 8), limit: 8 }),
     expect: "in   in   out  out  out  out  out  out  in",
-    seen: (b, t) => JSON.stringify(b).includes(t.person.email),
+    seen: (b, t) => b.some((s: any) => s.ownerId === t.person.id),
     reason: "addresses are suggested only from cards seen in full",
   },
   {
@@ -832,7 +832,6 @@ const AWAITING_FIX = new Map<string, Actor[]>([
   ["people.claimCompanyEmail", ["viaList"]],
   ["people.removeEmail", ["viaList"]],
   ["people.setPrimaryEmail", ["viaList"]],
-  ["people.suggestEmails", ["left", "removed"]],
   ["people.addPhone", ["viaList"]],
   ["people.removePhone", ["viaList"]],
   ["people.setFact", ["viaList"]],
