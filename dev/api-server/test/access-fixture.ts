@@ -241,6 +241,8 @@ export async function buildAccessWorld(): Promise<AccessWorld> {
         board: { title: "name", subtitle: null, badges: [], footer: null, groupBy: "stage", sumField: null },
       },
     });
+    // Shown to the team, so that colleagues see a view they do not own.
+    await as("anna", "views.update", { id: view.id, teamVisible: true });
     await as("anna", "lists.createStage", { listId: id, name: "Erstgespräch" });
     const stageId = (db.prepare("SELECT id FROM list_stage WHERE list_id = ?").get(id) as { id: string }).id;
     const field = await as("anna", "customFields.create", {

@@ -467,20 +467,20 @@ const ROWS: Row[] = [
   {
     procedure: "views.create",
     input: (t) => ({ listId: t.list.id, name: "Neu", defaultLayout: "table", layoutConfig: VIEW_CONFIG }),
-    expect: CHANGE_LIST,
-    reason: "a list shared into the team is view only",
+    expect: READ_RECORD,
+    reason: "a view is its maker's own: whoever reads a list may keep views of it",
   },
   {
     procedure: "views.update",
     input: (t) => ({ id: t.list.viewId, name: "Umbenannt" }),
     expect: CHANGE_LIST,
-    reason: "a list shared into the team is view only",
+    reason: "a view the team sees is changed only by its maker",
   },
   {
     procedure: "views.remove",
     input: (t) => ({ id: t.list.viewId }),
     expect: CHANGE_LIST,
-    reason: "a list shared into the team is view only",
+    reason: "a view the team sees is changed only by its maker",
   },
 
   // me
@@ -820,9 +820,6 @@ const AWAITING_FIX = new Map<string, Actor[]>([
   ["linkedin.setPersonLink", ["viaList"]],
   ["linkedin.enrichPerson", ["viaList"]],
   ["lists.materialize", ["colleague", "viaList", "demoted"]],
-  ["views.create", ["colleague", "viaList", "demoted"]],
-  ["views.update", ["colleague", "viaList", "demoted"]],
-  ["views.remove", ["colleague", "viaList", "demoted"]],
   ["me.claim", ["viaList"]],
   ["merges.mergeDirect", ["viaList"]],
   ["people.makeCompany", ["viaList"]],
