@@ -382,8 +382,8 @@ const ROWS: Row[] = [
   {
     procedure: "lists.materialize",
     input: (t) => ({ listId: t.smartList }),
-    expect: CHANGE_LIST,
-    reason: "a list shared into the team is view only",
+    expect: READ_RECORD,
+    reason: "whoever reads a Smart List may have it recalculated by its own rule",
   },
   {
     procedure: "lists.freeze",
@@ -819,7 +819,6 @@ const AWAITING_FIX = new Map<string, Actor[]>([
   ["customFields.archiveImpact", ["colleague", "viaList", "demoted"]],
   ["linkedin.setPersonLink", ["viaList"]],
   ["linkedin.enrichPerson", ["viaList"]],
-  ["lists.materialize", ["colleague", "viaList", "demoted"]],
   ["me.claim", ["viaList"]],
   ["merges.mergeDirect", ["viaList"]],
   ["people.makeCompany", ["viaList"]],
