@@ -50,10 +50,11 @@ describe("people table", () => {
   it.each(
     SIZES.flatMap((size) =>
       [
-        { path: "/netzwerk", columns: size.width >= 1280 ? 7 : 5 },
-        { path: "/netzwerk?sort=name", columns: size.width >= 1280 ? 7 : 5 },
-        // In team scope the owners' column comes in; at 1440 the place column gives way for it.
-        { path: "/netzwerk?scope=team", columns: size.width >= 1280 ? 7 + Number(size.width < 1440) : 5 },
+        // At 1280 the filter rail stands beside the table, which gives up place and tags for it.
+        { path: "/netzwerk", columns: size.width >= 1440 ? 7 : 5 },
+        { path: "/netzwerk?sort=name", columns: size.width >= 1440 ? 7 : 5 },
+        // In team scope the owners' column comes in; the place column gives way for it.
+        { path: "/netzwerk?scope=team", columns: size.width >= 1440 ? 7 : size.width >= 1280 ? 6 : 5 },
       ].map((c) => ({ ...size, ...c })),
     ),
   )("fits at $width×$height on $path with $columns columns", async ({ width, height, path, columns }) => {
@@ -87,9 +88,10 @@ describe("other record tables", () => {
   it.each(
     SIZES.flatMap((size) =>
       [
-        { path: "/companies", columns: size.width >= 1440 ? 8 : size.width >= 1280 ? 6 : 4 },
-        { path: "/legal-companies", columns: size.width >= 1440 ? 7 : size.width >= 1280 ? 6 : 3 },
-        { path: "/listen", columns: size.width >= 1280 ? 6 : 4 },
+        // The demo companies have no type, industry, stage or activity: those columns go first.
+        { path: "/companies", columns: size.width >= 1440 ? 8 : size.width >= 1280 ? 7 : 4 },
+        { path: "/legal-companies", columns: size.width >= 1280 ? 7 : 3 },
+        { path: "/listen", columns: size.width >= 1280 ? 6 : 5 },
       ].map((c) => ({ ...size, ...c })),
     ),
   )("fit at $width×$height on $path with $columns columns", async ({ width, height, path, columns }) => {
@@ -148,6 +150,8 @@ describe("the frame's gutter", () => {
     const screens: [string, string][] = [
       ["/netzwerk", "main [role=search]"],
       ["/heute", "main h1"],
+      ["/companies", "main h1"],
+      ["/listen", "main h1"],
       ["/settings/konten", "main h1"],
       ["/settings/sprache", "main h1"],
     ];

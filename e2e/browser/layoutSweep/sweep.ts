@@ -21,7 +21,7 @@ export type Rpc = <T>(procedure: string, input: unknown) => Promise<T>;
 
 const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 // Page transitions, bars and panels fade or slide in within this.
-const SETTLE_MS = 250;
+const SETTLE_MS = 200;
 
 function present(selector: string): boolean {
   // Not while the last screen is still there (a screen is made anew for each path).
@@ -37,7 +37,7 @@ async function until(driver: SweepDriver, check: () => Promise<boolean>, what: s
   const end = Date.now() + timeoutMs;
   while (!(await check())) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await pause(100);
+    await pause(50);
   }
 }
 
@@ -104,14 +104,16 @@ export async function sweepVisit(
 /** The records the paths name: demo records, and a board of the sweep's own with long sums. */
 export async function sweepRecords(rpc: Rpc): Promise<SweepRecords> {
   const first = async (procedure: string, input: unknown) => (await rpc<{ id: string }[]>(procedure, input))[0]!.id;
-  const people = await rpc<{ id: string; displayName: string }[]>("people/list", {
+  // The demo person with the fullest profile, or (where other tests changed her) the most met one.
+  const greta = await rpc<{ id: string; displayName: string }[]>("people/list", {
     search: "Greta Sommerfeld",
     networkChannel: "all",
   });
+  const busiest = await rpc<{ id: string }[]>("people/list", { sort: "interactions", limit: 1 });
   const lists = await rpc<{ id: string; kind: string; subjectType: string }[]>("lists/list", { filter: "all" });
   const invite = await rpc<{ token: string }>("team/invite", {});
   return {
-    personId: people.find((p) => p.displayName === "Greta Sommerfeld")!.id,
+    personId: (greta.find((p) => p.displayName === "Greta Sommerfeld") ?? busiest[0]!).id,
     companyId: await first("companies/list", {}),
     legalOrgId: await first("legalOrganisations/list", {}),
     listId: lists.find((l) => l.kind === "static" && l.subjectType === "person")!.id,
