@@ -1,15 +1,20 @@
-// Start to first page-load-finished, and the resident memory of the whole process tree (UI, web
-// and network processes) a few seconds after the load: Pylo against a minimal WebKitGTK window
-// showing the same embedded page. Both start under WebDriver the same way; the load time is the
-// page's own load end on the wall clock, minus the moment the session was requested.
-//   pylo-startup-bench [runs]     (needs a display; e.g. under xvfb-run)
+// Start to first page-load-finished, and the memory of the whole process tree (UI, web and network
+// processes; resident and proportional) a few seconds after the load: Pylo against a minimal
+// WebKitGTK window showing the same embedded page. Both start under WebDriver the same way; the
+// load time is the page's own load end on the wall clock, minus the moment the session was
+// requested. Then Pylo as it is used: signed in as the demo user of the local API server (started
+// here on port 3000 with the demo data), start to the network screen's rows painted and the tree's
+// PSS there, against the minimal window's first load.
+//   pylo-startup-bench [runs]     (needs a display; e.g. under xvfb-run; port 3000 free)
 #include <dirent.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -17,6 +22,8 @@
 
 #include <fmt/core.h>
 
+#include "../tests/e2e/api_server.hpp"
+#include "../tests/e2e/demo_account.hpp"
 #include "../tests/e2e/webdriver.hpp"
 
 namespace {
@@ -53,14 +60,21 @@ long rss_kib(int pid) {
   return 0;
 }
 
-// Every process below `root`, without `root` itself (the WebDriver server).
-long tree_rss_kib(int root) {
+long pss_kib(int pid) {
+  std::ifstream rollup(fmt::format("/proc/{}/smaps_rollup", pid));
+  for (std::string line; std::getline(rollup, line);)
+    if (line.starts_with("Pss:")) return std::atol(line.c_str() + 4);
+  return 0;
+}
+
+// The sum of `of` over every process below `root`, without `root` itself (the WebDriver server).
+long tree_kib(int root, long (*of)(int)) {
   auto ppid = parents();
   long total = 0;
   for (auto [pid, parent] : ppid) {
     for (int p = parent; p > 1; p = ppid.contains(p) ? ppid[p] : 0) {
       if (p == root) {
-        total += rss_kib(pid);
+        total += of(pid);
         break;
       }
     }
@@ -82,6 +96,7 @@ int driver_pid() {
 struct Sample {
   double load_ms;
   double rss_mib;
+  double pss_mib;
 };
 
 Sample measure(const std::string& binary) {
@@ -94,7 +109,27 @@ Sample measure(const std::string& binary) {
       "if (document.readyState === 'complete') setTimeout(end); else addEventListener('load', () => setTimeout(end));");
   double load_ms = load_end.get<double>() - t0;
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  return {load_ms, tree_rss_kib(driver_pid()) / 1024.0};
+  const int driver = driver_pid();
+  return {load_ms, tree_kib(driver, rss_kib) / 1024.0, tree_kib(driver, pss_kib) / 1024.0};
+}
+
+// Pylo started, signed in (the sign-in page takes the session, as after a sign-in) and on the
+// network screen: the time to its rows painted, and the tree's memory there.
+Sample measure_signed_in(const pylo::e2e::DemoAccount& anna) {
+  pylo::e2e::WebDriverServer server;
+  double t0 = now_ms();
+  pylo::e2e::Session s(server, PYLO_DESKTOP);
+  anna.open_signed_in(s, "/netzwerk");
+  auto painted = s.execute_async(
+      "const done = arguments[0];"
+      "const wait = () => document.querySelectorAll('main tbody tr').length > 0"
+      "  ? requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now())))"
+      "  : setTimeout(wait, 20);"
+      "wait();");
+  double rows_ms = painted.get<double>() - t0;
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const int driver = driver_pid();
+  return {rows_ms, tree_kib(driver, rss_kib) / 1024.0, tree_kib(driver, pss_kib) / 1024.0};
 }
 
 double median(std::vector<double> v) {
@@ -106,15 +141,23 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  const auto scratch = std::filesystem::temp_directory_path() / fmt::format("pylo-startup-bench-{}", getpid());
+  std::filesystem::create_directories(scratch);
+  pylo::e2e::ApiServer api(3000, scratch);
+  const pylo::e2e::DemoAccount anna(api.url(), scratch, "anna.becker@nordlicht.example");
+
   std::map<std::string, std::vector<Sample>> samples;
-  const std::vector<std::pair<std::string, std::string>> programs = {{"pylo", PYLO_DESKTOP},
-                                                                     {"minimal", PYLO_MINIMAL_WINDOW}};
   measure(PYLO_MINIMAL_WINDOW);  // warm the file cache
   for (int i = 0; i < runs; ++i) {
-    for (const auto& [name, binary] : programs) {
-      auto sample = measure(binary);
+    for (const auto& [name, measured] : std::vector<std::pair<std::string, std::function<Sample()>>>{
+             {"pylo", [] { return measure(PYLO_DESKTOP); }},
+             {"minimal", [] { return measure(PYLO_MINIMAL_WINDOW); }},
+             {"signed-in", [&] { return measure_signed_in(anna); }}}) {
+      auto sample = measured();
       samples[name].push_back(sample);
-      fmt::print("run {} {:8}  load {:7.1f} ms  rss {:7.1f} MiB\n", i + 1, name, sample.load_ms, sample.rss_mib);
+      fmt::print("run {} {:9}  load {:7.1f} ms  rss {:7.1f} MiB  pss {:7.1f} MiB\n", i + 1, name, sample.load_ms,
+                 sample.rss_mib, sample.pss_mib);
+      std::fflush(stdout);
     }
   }
   auto med = [&](const std::string& name, double Sample::*field) {
@@ -124,8 +167,16 @@ int main(int argc, char** argv) {
   };
   double pl = med("pylo", &Sample::load_ms), ml = med("minimal", &Sample::load_ms);
   double pr = med("pylo", &Sample::rss_mib), mr = med("minimal", &Sample::rss_mib);
-  fmt::print("\nmedian of {} runs      pylo     minimal   ratio (goal)\n", runs);
-  fmt::print("start to load end   {:7.1f} ms {:7.1f} ms   {:.3f} (<= 1.10)\n", pl, ml, pl / ml);
-  fmt::print("process tree RSS    {:7.1f} MiB{:7.1f} MiB  {:.3f} (<= 1.05)\n", pr, mr, pr / mr);
+  double sl = med("signed-in", &Sample::load_ms), sp = med("signed-in", &Sample::pss_mib);
+  double mp = med("minimal", &Sample::pss_mib);
+  fmt::print("\nmedian of {} runs                pylo       minimal    ratio (goal)\n", runs);
+  fmt::print("start to load end             {:7.1f} ms  {:7.1f} ms   {:.3f} (<= 1.10)\n", pl, ml, pl / ml);
+  fmt::print("process tree RSS              {:7.1f} MiB {:7.1f} MiB  {:.3f} (<= 1.05)\n", pr, mr, pr / mr);
+  fmt::print("signed in: start to rows      {:7.1f} ms  {:7.1f} ms   {:.3f} (<= 2.0; the minimal window: first load)\n",
+             sl, ml, sl / ml);
+  fmt::print(
+      "signed in: process tree PSS   {:7.1f} MiB {:7.1f} MiB  {:.3f} (<= 1.10; the minimal window: first load)\n", sp,
+      mp, sp / mp);
+  std::filesystem::remove_all(scratch);
   return 0;
 }
