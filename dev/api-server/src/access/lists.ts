@@ -79,7 +79,7 @@ export function listCan({ list, isMine, canChange }: ListAccess): ListCan {
   };
 }
 
-/** What the user may do with each of these lists, which they reach. */
+/** What the user may do with a list they reach, as the overview and the shared-in cards offer it. */
 export function listCanOf(who: Who, list: ListRow): ListCan {
   return listCan(accessOf(who, list));
 }

@@ -60,7 +60,7 @@ export function addListMembers(db: Db, who: Who, listId: string, subjectIds: str
 }
 
 /** The records among `ids` that the list shows once they are its members. */
-export function shownByList(db: Db, list: ListRow, ids: readonly string[]): string[] {
+function shownByList(db: Db, list: ListRow, ids: readonly string[]): string[] {
   return (
     db
       .prepare(
