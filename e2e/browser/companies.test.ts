@@ -301,6 +301,29 @@ describe("legal entities", SLOW, () => {
   });
 });
 
+describe("a team's legal entity", SLOW, () => {
+  it("offers no merge where the server would refuse one, and suggests only what merges", async () => {
+    const accounts = await rpc<{ accountId: string; kind: string }[]>("anna", "team/myAccounts", {});
+    const team = accounts.find((a) => a.kind === "team")!;
+    const teams = await rpc<{ id: string; name: string }[]>("anna", "legalOrganisations/list", {
+      scope: "team",
+      teamAccountId: team.accountId,
+      recordStatus: "all",
+      limit: 50,
+    });
+    const own = await rpc<{ id: string; name: string }[]>("anna", "legalOrganisations/list", { recordStatus: "all" });
+    const teamsOnly = teams.find((t) => !own.some((o) => o.id === t.id))!;
+    const { page, errors } = await open("anna", `/legal-companies/${teamsOnly.id}`);
+    await page.getByRole("heading", { name: teamsOnly.name, level: 1 }).waitFor();
+    await page.getByRole("button", { name: "Anreichern / Aktualisieren" }).waitFor();
+    expect(await page.getByRole("button", { name: "Zusammenführen" }).count()).toBe(0);
+    expect(
+      await rpc("anna", "legalOrganisations/suggest", { q: teamsOnly.name, excludeLegalOrganisationId: own[0]!.id }),
+    ).toEqual([]);
+    expect(errors).toEqual([]);
+  });
+});
+
 describe("company duplicates", SLOW, () => {
   it("merges a pair after confirmation, keeping the chosen name", async () => {
     const { page, errors } = await open("anna", "/companies/dubletten");
