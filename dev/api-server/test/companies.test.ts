@@ -250,11 +250,19 @@ describe("what a user may change among the companies they see", () => {
   });
 
   it("tells on every row and profile what the user may do with it", async () => {
-    const rows = (await ok("anna", "companies/list", { scope: "team", teamAccountId: teamId, limit: 100 })) as {
-      id: string;
-      origin: string;
-      can: Record<string, boolean>;
-    }[];
+    type Row = { id: string; origin: string; can: Record<string, boolean> };
+    // Every row of the team's view: which origins land on the first page depends on the demo data's dates.
+    const rows: Row[] = [];
+    for (let offset = 0; ; offset += 100) {
+      const page = (await ok("anna", "companies/list", {
+        scope: "team",
+        teamAccountId: teamId,
+        limit: 100,
+        offset,
+      })) as Row[];
+      rows.push(...page);
+      if (page.length < 100) break;
+    }
     const colleagues = rows.find((r) => r.origin === "team")!;
     const own = rows.find((r) => r.origin === "both")!;
     expect(colleagues.can).toEqual({ delete: false, share: false, merge: false, enrich: false });
