@@ -62,6 +62,9 @@ class Session {
   // Answers the open dialog: types `typed` into a prompt first, then accepts or dismisses it.
   void answer_dialog(bool accept, const std::optional<std::string>& typed = std::nullopt) const;
 
+  // The session's address at the WebDriver server, for a helper program that drives it too.
+  const std::string& url() const { return url_; }
+
  private:
   std::string url_;
 };
