@@ -314,8 +314,10 @@ const ROWS: Row[] = [
     check: (b, _t, w, actor) => {
       expect(ids(b.members), "a member the list cannot show is not listed").not.toContain(w.unshown.id);
       const lars = b.members.find((m: any) => m.id === w.cards.viaList.id);
-      if (lars && actor !== "owner")
+      expect(lars, "the list shows its owner's card").toBeDefined();
+      if (actor !== "owner") {
         expect(lars.accessLevel, "members seen only through the list are restricted").not.toBe("full");
+      }
       const attribute = expect(JSON.stringify(b), "an everywhere-attribute shows only with full access");
       if (actor === "owner") attribute.toContain("Messe Nord");
       else attribute.not.toContain("Messe Nord");
