@@ -125,11 +125,11 @@ export function probeLayout(panels: string): LayoutFault[] {
     // Squeezed: a text of some length wrapped into a column a few letters wide.
     const text = (e.textContent ?? "").trim();
     const em = parseFloat(style.fontSize) || 14;
-    if (text.length >= 8 && lines.size >= 2 && right - left < 5 * em) {
+    if (text.length >= 8 && lines.size >= 2 && box.width < 5 * em) {
       faults.push({
         kind: "squeezed-text",
         what: describe(e),
-        detail: `${lines.size} lines in ${Math.round(right - left)} px`,
+        detail: `${lines.size} lines in ${Math.round(box.width)} px`,
       });
     }
   }
