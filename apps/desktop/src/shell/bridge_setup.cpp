@@ -4,7 +4,6 @@
 
 #include "../lib/toolkit/app_paths.hpp"
 #include "../lib/toolkit/command_bridge.hpp"
-#include "../lib/toolkit/facility_commands.hpp"
 #include "app_context.hpp"
 #include "command_table.hpp"
 #include "permission_tables.hpp"
@@ -31,10 +30,6 @@ std::expected<std::unique_ptr<toolkit::InvokeHandler>, std::string> make_command
     toolkit::AppHandle& app, std::shared_ptr<toolkit::DeepLinks> deep_links, const Settings& settings) {
   auto permissions = build_permission_table(permission_settings(settings));
   if (!permissions) return std::unexpected("failed to create the command permission tables: " + permissions.error());
-  if (deep_links) {
-    deep_links->set_receiver(
-        [&app](std::vector<std::string> links) { app.emit(toolkit::facility::kDeepLinkEvent, toolkit::Json(links)); });
-  }
   toolkit::BridgeParts parts{
       std::move(*permissions),
       [&app, site = settings.linkedin](const toolkit::InvokeRequest& call, toolkit::ResponderPtr responder,
@@ -44,6 +39,7 @@ std::expected<std::unique_ptr<toolkit::InvokeHandler>, std::string> make_command
       app.paths().cache_dir / "http-cookies.txt",
       std::move(deep_links),
       {},
+      &app,
   };
   return std::make_unique<toolkit::CommandBridge>(std::move(parts));
 }

@@ -1,6 +1,7 @@
 #include "command_bridge.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -33,9 +34,16 @@ CommandBridge::CommandBridge(BridgeParts parts)
       app_commands_(std::move(parts.app_commands)),
       http_(std::make_unique<HttpFacility>(*runtime_, std::move(parts.cookie_jar))),
       opener_(std::move(parts.launcher)),
-      deep_links_(std::move(parts.deep_links)) {}
+      deep_links_(std::move(parts.deep_links)),
+      app_(parts.app) {
+  if (deep_links_ && app_ != nullptr)
+    deep_links_->set_receiver([this](std::vector<std::string> links) {
+      app_->run_on_main([this, links = std::move(links)]() mutable { hand_over(std::move(links)); });
+    });
+}
 
 CommandBridge::~CommandBridge() {
+  if (deep_links_) deep_links_->close();
   // Wake every waiting facility task, then let the pools finish before the facilities go.
   http_->cancel_all();
   runtime_.reset();
@@ -99,6 +107,20 @@ void CommandBridge::listen(const InvokeRequest& request, const ResponderPtr& res
   if (auto granted = permissions_.check(permission_for(*event), request.window_label, request.page_url); !granted)
     return responder->reject(fmt::format("event {} not allowed on window \"{}\"", *event, request.window_label));
   responder->resolve(subscriptions_.subscribe(request.window_label, request.page_load, *event));
+  if (*event == facility::kDeepLinkEvent && !undelivered_links_.empty() && app_ != nullptr) {
+    // After the answer, so that the page's listener is in place.
+    app_->run_on_main([this] {
+      for (auto& links : std::exchange(undelivered_links_, {})) hand_over(std::move(links));
+    });
+  }
+}
+
+void CommandBridge::hand_over(std::vector<std::string> links) {
+  if (closed_) return;
+  // On the main thread the event goes out at once, asking delivers() of every page.
+  links_delivered_ = false;
+  app_->emit(facility::kDeepLinkEvent, Json(links));
+  if (!links_delivered_) undelivered_links_.push_back(std::move(links));
 }
 
 void CommandBridge::unlisten(const InvokeRequest& request, const ResponderPtr& responder) {
@@ -116,8 +138,10 @@ void CommandBridge::unlisten(const InvokeRequest& request, const ResponderPtr& r
 // The grants are checked again for the page as it is now: a page keeps its subscriptions only
 // while it stays, but its address may have moved on within the same load.
 bool CommandBridge::delivers(const EventTarget& page, const std::string& event) const {
-  return subscriptions_.subscribed(page.window_label, page.page_load, event) &&
-         permissions_.check(permission_for(event), page.window_label, page.page_url).has_value();
+  const bool yes = subscriptions_.subscribed(page.window_label, page.page_load, event) &&
+                   permissions_.check(permission_for(event), page.window_label, page.page_url).has_value();
+  if (yes && event == facility::kDeepLinkEvent) links_delivered_ = true;
+  return yes;
 }
 
 const char* CommandBridge::permission_for(const std::string& event) {

@@ -5,7 +5,10 @@
 // handler. Every call is answered exactly once.
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "app_handle.hpp"
 #include "deep_links.hpp"
 #include "event_subscriptions.hpp"
 #include "http_facility.hpp"
@@ -26,6 +29,8 @@ struct BridgeParts {
   std::filesystem::path cookie_jar;       // the HTTP facility's cookie file
   std::shared_ptr<DeepLinks> deep_links;  // may be null: no deep links
   UrlOpener::Launcher launcher;           // empty: the system's default handler
+  // Where handed-over links go as events; without it the bridge takes none.
+  AppHandle* app = nullptr;
 };
 
 class CommandBridge final : public InvokeHandler {
@@ -42,6 +47,9 @@ class CommandBridge final : public InvokeHandler {
   void handle_facility(const InvokeRequest& request, const AddressScope& scope, const ResponderPtr& responder);
   void listen(const InvokeRequest& request, const ResponderPtr& responder);
   void unlisten(const InvokeRequest& request, const ResponderPtr& responder);
+  // Main thread: sends handed-over links to the pages that listen for them, or keeps them for the
+  // next page that does (one loading after a link moved it on has not subscribed yet).
+  void hand_over(std::vector<std::string> links);
   // The command whose grant a page needs to receive `event`.
   static const char* permission_for(const std::string& event);
 
@@ -53,6 +61,9 @@ class CommandBridge final : public InvokeHandler {
   UrlOpener opener_;
   std::shared_ptr<DeepLinks> deep_links_;
   EventSubscriptions subscriptions_;
+  AppHandle* app_;
+  std::vector<std::vector<std::string>> undelivered_links_;
+  mutable bool links_delivered_ = false;  // set by delivers() while hand_over() emits
   bool closed_ = false;
 };
 
