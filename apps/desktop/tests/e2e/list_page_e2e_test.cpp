@@ -123,11 +123,12 @@ TEST_F(ListPageTest, ExportLandsInTheDownloadFolderAndASecondExportGetsANameOfIt
   EXPECT_NE(text.find("\r\n'=HYPERLINK(1);"), std::string::npos) << "the formula cell is not neutralised";
   EXPECT_EQ(read_file(second), text);
   const auto rows = std::count(text.begin(), text.end(), '\n') - 1;
-  wait_until(s,
-             fmt::format("return [...document.querySelectorAll('[data-sonner-toast]')]"
-                         "  .some((t) => t.textContent.includes('{} Zeilen exportiert.'));",
-                         rows),
-             "the export's notice");
+  wait_until(
+      s,
+      fmt::format("return [...document.querySelectorAll('[data-sonner-toast]')]"
+                  "  .some((t) => t.textContent.includes('{} Zeilen exportiert und im Download-Ordner gespeichert.'));",
+                  rows),
+      "the export's notice");
 }
 
 TEST_F(ListPageTest, ACardDraggedOntoAnotherColumnMovesIntoThatStage) {

@@ -1,6 +1,7 @@
 import { useMutation } from "@tanstack/react-query";
 import type { ImportRow } from "@pylo/contract";
 import { apiClient } from "../../api";
+import { isDesktop } from "../../app/platform";
 import { toast } from "../../app/toast";
 import { formatCount, m } from "../../messages";
 import { downloadText } from "../../platform";
@@ -14,7 +15,9 @@ export function useCsvActions(listId: string, onImported: () => void) {
     mutationFn: () => apiClient.lists.exportCsv({ id: listId }),
     onSuccess: ({ csv, filename, rows }) => {
       downloadText(filename, csv, "text/csv;charset=utf-8");
-      toast.success(m.csv_exported({ rows: formatCount(rows) }));
+      // The desktop program saves into the download folder; a browser where its own settings say.
+      const count = formatCount(rows);
+      toast.success(isDesktop ? m.csv_exported_to_downloads({ rows: count }) : m.csv_exported({ rows: count }));
     },
     onError: () => toast.error(m.csv_export_failed()),
   });
