@@ -79,7 +79,9 @@ describe("routes and redirects", () => {
   it("an unknown path shows the not-found view", async () => {
     const { page } = await openPage(context);
     await page.goto(`${webUrl}/gibt-es-nicht`);
-    await expect.poll(() => page.locator("body").textContent()).toContain("Not Found");
+    // The client's own view, inside the shell with its navigation, not the router's bare text.
+    await expect.poll(() => page.locator("[data-not-found] h1").textContent()).toBe("Diese Seite gibt es nicht.");
+    expect(await page.locator("nav a[href]").count()).toBeGreaterThan(0);
   });
 });
 
