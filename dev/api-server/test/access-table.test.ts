@@ -815,32 +815,9 @@ const ROWS: Row[] = [
 
 /** Procedure and actors whose answer is still wrong on the server: asked once the fault is mended. */
 const AWAITING_FIX = new Map<string, Actor[]>([
-  ["customFields.setValueMany", ["colleague", "viaList", "demoted"]],
-  ["customFields.setValue", ["colleague", "viaList", "demoted"]],
-  ["customFields.archive", ["colleague", "viaList", "demoted"]],
-  ["customFields.archiveImpact", ["colleague", "viaList", "demoted"]],
-  ["linkedin.setPersonLink", ["viaList"]],
-  ["linkedin.enrichPerson", ["viaList"]],
-  ["me.claim", ["viaList"]],
-  ["merges.mergeDirect", ["viaList"]],
-  ["people.makeCompany", ["viaList"]],
   ["people.restore", ["colleague", "viaList", "private", "unshown", "otherTeam", "left", "removed", "demoted"]],
-  ["people.updateProfile", ["viaList"]],
-  ["people.addEmail", ["viaList"]],
-  ["people.claimCompanyEmail", ["viaList"]],
-  ["people.removeEmail", ["viaList"]],
-  ["people.setPrimaryEmail", ["viaList"]],
-  ["people.addPhone", ["viaList"]],
-  ["people.removePhone", ["viaList"]],
-  ["people.setFact", ["viaList"]],
-  ["people.addStation", ["viaList"]],
-  ["people.updateStation", ["viaList"]],
-  ["people.removeStation", ["viaList"]],
   ["tags.assignMany", ["viaList", "private", "unshown", "otherTeam", "left", "removed"]],
   ["tags.unassignMany", ["viaList", "private", "unshown", "otherTeam", "left", "removed"]],
-  ["tags.assign", ["viaList"]],
-  ["tags.unassign", ["viaList"]],
-  ["whatsapp.importChatExport", ["viaList"]],
 ]);
 
 const CHANGE_KEYS =

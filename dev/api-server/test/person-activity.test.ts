@@ -418,8 +418,8 @@ describe("access", () => {
     expect((await call("me", "me/teamRelations", { personId: person })).body.json).toEqual([]);
     const text = "01.02.24, 10:00 - Anna: a";
     expect((await call("me", "whatsapp/importChatExport", { personId: person, text, ownName: "Anna" })).status).toBe(
-      404,
+      403,
     );
-    expect((await call("me", "linkedin/setPersonLink", { personId: person, url: null })).status).toBe(404);
+    expect((await call("me", "linkedin/setPersonLink", { personId: person, url: null })).status).toBe(403);
   });
 });

@@ -264,7 +264,7 @@ describe("lists of a person and record attributes", () => {
 
 describe("access", () => {
   // A stranger sees nothing; a colleague who sees the card only through a shared list may read
-  // its master data but change nothing.
+  // its master data but change nothing, and is told so.
   let stranger: string;
   let listed: string;
   beforeAll(() => {
@@ -285,11 +285,11 @@ describe("access", () => {
   ];
 
   it.each(changes)("%s refuses people the user cannot change", async (procedure, input) => {
-    for (const [who, id] of [
-      ["stranger", stranger],
-      ["colleague", listed],
+    for (const [who, id, status] of [
+      ["stranger", stranger, 404],
+      ["colleague", listed, 403],
     ] as const) {
-      expect((await call(world, who, procedure, input(id))).status, who).toBe(404);
+      expect((await call(world, who, procedure, input(id))).status, who).toBe(status);
     }
   });
 

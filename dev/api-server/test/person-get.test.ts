@@ -319,8 +319,8 @@ describe("people.get", () => {
     }
     // What `can` denies is refused by the server too.
     const refused = await call(world, "colleague", "people/updateProfile", { id: viaList, displayName: "Neu" });
-    expect(refused.status).toBe(404);
-    expect((await call(world, "colleague", "me/claim", { personId: viaList })).status).toBe(404);
+    expect(refused.status).toBe(403);
+    expect((await call(world, "colleague", "me/claim", { personId: viaList })).status).toBe(403);
   });
 
   it("counts a shared card's activity of the team that sees it, and names who shared it", async () => {

@@ -162,14 +162,19 @@ export function listsShowing(db: Db, who: Who, personId: string): ListOwner[] {
     .all({ id: personId, accounts: accountIds(who) }) as ListOwner[];
 }
 
+const ONLY_THROUGH_LIST =
+  "Diese Person siehst du nur über eine geteilte Liste; ändern kann sie nur, wer sie im eigenen Bereich hat.";
+
 /**
  * The person if the user may `need` it: reading also covers people who reach the user only
- * through a list that shows them; changing needs the card itself to be visible. Others are missing.
+ * through a list that shows them; changing needs the card itself to be visible, and a card the
+ * user looks at through a list is refused as such, not denied. Others are missing.
  */
 export function personAccess(db: Db, who: Who, personId: string, need: "read" | "change"): PersonAccess {
   const visible = visiblePeople(db, who, [personId])[0];
   if (visible) return { person: visible, level: "full" };
-  if (need === "read" && listsShowing(db, who, personId).length > 0) {
+  if (listsShowing(db, who, personId).length > 0) {
+    if (need === "change") throw new ORPCError("FORBIDDEN", { message: ONLY_THROUGH_LIST });
     const person = db
       .prepare("SELECT id, home_account_id, display_name FROM person WHERE id = ?")
       .get(personId) as VisiblePerson;

@@ -115,7 +115,7 @@ interface FieldRow extends CustomFieldRow {
   subject_type: SubjectType;
 }
 
-/** One of the user's accounts' attributes; any other is as good as unknown. */
+/** One of the user's accounts' attributes; one of a list they only read is refused, any other is as good as unknown. */
 function accountField(db: Db, who: Who, id: string): FieldRow {
   const row = db
     .prepare(
@@ -123,10 +123,15 @@ function accountField(db: Db, who: Who, id: string): FieldRow {
        FROM custom_field WHERE id = ?`,
     )
     .get(id) as FieldRow | undefined;
-  if (!row || !who.memberships.some((m) => m.accountId === row.account_id)) {
-    throw new ORPCError("NOT_FOUND", { message: "Dieses Attribut gibt es nicht." });
+  if (row && who.memberships.some((m) => m.accountId === row.account_id)) return row;
+  // A list's own attribute shows on the list's page to everyone who reads the list.
+  if (row?.scope === "list" && !listAccess(db, who, row.list_id!, "read").canChange) {
+    throw new ORPCError("FORBIDDEN", {
+      message:
+        "Dieses Attribut gehört zu einer Liste, die du nur ansehen kannst; ändern kann es nur, wer die Liste ändern darf.",
+    });
   }
-  return row;
+  throw new ORPCError("NOT_FOUND", { message: "Dieses Attribut gibt es nicht." });
 }
 
 /** An attribute the user may change: a list's own attribute only while they may change that list. */

@@ -1,6 +1,5 @@
-import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
-import { inAccounts, userAccountsJson, visiblePeople, type Who } from "../access";
+import { inAccounts, personAccess, userAccountsJson, visiblePeople, type Who } from "../access";
 
 // The user's own person record: which card stands for them, and which cards may be them.
 
@@ -49,9 +48,7 @@ export function claim(db: Db, who: Who, personId: string | null) {
     db.prepare("DELETE FROM user_setting WHERE user_id = ? AND name = ?").run(who.userId, SETTING);
     return { personId: null };
   }
-  if (!visiblePeople(db, who, [personId]).length) {
-    throw new ORPCError("NOT_FOUND", { message: "Diese Person gibt es nicht." });
-  }
+  personAccess(db, who, personId, "change");
   db.prepare(
     `INSERT INTO user_setting (user_id, name, value) VALUES (?, ?, ?)
      ON CONFLICT (user_id, name) DO UPDATE SET value = excluded.value`,

@@ -1,7 +1,15 @@
 import { ORPCError } from "@orpc/server";
 import type { DuplicatePerson, MergeCandidateEntry, MergeDecideInput } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { audienceOf, carryShares, mergeRefusal, userAccountsJson, visiblePeople, type Who } from "../access";
+import {
+  audienceOf,
+  carryShares,
+  mergeRefusal,
+  personAccess,
+  userAccountsJson,
+  visiblePeople,
+  type Who,
+} from "../access";
 
 /**
  * Merges one of the user's own cards into another card they can see: addresses, phones,
@@ -11,10 +19,8 @@ import { audienceOf, carryShares, mergeRefusal, userAccountsJson, visiblePeople,
  * kept card themselves, else the merge is refused.
  */
 export function mergeDirect(db: Db, who: Who, keepId: string, dropId: string) {
-  const found = visiblePeople(db, who, [keepId, dropId]);
-  const keep = found.find((p) => p.id === keepId);
-  const drop = found.find((p) => p.id === dropId);
-  if (!keep || !drop) throw new ORPCError("NOT_FOUND", { message: "Diese Personen gibt es nicht." });
+  const keep = personAccess(db, who, keepId, "change").person;
+  const drop = personAccess(db, who, dropId, "change").person;
   const refusal = mergeRefusal(db, who, keep, drop);
   if (refusal) throw new ORPCError("FORBIDDEN", { message: refusal });
   const now = Date.now();

@@ -3,6 +3,7 @@ import { ORPCError } from "@orpc/server";
 import type { FilterCondition, FilterGroup, PeopleListEntry, PeopleListInput, Refused } from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
+  personAccess,
   personalAccount,
   personCan,
   reachableListsNamed,
@@ -362,8 +363,7 @@ export function linkPeople(db: Db, who: Who, personIds: string[], teamAccountId:
 /** Turns the user's own contact into a company that keeps the contact's address. */
 export function makeCompany(db: Db, who: Who, personId: string) {
   const mine = personalAccount(who);
-  const person = visiblePeople(db, who, [personId])[0];
-  if (!person) throw new ORPCError("NOT_FOUND", { message: "Diesen Kontakt gibt es nicht." });
+  const { person } = personAccess(db, who, personId, "change");
   if (!personCan(who, person, "full").delete) {
     throw new ORPCError("FORBIDDEN", { message: "Du kannst nur Kontakte löschen, die dir gehören." });
   }
