@@ -33,7 +33,14 @@ export default async function setup(project: TestProject) {
   const api = start(
     "pnpm",
     ["--filter", "api-server", "start"],
-    { PYLO_API_PORT: String(apiPort), PYLO_API_DB: apiDbPath, PYLO_API_QUIET: "1", PYLO_API_EXTRA_ORIGINS: webUrl },
+    {
+      PYLO_API_PORT: String(apiPort),
+      PYLO_API_DB: apiDbPath,
+      PYLO_API_QUIET: "1",
+      PYLO_API_EXTRA_ORIGINS: webUrl,
+      // Every test signs its users up and in from this one machine's address.
+      PYLO_API_SIGN_INS_PER_ADDRESS: "100000",
+    },
     "api-server",
   );
   const build = run("pnpm", ["--filter", "web", "exec", "vite", "build", "--mode", "browser", "--outDir", webDir], {

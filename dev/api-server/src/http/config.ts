@@ -39,6 +39,15 @@ function parseReaders(value: string | undefined): number | undefined {
   return n;
 }
 
+function parseSignInsPerAddress(value: string | undefined): number {
+  if (value === undefined || value === "") return DEFAULT_SIGN_IN_LIMIT.perAddress;
+  const n = Number(value);
+  if (!Number.isInteger(n) || n < 1) {
+    throw new Error(`PYLO_API_SIGN_INS_PER_ADDRESS must be a whole number from 1, got "${value}"`);
+  }
+  return n;
+}
+
 function parsePort(value: string | undefined): number {
   if (value === undefined || value === "") return 3000;
   const port = Number(value);
@@ -66,7 +75,7 @@ export function configFromEnv(env: NodeJS.ProcessEnv = process.env): ServerConfi
     authSecret: env.PYLO_AUTH_SECRET || undefined,
     google,
     logRequests: env.PYLO_API_QUIET !== "1",
-    signInLimit: DEFAULT_SIGN_IN_LIMIT,
+    signInLimit: { ...DEFAULT_SIGN_IN_LIMIT, perAddress: parseSignInsPerAddress(env.PYLO_API_SIGN_INS_PER_ADDRESS) },
     readers: parseReaders(env.PYLO_API_READERS),
   };
 }
