@@ -3,7 +3,16 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { mailboxKey, phoneKey } from "../src/identity";
 import { IDENTITY_DATA_FIX } from "../src/identity/identity-schema";
 import { storeMessageBatch } from "../src/whatsapp/whatsapp-store";
-import { createTeam, personalAccountOf, rpc, signUp, startTestServer, type TestServer } from "./support";
+import {
+  createTeam,
+  insertCard,
+  personalAccountOf,
+  rpc,
+  signUp,
+  startTestServer,
+  type CardContact,
+  type TestServer,
+} from "./support";
 
 // Same person by mailbox and number, and creating a person, as every path that makes or matches
 // a card sees it.
@@ -31,33 +40,7 @@ type User = Awaited<ReturnType<typeof signUp>>;
 const call = (user: User, procedure: string, input: unknown) =>
   rpc(server, procedure, { json: input }, { token: user.token });
 
-function card(home: string, name: string, contact: { email?: string; phone?: string; shareInto?: string } = {}) {
-  const id = randomUUID();
-  const now = Date.now();
-  server.db
-    .prepare(
-      "INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at) VALUES (?, ?, ?, 'manual', ?, ?)",
-    )
-    .run(id, home, name, now, now);
-  if (contact.email) {
-    server.db
-      .prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)")
-      .run(randomUUID(), id, contact.email);
-  }
-  if (contact.phone) {
-    server.db
-      .prepare("INSERT INTO person_phone (id, person_id, phone) VALUES (?, ?, ?)")
-      .run(randomUUID(), id, contact.phone);
-  }
-  if (contact.shareInto) {
-    server.db
-      .prepare(
-        "INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, 'x', ?)",
-      )
-      .run(id, contact.shareInto, now);
-  }
-  return id;
-}
+const card = (home: string, name: string, contact: CardContact = {}) => insertCard(server.db, home, name, contact);
 
 beforeAll(async () => {
   server = await startTestServer();

@@ -1,6 +1,14 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { demoCalls, personalAccountOf, type SeededServer, startSeededServer, type TestServer } from "./support";
+import {
+  demoCalls,
+  insertCard,
+  personalAccountOf,
+  type CardContact,
+  type SeededServer,
+  startSeededServer,
+  type TestServer,
+} from "./support";
 
 // Who may do what with a list, on the demo data: Anna's lists shared into the team are view only
 // for Jonas, adding says what the list will show, and a list has one size wherever it is counted.
@@ -17,28 +25,8 @@ const memberCount = (list: string) =>
   one<{ n: number }>("SELECT count(*) AS n FROM list_member WHERE list_id = ?", list).n;
 
 /** A card at home in `home`, optionally shared into the team, with an address. */
-function card(name: string, home: string, opts: { shareInto?: string; email?: string } = {}): string {
-  const id = randomUUID();
-  const now = Date.now();
-  server.db
-    .prepare(
-      "INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at) VALUES (?, ?, ?, 'manual', ?, ?)",
-    )
-    .run(id, home, name, now, now);
-  if (opts.email) {
-    server.db
-      .prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)")
-      .run(randomUUID(), id, opts.email);
-  }
-  if (opts.shareInto) {
-    server.db
-      .prepare(
-        "INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, ?, ?)",
-      )
-      .run(id, opts.shareInto, ids.anna, now);
-  }
-  return id;
-}
+const card = (name: string, home: string, contact: CardContact = {}) =>
+  insertCard(server.db, home, name, { sharedBy: ids.anna, ...contact });
 
 beforeAll(async () => {
   ({ server, tokens, teamId } = await startSeededServer());

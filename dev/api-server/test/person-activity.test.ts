@@ -1,7 +1,16 @@
 import fs from "node:fs";
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createTeam, personalAccountOf, rpc, signUp, startTestServer, type TestServer } from "./support";
+import {
+  createTeam,
+  insertCard,
+  personalAccountOf,
+  rpc,
+  signUp,
+  startTestServer,
+  type CardContact,
+  type TestServer,
+} from "./support";
 
 // The activity procedures of a person's profile and the creation of a person, against a real
 // server. "me" shares team T with "colleague"; "stranger" shares nothing with them.
@@ -15,33 +24,8 @@ let team: string;
 const call = (who: keyof typeof users, procedure: string, input: unknown) =>
   rpc(server, procedure, { json: input }, { token: users[who].token });
 
-function card(name: string, home: string, opts: { shareInto?: string; email?: string; phone?: string } = {}) {
-  const id = randomUUID();
-  const now = Date.now();
-  server.db
-    .prepare(
-      "INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at) VALUES (?, ?, ?, 'manual', ?, ?)",
-    )
-    .run(id, home, name, now, now);
-  if (opts.shareInto) {
-    server.db
-      .prepare(
-        "INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, ?, ?)",
-      )
-      .run(id, opts.shareInto, users.me.userId, now);
-  }
-  if (opts.email) {
-    server.db
-      .prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)")
-      .run(randomUUID(), id, opts.email);
-  }
-  if (opts.phone) {
-    server.db
-      .prepare("INSERT INTO person_phone (id, person_id, phone, type) VALUES (?, ?, ?, NULL)")
-      .run(randomUUID(), id, opts.phone);
-  }
-  return id;
-}
+const card = (name: string, home: string, contact: CardContact = {}) =>
+  insertCard(server.db, home, name, { sharedBy: users.me.userId, ...contact });
 
 function interactions(personId: string, userId: string, count: number, start = Date.now()) {
   const insert = server.db.prepare(

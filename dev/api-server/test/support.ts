@@ -227,3 +227,36 @@ export function createInvitation(
 
 export type { Router } from "../src/router";
 export { openDatabase, type Db } from "../src/db/db";
+
+export interface CardContact {
+  email?: string;
+  phone?: string;
+  /** A team account the card is shared into, by `sharedBy`. */
+  shareInto?: string;
+  sharedBy?: string;
+}
+
+/** A person card written straight into the database: at home in `home`, with an address, a number, a share. */
+export function insertCard(db: Db, home: string, name: string, contact: CardContact = {}): string {
+  const id = randomUUID();
+  const now = Date.now();
+  db.prepare(
+    "INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at) VALUES (?, ?, ?, 'manual', ?, ?)",
+  ).run(id, home, name, now, now);
+  if (contact.email) {
+    db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)").run(
+      randomUUID(),
+      id,
+      contact.email,
+    );
+  }
+  if (contact.phone) {
+    db.prepare("INSERT INTO person_phone (id, person_id, phone) VALUES (?, ?, ?)").run(randomUUID(), id, contact.phone);
+  }
+  if (contact.shareInto) {
+    db.prepare(
+      "INSERT INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('person', ?, ?, ?, ?)",
+    ).run(id, contact.shareInto, contact.sharedBy ?? "x", now);
+  }
+  return id;
+}
