@@ -92,4 +92,27 @@ describe("duplicates and trash", () => {
     expect(errors).toEqual([]);
     await context.close();
   });
+
+  it("says so when an entry left the trash before it was restored here", async () => {
+    const user = await signUpUser(apiUrl, webUrl, "Tina Tonne");
+    const id = addPerson(user.userId, "Rolf Weg", "rolf@weg.example");
+    await callProcedure(apiUrl, user.token, "people/remove", { personIds: [id] });
+    const context = await signedInContext(shared.browser, user, {
+      locale: "de-DE",
+      viewport: { width: 900, height: 700 },
+    });
+    const { page, errors } = await openPage(context);
+    await page.goto(`${webUrl}/papierkorb`);
+    await expect.poll(() => page.getByText("Rolf Weg").count()).toBe(1);
+    // Restored in another window meanwhile: this page still lists it.
+    const [entry] = await callProcedure<{ id: string }[]>(apiUrl, user.token, "people/deleted", {});
+    await callProcedure(apiUrl, user.token, "people/restore", { suppressionIds: [entry!.id] });
+    await page.getByRole("button", { name: "Wiederherstellen" }).click();
+    await expect
+      .poll(() => page.getByText("1 nicht wiederhergestellt — nicht mehr in deinem Papierkorb.").count())
+      .toBe(1);
+    expect(await page.getByText(/wiederhergestellt — erscheint/).count()).toBe(0);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
 });

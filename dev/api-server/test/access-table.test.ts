@@ -814,11 +814,7 @@ const ROWS: Row[] = [
 ];
 
 /** Procedure and actors whose answer is still wrong on the server: asked once the fault is mended. */
-const AWAITING_FIX = new Map<string, Actor[]>([
-  ["people.restore", ["colleague", "viaList", "private", "unshown", "otherTeam", "left", "removed", "demoted"]],
-  ["tags.assignMany", ["viaList", "private", "unshown", "otherTeam", "left", "removed"]],
-  ["tags.unassignMany", ["viaList", "private", "unshown", "otherTeam", "left", "removed"]],
-]);
+const AWAITING_FIX = new Map<string, Actor[]>([]);
 
 const CHANGE_KEYS =
   /^(deleted|removed|added|shared|assigned|linked|updated|imported|frozen|restored|created|matched|count)$/;

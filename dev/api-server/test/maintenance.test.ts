@@ -175,7 +175,7 @@ describe("trash", () => {
       { json: { suppressionIds: [trash.body.json[0].id] } },
       { token: user.token },
     );
-    expect(restored.body.json).toEqual({ restored: 1 });
+    expect(restored.body.json).toEqual({ restored: 1, refused: [] });
     expect((await rpc(server, "people/deleted", {}, { token: user.token })).body.json).toEqual([]);
     storeMessageBatch(server.db, message(2));
     expect(identity()).toEqual({ person_id: id });
@@ -189,7 +189,7 @@ describe("trash", () => {
     const [entry] = (await rpc(server, "people/deleted", {}, { token: owner.token })).body.json;
     expect((await rpc(server, "people/deleted", {}, { token: other.token })).body.json).toEqual([]);
     const res = await rpc(server, "people/restore", { json: { suppressionIds: [entry.id] } }, { token: other.token });
-    expect(res.body.json).toEqual({ restored: 0 });
+    expect(res.body.json).toEqual({ restored: 0, refused: [{ id: entry.id, reason: "not_found" }] });
     expect(server.db.prepare("SELECT deleted_at IS NOT NULL AS gone FROM person WHERE id = ?").get(id)).toEqual({
       gone: 1,
     });

@@ -232,11 +232,12 @@ describe("bulk changes", () => {
     const mine = peopleOf(annaHome, 3);
     const hidden = privatePeopleOf(jonasHome, 1);
     const tagged = await ok("anna", "tags/assignMany", { personIds: [...mine, ...hidden], name: "  Beirat " });
-    expect(tagged).toEqual({ name: "Beirat", assigned: 3 });
+    expect(tagged).toEqual({ name: "Beirat", assigned: 3, refused: [{ id: hidden[0], reason: "not_found" }] });
     // The same name in another case reuses the tag.
     expect(await ok("anna", "tags/assignMany", { personIds: mine, name: "beirat" })).toEqual({
       name: "Beirat",
       assigned: 3,
+      refused: [],
     });
     const found = (await ok("anna", "people/list", { networkChannel: "all", tags: ["Beirat"] })) as any[];
     expect(found.map((p) => p.id).sort()).toEqual([...mine].sort());
@@ -256,6 +257,7 @@ describe("bulk changes", () => {
       await ok("anna", "tags/unassignMany", { personIds: [...mine.slice(0, 2), ...hidden], name: "Beirat" }),
     ).toEqual({
       removed: 2,
+      refused: [{ id: hidden[0], reason: "not_found" }],
     });
     expect((await ok("anna", "people/total", { networkChannel: "all", tags: ["Beirat"] })).count).toBe(1);
   });

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { Refused } from "./network";
 
 // People duplicates the user decides on, and the trash of deleted contacts.
 
@@ -45,4 +46,5 @@ export const TrashEntry = z.object({
 export type TrashEntry = z.infer<typeof TrashEntry>;
 
 export const PeopleRestoreInput = z.object({ suppressionIds: z.array(z.uuid()).min(1).max(1000) });
-export const PeopleRestoreResult = z.object({ restored: Count });
+/** Entries that are not in the user's trash are answered as refused. */
+export const PeopleRestoreResult = z.object({ restored: Count, refused: Refused });

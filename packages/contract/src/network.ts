@@ -64,6 +64,8 @@ export const PeopleLinkResult = z.object({ linked: Count, refused: Refused });
 export const PersonIdInput = z.object({ personId: z.uuid() });
 
 export const TagManyInput = z.object({ personIds: RecordIds, name: TagName });
+export const TagAssignManyResult = z.object({ name: z.string(), assigned: Count, refused: Refused });
+export const TagUnassignManyResult = z.object({ removed: Count, refused: Refused });
 
 export const ListAddMembersInput = z.object({ listId: z.uuid(), subjectIds: RecordIds });
 

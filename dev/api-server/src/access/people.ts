@@ -1,5 +1,5 @@
 import { ORPCError } from "@orpc/server";
-import type { PersonCan, PersonProfileCan } from "@pylo/contract";
+import type { PersonCan, PersonProfileCan, Refused } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { listShowsSql, reachableListSql } from "./lists";
 import { inAccounts } from "./visibility";
@@ -181,6 +181,26 @@ export function personAccess(db: Db, who: Who, personId: string, need: "read" | 
     return { person, level: "restricted" };
   }
   throw new ORPCError("NOT_FOUND", { message: "Diese Person gibt es nicht." });
+}
+
+/**
+ * The people among `ids` the user may change, and the others with why: seen only through a
+ * list ("not_owner") or not seen at all ("not_found").
+ */
+export function changeablePeople(
+  db: Db,
+  who: Who,
+  ids: readonly string[],
+): { people: VisiblePerson[]; refused: Refused } {
+  const people = visiblePeople(db, who, ids);
+  const ok = new Set(people.map((p) => p.id));
+  const refused = [...new Set(ids)]
+    .filter((id) => !ok.has(id))
+    .map((id) => ({
+      id,
+      reason: listsShowing(db, who, id).length > 0 ? ("not_owner" as const) : ("not_found" as const),
+    }));
+  return { people, refused };
 }
 
 /** What the profile offers: what may be done with the card, and whether the user may claim it as theirs. */

@@ -1,5 +1,5 @@
 import { randomUUID } from "node:crypto";
-import type { TrashEntry } from "@pylo/contract";
+import type { Refused, TrashEntry } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { personalAccount, type Who } from "../access";
 import { mailboxKey, phoneKey as numberKey } from "../identity";
@@ -74,9 +74,9 @@ export function listDeleted(db: Db, who: Who): TrashEntry[] {
 
 /**
  * Lifts the user's own suppressions; a card that still exists comes back at once, the others
- * are recreated by the next sync that sees them.
+ * are recreated by the next sync that sees them. Entries not in the user's trash are refused.
  */
-export function restorePeople(db: Db, who: Who, suppressionIds: string[]): { restored: number } {
+export function restorePeople(db: Db, who: Who, suppressionIds: string[]): { restored: number; refused: Refused } {
   const account = personalAccount(who);
   const find = db.prepare("SELECT person_id FROM person_suppression WHERE id = ? AND account_id = ?");
   const drop = db.prepare("DELETE FROM person_suppression WHERE id = ?");
@@ -85,14 +85,18 @@ export function restorePeople(db: Db, who: Who, suppressionIds: string[]): { res
   );
   const now = Date.now();
   let restored = 0;
+  const refused: Refused = [];
   db.transaction(() => {
     for (const id of new Set(suppressionIds)) {
       const row = find.get(id, account) as { person_id: string | null } | undefined;
-      if (!row) continue;
+      if (!row) {
+        refused.push({ id, reason: "not_found" });
+        continue;
+      }
       drop.run(id);
       if (row.person_id) revive.run(now, row.person_id, account);
       restored++;
     }
   })();
-  return { restored };
+  return { restored, refused };
 }

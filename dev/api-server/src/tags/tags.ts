@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
-import { personAccess, personalAccount, userAccountsJson, visiblePeople, type Who } from "../access";
+import { changeablePeople, personAccess, personalAccount, userAccountsJson, type Who } from "../access";
 
 const TAG_COLOURS = ["blue", "purple", "green", "orange", "teal", "red"] as const;
 
@@ -12,14 +12,14 @@ function colourFor(name: string): string {
 }
 
 /**
- * Tags the visible people among `personIds`. The tag lives in the card's home account when the
+ * Tags the people among `personIds` the user may change; the others are answered as refused. The tag lives in the card's home account when the
  * user belongs to it (so colleagues see it too), else in the user's own account; a tag of the
  * same name (ignoring case) is reused, and a new one takes the colour the user already gave
  * that name elsewhere.
  */
 export function assignTagMany(db: Db, who: Who, personIds: string[], rawName: string) {
   const name = rawName.trim();
-  const people = visiblePeople(db, who, personIds);
+  const { people, refused } = changeablePeople(db, who, personIds);
   const member = new Set(who.memberships.map((m) => m.accountId));
   const mine = personalAccount(who);
   const findTag = db.prepare("SELECT id, name FROM tag WHERE account_id = ? AND lower(name) = lower(?)");
@@ -50,12 +50,12 @@ export function assignTagMany(db: Db, who: Who, personIds: string[], rawName: st
       tagPerson.run(p.id, tagId);
     }
   })();
-  return { name: shownName, assigned: people.length };
+  return { name: shownName, assigned: people.length, refused };
 }
 
-/** Removes the tag of that name (ignoring case) that the user can see from the visible people. */
+/** Removes the tag of that name (ignoring case) that the user can see from the people they may change. */
 export function unassignTagMany(db: Db, who: Who, personIds: string[], rawName: string) {
-  const people = visiblePeople(db, who, personIds);
+  const { people, refused } = changeablePeople(db, who, personIds);
   const result = db
     .prepare(
       `DELETE FROM person_tag WHERE person_id IN (SELECT value FROM json_each(@people))
@@ -71,7 +71,7 @@ export function unassignTagMany(db: Db, who: Who, personIds: string[], rawName: 
     }) as {
     person_id: string;
   }[];
-  return { removed: new Set(result.map((r) => r.person_id)).size };
+  return { removed: new Set(result.map((r) => r.person_id)).size, refused };
 }
 
 /** The tags of the user's accounts, one per name. */

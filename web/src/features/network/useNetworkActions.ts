@@ -65,8 +65,9 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
 
   const tag = useMutation({
     mutationFn: (name: string) => apiClient.tags.assignMany({ personIds: ids(), name }),
-    onSuccess: async ({ name, assigned }) => {
-      toast.success(m.network_toast_tagged({ name, ...counted(assigned) }));
+    onSuccess: async ({ name, assigned, refused }) => {
+      if (assigned > 0) toast.success(m.network_toast_tagged({ name, ...counted(assigned) }));
+      toastRefused(refused, m.network_refused_tag);
       await refreshPeople();
     },
     onError: () => toast.error(m.toast_tag_apply_error()),
@@ -74,8 +75,9 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
 
   const untag = useMutation({
     mutationFn: (name: string) => apiClient.tags.unassignMany({ personIds: ids(), name }),
-    onSuccess: async ({ removed }, name) => {
-      toast(m.network_toast_untagged({ name, ...counted(removed) }));
+    onSuccess: async ({ removed, refused }, name) => {
+      if (removed > 0 || refused.length === 0) toast(m.network_toast_untagged({ name, ...counted(removed) }));
+      toastRefused(refused, m.network_refused_untag);
       await refreshPeople();
     },
     onError: () => toast.error(m.network_toast_untag_error()),
