@@ -40,6 +40,14 @@ export function atHomeIn(alias: string, accountsParam = "@accounts"): string {
 }
 
 /**
+ * A row's account column (e.g. "t.account_id") is one of the accounts bound as a JSON array: for
+ * what belongs to an account rather than being shared, such as tags and kept counts.
+ */
+export function ofAccounts(column: string, accountsParam = "@accounts"): string {
+  return `${column} IN (SELECT value FROM json_each(${accountsParam}))`;
+}
+
+/**
  * As `inAccount`, for an account that changes from row to row (a column of the outer query, such
  * as "l.home_account_id"): a lookup of the one share per record, where `inAccount` would read
  * every share of the kind again for each row.
@@ -71,6 +79,32 @@ export function peopleOfAccount(account: string): string {
   return `SELECT home_account_id AS account_id, id AS person_id FROM person WHERE home_account_id = ${account}
     UNION SELECT account_id, subject_id FROM record_share WHERE subject_type = 'person' AND account_id = ${account}`;
 }
+
+/**
+ * The changes of person shares that change where a card is visible, for tables kept by triggers:
+ * each trigger's name and event, when it fires, and which of the changed share rows (NEW, OLD)
+ * it touches.
+ */
+export const PERSON_SHARE_CHANGES: { name: string; event: string; when: string; rows: ("NEW" | "OLD")[] }[] = [
+  {
+    name: "record_share_rows_insert",
+    event: "INSERT ON record_share",
+    when: "NEW.subject_type = 'person'",
+    rows: ["NEW"],
+  },
+  {
+    name: "record_share_rows_delete",
+    event: "DELETE ON record_share",
+    when: "OLD.subject_type = 'person'",
+    rows: ["OLD"],
+  },
+  {
+    name: "record_share_rows_update",
+    event: "UPDATE ON record_share",
+    when: "OLD.subject_type = 'person' OR NEW.subject_type = 'person'",
+    rows: ["OLD", "NEW"],
+  },
+];
 
 /** (account_id, person_id) of every person card in every account it is visible in. */
 export function everyPersonAudience(): string {

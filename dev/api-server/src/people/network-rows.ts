@@ -7,7 +7,13 @@
 // not linked under another card and is not a member's own card (claimed as "that's me"), nor
 // linked with one. Its cards are r and those linked under it in A; its users are the members of A.
 
-import { everyPersonAudience, inAccountOfRow, peopleOfAccount, personAudience } from "../access/visibility";
+import {
+  everyPersonAudience,
+  inAccountOfRow,
+  peopleOfAccount,
+  PERSON_SHARE_CHANGES,
+  personAudience,
+} from "../access/visibility";
 import type { Db } from "../db/db";
 import { claimedInTeamSql, claimSettingRow } from "../me/me";
 import { PERSON_SEARCH_FLUSH } from "./person-search";
@@ -95,24 +101,12 @@ const ROW_TRIGGERS: RowTrigger[] = [
     event: "UPDATE OF deleted_at, home_account_id, name_key, origin ON person",
     touched: `${pair("OLD.home_account_id", "OLD.id")} UNION ${rowsOfCard("NEW.id")}`,
   },
-  {
-    name: "record_share_rows_insert",
-    event: "INSERT ON record_share",
-    touched: shareRows("NEW"),
-    when: "NEW.subject_type = 'person'",
-  },
-  {
-    name: "record_share_rows_delete",
-    event: "DELETE ON record_share",
-    touched: shareRows("OLD"),
-    when: "OLD.subject_type = 'person'",
-  },
-  {
-    name: "record_share_rows_update",
-    event: "UPDATE ON record_share",
-    touched: `${shareRows("OLD")} UNION ${shareRows("NEW")}`,
-    when: "OLD.subject_type = 'person' OR NEW.subject_type = 'person'",
-  },
+  ...PERSON_SHARE_CHANGES.map(({ name, event, when, rows }) => ({
+    name,
+    event,
+    touched: rows.map(shareRows).join(" UNION "),
+    when,
+  })),
   { name: "person_link_rows_insert", event: "INSERT ON person_link", touched: linkRows("NEW") },
   { name: "person_link_rows_delete", event: "DELETE ON person_link", touched: linkRows("OLD") },
   {

@@ -2,6 +2,7 @@ import type { PersonProfile, PersonSource, PersonStation, RecordField } from "@p
 import type { Db } from "../db/db";
 import {
   inAccounts,
+  ofAccounts,
   interactionContent,
   listShowsSql,
   listsShowing,
@@ -234,7 +235,7 @@ export function getPerson(db: Db, who: Who, id: string): PersonProfile {
     .prepare(
       `SELECT t.id, t.name, t.color FROM person_tag pt JOIN tag t ON t.id = pt.tag_id JOIN person p ON p.id = pt.person_id
        WHERE pt.person_id = @id
-         AND (t.account_id = p.home_account_id OR t.account_id IN (SELECT value FROM json_each(@accounts)))
+         AND (t.account_id = p.home_account_id OR ${ofAccounts("t.account_id")})
        ORDER BY t.name`,
     )
     .all({ id, accounts: userAccountsJson(who) }) as { id: string; name: string; color: string }[];

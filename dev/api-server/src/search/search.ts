@@ -1,6 +1,6 @@
 import type { SearchSuggestions } from "@pylo/contract";
 import type { Membership } from "../access/accounts";
-import { inAccounts, sharedIntoAny } from "../access/visibility";
+import { atHomeIn, inAccounts, ofAccounts, sharedIntoAny } from "../access/visibility";
 import { untilChanged } from "../db/change-cache";
 import type { Db } from "../db/db";
 
@@ -24,11 +24,10 @@ export function searchSuggest(db: Db, who: SuggestUser): SearchSuggestions {
 
 function suggestions(db: Db, who: SuggestUser): SearchSuggestions {
   const params = { accounts: JSON.stringify(who.memberships.map((m) => m.accountId)), userId: who.userId };
-  const accounts = "(SELECT value FROM json_each(@accounts))";
 
   const tags = db
     .prepare(
-      `SELECT t.name, min(t.color) AS color FROM tag t WHERE t.account_id IN ${accounts}
+      `SELECT t.name, min(t.color) AS color FROM tag t WHERE ${ofAccounts("t.account_id")}
        GROUP BY t.name ORDER BY t.name COLLATE NOCASE`,
     )
     .all(params) as { name: string; color: string | null }[];
@@ -50,12 +49,12 @@ function suggestions(db: Db, who: SuggestUser): SearchSuggestions {
   // Counted people: those at home in the user's accounts from the kept counts (a person has one
   // home), plus those shared in from elsewhere, counted here.
   const sharedIn = `SELECT p.id, p.location FROM person p WHERE p.id IN (${sharedIntoAny("person")})
-      AND p.deleted_at IS NULL AND p.home_account_id NOT IN ${accounts}`;
+      AND p.deleted_at IS NULL AND NOT ${atHomeIn("p")}`;
   const counted = (kind: string, sharedCounts: string) =>
     db
       .prepare(
         `WITH shared AS (${sharedIn}), counts AS (
-           SELECT name, n FROM suggest_count WHERE kind = '${kind}' AND account_id IN ${accounts}
+           SELECT name, n FROM suggest_count WHERE kind = '${kind}' AND ${ofAccounts("account_id")}
            UNION ALL ${sharedCounts})
          SELECT name, sum(n) AS count FROM counts GROUP BY name
          ORDER BY count DESC, name COLLATE NOCASE LIMIT ${COUNTED_SHOWN}`,

@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
-import { changeablePeople, personAccess, personalAccount, userAccountsJson, type Who } from "../access";
+import { changeablePeople, ofAccounts, personAccess, personalAccount, userAccountsJson, type Who } from "../access";
 
 const TAG_COLOURS = ["blue", "purple", "green", "orange", "teal", "red"] as const;
 
@@ -24,9 +24,7 @@ export function assignTagMany(db: Db, who: Who, personIds: string[], rawName: st
   const mine = personalAccount(who);
   const findTag = db.prepare("SELECT id, name FROM tag WHERE account_id = ? AND lower(name) = lower(?)");
   const knownColour = db
-    .prepare(
-      `SELECT color FROM tag WHERE lower(name) = lower(?) AND account_id IN (SELECT value FROM json_each(?)) LIMIT 1`,
-    )
+    .prepare(`SELECT color FROM tag WHERE lower(name) = lower(?) AND ${ofAccounts("account_id", "?")} LIMIT 1`)
     .get(name, userAccountsJson(who)) as { color: string } | undefined;
   const insertTag = db.prepare("INSERT INTO tag (id, account_id, name, color) VALUES (?, ?, ?, ?)");
   const tagPerson = db.prepare("INSERT OR IGNORE INTO person_tag (person_id, tag_id) VALUES (?, ?)");
@@ -60,7 +58,7 @@ export function unassignTagMany(db: Db, who: Who, personIds: string[], rawName: 
     .prepare(
       `DELETE FROM person_tag WHERE person_id IN (SELECT value FROM json_each(@people))
          AND tag_id IN (SELECT t.id FROM tag t WHERE lower(t.name) = lower(@name)
-           AND (t.account_id IN (SELECT value FROM json_each(@accounts))
+           AND (${ofAccounts("t.account_id")}
              OR t.account_id IN (SELECT home_account_id FROM person WHERE id IN (SELECT value FROM json_each(@people)))))
        RETURNING person_id`,
     )
@@ -79,7 +77,7 @@ export function listTags(db: Db, who: Who) {
   const rows = db
     .prepare(
       `SELECT t.id, t.name, t.color FROM tag t JOIN account a ON a.id = t.account_id
-       WHERE t.account_id IN (SELECT value FROM json_each(?)) ORDER BY t.name, a.kind = 'team'`,
+       WHERE ${ofAccounts("t.account_id", "?")} ORDER BY t.name, a.kind = 'team'`,
     )
     .all(userAccountsJson(who)) as { id: string; name: string; color: string }[];
   const seen = new Set<string>();
@@ -98,7 +96,7 @@ export function unassignTag(db: Db, who: Who, personId: string, tagId: string) {
   const removed = db
     .prepare(
       `DELETE FROM person_tag WHERE person_id = @person AND tag_id = @tag AND tag_id IN (
-         SELECT id FROM tag WHERE account_id = @home OR account_id IN (SELECT value FROM json_each(@accounts)))`,
+         SELECT id FROM tag WHERE account_id = @home OR ${ofAccounts("account_id")})`,
     )
     .run({ person: personId, tag: tagId, home: person.home_account_id, accounts: userAccountsJson(who) });
   if (removed.changes === 0) throw new ORPCError("NOT_FOUND", { message: "Dieses Tag hängt nicht an der Person." });
