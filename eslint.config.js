@@ -5,6 +5,9 @@ import tseslint from "typescript-eslint";
 
 const INDEX_ONLY = "Import the kit, the API, the messages and the platform through their index.";
 const SHELL_ONLY = "Only web/src/platform knows about the desktop shell.";
+const ACCESS_ONLY =
+  "Ask the access module (src/access) who may see a record; visibility conditions are written only there.";
+const VISIBILITY_SQL = "/record_share|json_each\\(@accounts\\)/";
 
 export default tseslint.config(
   {
@@ -69,6 +72,19 @@ export default tseslint.config(
         "error",
         { property: "__PYLO_IPC__", message: SHELL_ONLY },
         { object: "window", property: "webkit", message: SHELL_ONLY },
+      ],
+    },
+  },
+  {
+    // Who may see which record is decided in the API server's access module alone: no procedure
+    // writes a share table query or an accounts condition of its own.
+    files: ["dev/api-server/src/**/*.ts"],
+    ignores: ["dev/api-server/src/access/**", "dev/api-server/src/db/**", "dev/api-server/src/seed/**"],
+    rules: {
+      "no-restricted-syntax": [
+        "error",
+        { selector: `Literal[value=${VISIBILITY_SQL}]`, message: ACCESS_ONLY },
+        { selector: `TemplateElement[value.raw=${VISIBILITY_SQL}]`, message: ACCESS_ONLY },
       ],
     },
   },
