@@ -13,15 +13,16 @@ import {
   homeRecords,
   inAccounts,
   inScope,
+  ofAccounts,
   ownOrRefused,
   ownRecords,
   personalAccount,
+  type ReadScope,
   recordCan,
   shareInto,
   teamOf,
   visibleRecord,
   visibleRecords,
-  type ReadScope,
   type Who,
 } from "../access";
 import { linkInTeam } from "../people/links";
@@ -226,7 +227,7 @@ export function getCompany(db: Db, who: Who, id: string): CompanyProfile {
   const tags = db
     .prepare(
       `SELECT t.id, t.name, t.color FROM company_tag ct JOIN tag t ON t.id = ct.tag_id
-       WHERE ct.company_id = ? AND t.account_id IN (SELECT value FROM json_each(?)) ORDER BY t.name`,
+       WHERE ct.company_id = ? AND ${ofAccounts("t.account_id", "?")} ORDER BY t.name`,
     )
     .all(id, accountIds(who)) as { id: string; name: string; color: string | null }[];
   return {

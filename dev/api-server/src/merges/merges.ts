@@ -5,6 +5,7 @@ import {
   audienceOf,
   carryShares,
   mergeRefusal,
+  ofAccounts,
   personAccess,
   userAccountsJson,
   visiblePeople,
@@ -126,7 +127,7 @@ function openCandidates(db: Db, who: Who) {
   const rows = db
     .prepare(
       `SELECT id, account_id, person_a_id, person_b_id, score, reason FROM merge_candidate
-       WHERE status = 'open' AND account_id IN (SELECT value FROM json_each(?))
+       WHERE status = 'open' AND ${ofAccounts("account_id", "?")}
        ORDER BY score DESC, id`,
     )
     .all(userAccountsJson(who)) as CandidateRow[];
@@ -161,7 +162,7 @@ export function decideCandidate(db: Db, who: Who, input: MergeDecideInput): Reco
   const row = db
     .prepare(
       `SELECT id, account_id, person_a_id, person_b_id, score, reason FROM merge_candidate
-       WHERE id = ? AND status = 'open' AND account_id IN (SELECT value FROM json_each(?))`,
+       WHERE id = ? AND status = 'open' AND ${ofAccounts("account_id", "?")}`,
     )
     .get(input.candidateId, userAccountsJson(who)) as CandidateRow | undefined;
   if (!row || visiblePeople(db, who, [row.person_a_id, row.person_b_id]).length !== 2) {

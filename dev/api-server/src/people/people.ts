@@ -3,14 +3,15 @@ import { ORPCError } from "@orpc/server";
 import type { FilterCondition, FilterGroup, PeopleListEntry, PeopleListInput, Refused } from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
+  ofAccounts,
   personAccess,
   personalAccount,
   personCan,
   reachableListsNamed,
+  type ReadScope,
   sharePeopleInto,
   teamOf,
   visiblePeople,
-  type ReadScope,
   type VisiblePerson,
   type Who,
 } from "../access";
@@ -233,7 +234,7 @@ export function listPeople(db: Db, who: Who, scope: ReadScope, input: PeopleList
     .prepare(
       `SELECT pt.person_id, t.name, t.color FROM person_tag pt JOIN tag t ON t.id = pt.tag_id JOIN person p ON p.id = pt.person_id
        WHERE pt.person_id IN (SELECT value FROM json_each(?))
-         AND (t.account_id = p.home_account_id OR t.account_id IN (SELECT value FROM json_each(?)))
+         AND (t.account_id = p.home_account_id OR ${ofAccounts("t.account_id", "?")})
        ORDER BY t.name`,
     )
     .all(ids, JSON.stringify(who.memberships.map((m) => m.accountId))) as {
