@@ -239,17 +239,28 @@ describe("malformed input", () => {
     expect(res.body.json.message).toMatch(/Suchtext ist zu lang/);
   });
 
-  it.each(["/api/v1/whatsapp/status/%E0%A4%A", "/api/v1/linkedin/status/%zz", "/api/v1/linkedin/photo/%E0%A4%A"])(
-    "answers 400 to the broken escape in %s",
-    async (path) => {
-      const res = await fetch(`${server.url}${path}`, {
-        method: "POST",
-        headers: { authorization: "Bearer x", "content-type": "application/json" },
-        body: "{}",
-      });
-      expect(res.status).toBe(400);
-    },
-  );
+  it.each([
+    { reason: "a name of 5 MB", input: { displayName: "x".repeat(5 << 20) } },
+    { reason: "a blank name", input: { displayName: "   " } },
+    { reason: "a number of 5 MB", input: { displayName: "Nina Nummer", phone: "1".repeat(5 << 20) } },
+  ])("refuses to add a contact with $reason", async ({ input }) => {
+    const res = await rpc(server, "people/create", { json: input }, { token: user.token });
+    expect(res.status).toBe(400);
+  });
+
+  it.each([
+    "/api/v1/whatsapp/status/%E0%A4%A",
+    "/api/v1/whatsapp/messages/%E0%A4%A",
+    "/api/v1/linkedin/status/%zz",
+    "/api/v1/linkedin/photo/%E0%A4%A",
+  ])("answers 400 to the broken escape in %s", async (path) => {
+    const res = await fetch(`${server.url}${path}`, {
+      method: "POST",
+      headers: { authorization: "Bearer x", "content-type": "application/json" },
+      body: "{}",
+    });
+    expect(res.status).toBe(400);
+  });
 
   it("keeps the secret parts of photo addresses out of the request log", async () => {
     const [account, photo] = [randomUUID(), randomUUID()];

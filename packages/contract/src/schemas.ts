@@ -55,10 +55,11 @@ export const Person = z.object({
 });
 export type Person = z.infer<typeof Person>;
 
+// Bounded as the profile bounds a rename and an added number.
 export const PersonCreateInput = z.object({
-  displayName: text(1),
+  displayName: z.string().trim().min(1).max(200),
   email: z.email().optional(),
-  phone: text(3).optional(),
+  phone: z.string().trim().min(3).max(60).optional(),
 });
 export type PersonCreateInput = z.infer<typeof PersonCreateInput>;
 

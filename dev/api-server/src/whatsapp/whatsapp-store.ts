@@ -9,7 +9,7 @@ import {
 } from "@pylo/contract";
 import { authorise } from "../connections/agent-reports";
 import type { Db } from "../db/db";
-import { HttpError, readJson, sendJson } from "../http/http-util";
+import { decodePathPart, HttpError, readJson, sendJson } from "../http/http-util";
 import { withRowsHeld } from "../people/network-rows";
 import { ownConnection, visiblePeople, type Who } from "../access";
 import { isSuppressed, phoneKey as suppressionKey } from "../people/trash";
@@ -157,7 +157,7 @@ function addInteraction(db: Db, userId: string, personId: string, messageId: str
 export async function handleMessageBatch(db: Db, req: IncomingMessage, res: ServerResponse, url: URL) {
   if (!url.pathname.startsWith(MESSAGE_BATCH_PREFIX)) return false;
   if (req.method !== "POST") throw new HttpError(405, "Method Not Supported");
-  const accountId = decodeURIComponent(url.pathname.slice(MESSAGE_BATCH_PREFIX.length));
+  const accountId = decodePathPart(url.pathname.slice(MESSAGE_BATCH_PREFIX.length));
   authorise(db, req, accountId, "whatsapp");
   const parsed = WhatsAppMessageBatch.safeParse(await readJson(req));
   if (!parsed.success) {
