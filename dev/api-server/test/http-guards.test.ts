@@ -239,6 +239,39 @@ describe("malformed input", () => {
     expect(res.body.json.message).toMatch(/Suchtext ist zu lang/);
   });
 
+  /** A rule whose groups nest `depth` deep around one condition. */
+  const nested = (depth: number) => {
+    let rule: unknown = { field: "name", op: "contains", value: "a" };
+    for (let i = 0; i < depth; i++) rule = { op: "and", children: [rule] };
+    return rule;
+  };
+  const wide = { op: "or", children: Array.from({ length: 11 }, () => nested(0)) };
+  it.each([
+    {
+      reason: "nested a thousand deep",
+      procedure: "lists/previewRule",
+      rule: nested(1000),
+      text: /zu tief verschachtelt/,
+    },
+    { reason: "nested a thousand deep", procedure: "lists/create", rule: nested(1000), text: /zu tief verschachtelt/ },
+    { reason: "nested nine deep", procedure: "lists/previewRule", rule: nested(9), text: /zu tief verschachtelt/ },
+    {
+      reason: "of 20 groups of 11 conditions",
+      procedure: "lists/previewRule",
+      rule: { op: "and", children: Array.from({ length: 20 }, () => wide) },
+      text: /zu umfangreich/,
+    },
+  ])("refuses a rule $reason on $procedure with the rule engine's text", async ({ procedure, rule, text }) => {
+    const res = await rpc(
+      server,
+      procedure,
+      { json: { name: "Tief", subjectType: "person", rule } },
+      { token: user.token },
+    );
+    expect(res.status).toBe(400);
+    expect(JSON.stringify(res.body)).toMatch(text);
+  });
+
   it.each([
     { reason: "a name of 5 MB", input: { displayName: "x".repeat(5 << 20) } },
     { reason: "a blank name", input: { displayName: "   " } },

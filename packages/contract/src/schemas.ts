@@ -322,15 +322,48 @@ export type FilterGroup = {
   op: "and" | "or" | "not";
   children: Array<FilterCondition | FilterGroup>;
 };
-export const FilterGroup: z.ZodType<FilterGroup> = z.object({
+const FilterGroupShape: z.ZodType<FilterGroup> = z.object({
   op: z.enum(["and", "or", "not"]),
   get children() {
     return z
-      .array(z.union([FilterCondition, FilterGroup]))
+      .array(z.union([FilterCondition, FilterGroupShape]))
       .min(1)
       .max(20);
   },
 });
+
+/** The rule engine's limits: how deep groups nest and how many groups and conditions a rule holds. */
+export const RULE_MAX_DEPTH = 8;
+export const RULE_MAX_NODES = 200;
+export const RULE_TOO_DEEP = "Die Regel ist zu tief verschachtelt.";
+export const RULE_TOO_LARGE = "Die Regel ist zu umfangreich.";
+
+/**
+ * The limit a rule breaks, if any, found without recursion: a hostile rule nested thousands deep
+ * would otherwise exhaust the stack of the recursive schema before any limit is asked.
+ */
+export function ruleLimitBroken(rule: unknown): string | undefined {
+  const stack: [unknown, number][] = [[rule, 0]];
+  let nodes = 0;
+  while (stack.length) {
+    const [node, depth] = stack.pop()!;
+    if (++nodes > RULE_MAX_NODES) return RULE_TOO_LARGE;
+    const children = node && typeof node === "object" ? (node as { children?: unknown }).children : undefined;
+    if (!Array.isArray(children)) continue;
+    if (depth >= RULE_MAX_DEPTH) return RULE_TOO_DEEP;
+    for (const child of children) stack.push([child, depth + 1]);
+  }
+  return undefined;
+}
+
+// The limits are asked first; only a rule within them meets the recursive schema.
+export const FilterGroup = z
+  .unknown()
+  .superRefine((rule, ctx) => {
+    const broken = ruleLimitBroken(rule);
+    if (broken) ctx.addIssue({ code: "custom", message: broken });
+  })
+  .pipe(FilterGroupShape) as unknown as z.ZodType<FilterGroup, FilterGroup>;
 
 export const FieldDataType = z.enum(["text", "number", "date", "select", "multi_select", "status", "tag", "place"]);
 export type FieldDataType = z.infer<typeof FieldDataType>;

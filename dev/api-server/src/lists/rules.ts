@@ -1,6 +1,6 @@
 import { ORPCError } from "@orpc/server";
 import type { FieldDataType, FilterCondition, FilterGroup, FilterOp } from "@pylo/contract";
-import { isGroup } from "@pylo/contract";
+import { isGroup, RULE_MAX_DEPTH, RULE_MAX_NODES, RULE_TOO_DEEP, RULE_TOO_LARGE } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { listShowsSql } from "../access";
 
@@ -52,8 +52,6 @@ export interface CustomFieldRow {
 }
 
 const DAY = 86_400_000;
-const MAX_NODES = 200;
-const MAX_DEPTH = 8;
 
 const TEXT_OPS: FilterOp[] = ["eq", "ne", "contains", "in", "not_in", "is_set", "not_set"];
 const NUMBER_OPS: FilterOp[] = ["eq", "ne", "gte", "lte", "is_set", "not_set"];
@@ -369,9 +367,9 @@ function compileCondition(k: Compiler, c: FilterCondition): string {
 }
 
 function compileNode(k: Compiler, node: FilterCondition | FilterGroup, depth: number): string {
-  if (++k.nodes > MAX_NODES) throw bad("Die Regel ist zu umfangreich.");
+  if (++k.nodes > RULE_MAX_NODES) throw bad(RULE_TOO_LARGE);
   if (!isGroup(node)) return compileCondition(k, node);
-  if (depth >= MAX_DEPTH) throw bad("Die Regel ist zu tief verschachtelt.");
+  if (depth >= RULE_MAX_DEPTH) throw bad(RULE_TOO_DEEP);
   const parts = node.children.map((child) => `(${compileNode(k, child, depth + 1)})`);
   if (parts.length === 0) return "1";
   switch (node.op) {
