@@ -52,8 +52,10 @@ class ProbeHandler final : public toolkit::InvokeHandler {
     } else if (request.command == "drop") {
       // The responder goes out of scope unanswered.
     } else if (request.command == "plugin:event|listen") {
-      responder->resolve(subscriptions_.subscribe(request.window_label, request.page_load,
-                                                  request.args.at("event").get<std::string>()));
+      const auto event = request.args.at("event").get<std::string>();
+      responder->resolve(subscriptions_.subscribe(request.window_label, request.page_load, event));
+      // As the shell hands a kept link to the page that has just subscribed: right after the answer.
+      if (event == "greeted-event") app_.run_on_main([this] { app_.emit("greeted-event", "welcome"); });
     } else if (request.command == "plugin:event|unlisten") {
       subscriptions_.unsubscribe(request.window_label, request.page_load, request.args.at("event").get<std::string>(),
                                  request.args.at("eventId").get<std::uint64_t>());
@@ -112,6 +114,8 @@ constexpr const char* kProbe = R"js((async () => {
   await ipc.invoke('emit', { event: 'probe-event', payload: { a: 2 } });
   await new Promise((r) => setTimeout(r, 100));
   out.events = seen;
+  out.greeted = await Promise.race([new Promise((resolve) => ipc.listen('greeted-event', resolve)),
+                                    new Promise((resolve) => setTimeout(() => resolve('lost'), 5000))]);
   await ipc.invoke('report', out);
 })();)js";
 
@@ -204,6 +208,7 @@ TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
   // Events reach the subscribed handler until it unsubscribes.
   EXPECT_EQ(r["events"], Json::array({{{"a", 1}}}));
   EXPECT_EQ(r["eventBeforeAnswer"], true) << "an event a command emits arrives before its answer";
+  EXPECT_EQ(r["greeted"], "welcome") << "an event sent right after the subscription's answer reaches its handler";
   // Every call names the calling window and its page.
   for (const auto& call : handler->calls) {
     EXPECT_EQ(call["label"], "probe");

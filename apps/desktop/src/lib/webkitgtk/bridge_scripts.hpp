@@ -142,13 +142,21 @@ inline constexpr const char* kMainWorldScript = R"js((() => {
     };
     if (channel !== null) post(); else waiting.push(post);
   });
-  // The shell keeps the subscriptions and sends a page only the events it subscribed to.
+  // The shell keeps the subscriptions and sends a page only the events it subscribed to. The
+  // handler is in place before the call goes out: an event the shell sends once it has subscribed
+  // may reach the page before the answer does (a link kept for the next page that listens).
   const listen = async (event, handler) => {
     const name = String(event);
     const id = nextId++;
-    const eventId = await invoke('plugin:event|listen', { event: name, handler: id });
     if (!handlers.has(name)) handlers.set(name, new Map());
     handlers.get(name).set(id, handler);
+    let eventId;
+    try {
+      eventId = await invoke('plugin:event|listen', { event: name, handler: id });
+    } catch (e) {
+      handlers.get(name).delete(id);
+      throw e;
+    }
     return async () => {
       const forEvent = handlers.get(name);
       if (!forEvent || !forEvent.delete(id)) return;
