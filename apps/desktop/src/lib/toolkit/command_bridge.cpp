@@ -108,7 +108,7 @@ void CommandBridge::listen(const InvokeRequest& request, const ResponderPtr& res
     return responder->reject(fmt::format("event {} not allowed on window \"{}\"", *event, request.window_label));
   responder->resolve(subscriptions_.subscribe(request.window_label, request.page_load, *event));
   if (*event == facility::kDeepLinkEvent && !undelivered_links_.empty() && app_ != nullptr) {
-    // After the answer, so that the page's listener is in place.
+    // Queued behind the answer; the page's bridge has its handler in place before it asks.
     app_->run_on_main([this] {
       for (auto& links : std::exchange(undelivered_links_, {})) hand_over(std::move(links));
     });
