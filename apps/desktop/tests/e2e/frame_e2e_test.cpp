@@ -155,7 +155,10 @@ TEST_F(FrameTest, OfflineGateCoversTheWindowWhileHealthAnswers503AndItsRetryReco
   proxy_->hold(kHealth);
   click(s, "[role=alertdialog] button");
   ASSERT_TRUE(eventually([] { return proxy_->held_now() == 1; })) << "the retry sent no health check";
-  EXPECT_EQ(s.execute("return (() => {" + gate + "})();")["busy"], "true");
+  // The page may paint the spinner a moment after the request left; the check is held meanwhile.
+  EXPECT_EQ(wait_until(s, "const r = (() => {" + gate + "})(); return r !== 'none' && r.busy === 'true';",
+                       "the retry's spinner"),
+            true);
   proxy_->release_held();
   auto after = wait_until(s, "const r = (() => {" + gate + "})(); return r !== 'none' && r.busy !== 'true' && r;",
                           "the retry to end");
