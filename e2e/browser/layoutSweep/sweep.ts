@@ -70,7 +70,8 @@ export async function sweepVisit(
   const states: StateFaults[] = [];
   try {
     await go(driver, visit.path(records), !!visit.steps);
-    await until(driver, () => driver.run(present, visit.ready), visit.ready);
+    // Other files' long writes (imports, bulk deletes) can hold the shared API server for seconds.
+    await until(driver, () => driver.run(present, visit.ready), visit.ready, 30_000);
     await pause(SETTLE_MS);
     for (const step of visit.steps ?? []) {
       const done: SweepStep =
