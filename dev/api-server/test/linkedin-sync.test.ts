@@ -1,6 +1,6 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { rpc, signUp, startTestServer, type TestServer } from "./support";
+import { personalAccountOf, rpc, signUp, startTestServer, type TestServer } from "./support";
 
 let server: TestServer;
 
@@ -338,17 +338,13 @@ describe("photo endpoint", () => {
 
   async function linkedConnection() {
     const c = await connected();
-    const home = server.db
-      .prepare(
-        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
-      )
-      .get(c.user.userId) as { id: string };
+    const home = personalAccountOf(server.db, c.user.userId);
     const personId = randomUUID();
     server.db
       .prepare(
         "INSERT INTO person (id, home_account_id, display_name, linkedin_url, created_at, updated_at) VALUES (?, ?, 'Person 7', ?, 0, 0)",
       )
-      .run(personId, home.id, "https://www.linkedin.com/in/person-7/");
+      .run(personId, home, "https://www.linkedin.com/in/person-7/");
     const [task] = (await lease(c.user, c.id)).tasks;
     await ok(c.user, "sync/complete", {
       taskId: task.id,
@@ -372,17 +368,13 @@ describe("photo endpoint", () => {
 
   it("links a connection to the user's card that holds its mailbox in another spelling, once its contact info comes", async () => {
     const c = await connected({ contactInfoOptIn: true });
-    const home = server.db
-      .prepare(
-        "SELECT a.id FROM account a JOIN account_member m ON m.account_id = a.id WHERE m.user_id = ? AND a.kind = 'personal'",
-      )
-      .get(c.user.userId) as { id: string };
+    const home = personalAccountOf(server.db, c.user.userId);
     const personId = randomUUID();
     server.db
       .prepare(
         "INSERT INTO person (id, home_account_id, display_name, created_at, updated_at) VALUES (?, ?, 'P. 8', 0, 0)",
       )
-      .run(personId, home.id);
+      .run(personId, home);
     server.db
       .prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, 'person.acht@gmail.com', 1)")
       .run(randomUUID(), personId);
