@@ -19,6 +19,8 @@
 #include <curl/curl.h>
 #include <fmt/core.h>
 
+#include "../process_table.hpp"
+
 namespace pylo::e2e {
 
 namespace {
@@ -97,22 +99,8 @@ WebDriverServer::~WebDriverServer() {
 }
 
 pid_t WebDriverServer::program_pid(const std::string& binary) const {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat_file(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
-    auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string state;
-    pid_t parent = 0;
-    if (!(rest >> state >> parent) || parent != pid_ || state == "Z") continue;
-    std::ifstream cmdline(entry.path() / "cmdline");
-    std::string program;
-    std::getline(cmdline, program, '\0');
-    if (program == binary) return std::stoi(name);
-  }
+  for (const auto& p : test_support::live_processes())
+    if (p.parent == pid_ && p.program == binary) return p.pid;
   return -1;
 }
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../process_table.hpp"
 #include "lib/toolkit/application.hpp"
 #include "lib/toolkit/event_subscriptions.hpp"
 #include "lib/webkitgtk/backend.hpp"
@@ -268,29 +269,14 @@ TEST(WebkitBridge, AHiddenWindowsDialogsAreDeclinedAtOnce) {
 
 // This process's web processes (inside WebKit's sandbox of nested bwrap processes).
 std::vector<pid_t> own_web_processes() {
-  std::vector<std::pair<pid_t, pid_t>> all;  // pid, parent
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string id = entry.path().filename().string();
-    if (id.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat_file(entry.path() / "stat");
-    std::string stat((std::istreambuf_iterator<char>(stat_file)), std::istreambuf_iterator<char>());
-    auto close = stat.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(stat.substr(close + 1));
-    std::string state;
-    pid_t parent = 0;
-    if (rest >> state >> parent && state != "Z") all.emplace_back(std::stoi(id), parent);
-  }
+  const auto all = test_support::live_processes();
   std::vector<pid_t> below{getpid()};
   std::vector<pid_t> found;
   for (std::size_t i = 0; i < below.size(); ++i)
-    for (auto [pid, parent] : all)
-      if (parent == below[i]) {
-        below.push_back(pid);
-        std::ifstream cmdline(std::filesystem::path("/proc") / std::to_string(pid) / "cmdline");
-        std::string program;
-        std::getline(cmdline, program, '\0');
-        if (std::filesystem::path(program).filename() == "WebKitWebProcess") found.push_back(pid);
+    for (const auto& p : all)
+      if (p.parent == below[i]) {
+        below.push_back(p.pid);
+        if (std::filesystem::path(p.program).filename() == "WebKitWebProcess") found.push_back(p.pid);
       }
   return found;
 }
