@@ -150,6 +150,19 @@ describe("sign-in limits", () => {
     expect(flooded.status).toBe(429);
     expect(await flooded.json()).toMatchObject({ message: TOO_MANY_ATTEMPTS });
   });
+
+  it("never refuses a session lookup: a team behind one address opens pages all day", async () => {
+    const { token } = await signUp(limited, "Tina Team");
+    const lookup = () =>
+      fetch(`http://${GUESSER}:${limited.port}/api/auth/get-session`, {
+        headers: { authorization: `Bearer ${token}` },
+      });
+    // More lookups than the general limit allows in one window, without a pause between them.
+    for (let batch = 0; batch < 8; batch++) {
+      const statuses = await Promise.all(Array.from({ length: 50 }, async () => (await lookup()).status));
+      expect(statuses.filter((status) => status !== 200)).toEqual([]);
+    }
+  });
 });
 
 describe("bounded bodies", () => {

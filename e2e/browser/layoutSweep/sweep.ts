@@ -41,6 +41,12 @@ async function until(driver: SweepDriver, check: () => Promise<boolean>, what: s
   }
 }
 
+function shownInstead(): string {
+  const main = document.querySelector("main");
+  const text = (main ?? document.body).textContent ?? "";
+  return `at ${location.pathname}${location.search}: ${main ? "" : "no main, "}"${text.replace(/\s+/g, " ").slice(0, 240)}"`;
+}
+
 /** Moves the app to `path` as its own links do; a fresh load where the screen must start anew. */
 async function go(driver: SweepDriver, path: string, fresh: boolean) {
   const moved = !fresh && (await driver.run(navigateInApp, path));
@@ -80,8 +86,11 @@ export async function sweepVisit(
       await pause(SETTLE_MS);
     }
   } catch (error) {
-    // A screen that never shows what the visit looks for is reported with the others.
-    return [{ state: visit.name, faults: [{ kind: "not-shown", what: visit.name, detail: String(error) }] }];
+    // A screen that never shows what the visit looks for is reported with the others, with what it shows instead.
+    const shown = await driver.run(shownInstead, undefined).catch(() => "");
+    return [
+      { state: visit.name, faults: [{ kind: "not-shown", what: visit.name, detail: `${String(error)}; ${shown}` }] },
+    ];
   }
   const measure = async (state: string) => {
     const faults = await driver.run(probeLayout, PANELS);

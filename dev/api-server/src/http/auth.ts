@@ -152,7 +152,9 @@ function authOptions(db: Db, config: ServerConfig, secret: string, standin: Goog
       modelName: RATE_LIMIT_TABLE,
       window: 10,
       max: 300,
-      customRules: { "/sign-in/*": perAddress, "/sign-up/*": perAddress },
+      // Reading one's own session guards nothing: limited, a team behind one address would be
+      // signed out after a few hundred page loads.
+      customRules: { "/sign-in/*": perAddress, "/sign-up/*": perAddress, "/get-session": false },
     },
     emailAndPassword: {
       enabled: true,
