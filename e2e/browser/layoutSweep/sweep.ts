@@ -76,7 +76,7 @@ export async function sweepVisit(
   const states: StateFaults[] = [];
   try {
     await go(driver, visit.path(records), !!visit.steps);
-    // Other files' long writes (imports, bulk deletes) can hold the shared API server for seconds.
+    // Eight window sizes and languages load screens side by side against one API server.
     await until(driver, () => driver.run(present, visit.ready), visit.ready, 30_000);
     await pause(SETTLE_MS);
     for (const step of visit.steps ?? []) {
