@@ -175,6 +175,30 @@ describe("CSV", () => {
     expect(errors).toEqual([]);
   });
 
+  it("reads a Windows-1252 file as its letters: preview, mapped header and stored names", async () => {
+    const { listId } = await pipeline("E2E Windows-1252", "table");
+    const fields = await rpc<{ id: string; label: string }[]>("customFields/list", { listId });
+    const ticketSize = fields.find((f) => f.label === "Ticketgröße")!;
+    const { page, errors } = await openList(listId);
+    await page.getByRole("button", { name: "Aktionen für Pipeline" }).click();
+    await page.getByRole("menuitemradio", { name: "Importieren" }).click();
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByLabel("CSV-Datei wählen oder hierher ziehen").click();
+    const fixture = new URL("../../web/src/features/lists/fixtures/kontakte-windows-1252.csv", import.meta.url);
+    await (await chooser).setFiles({ name: "kontakte.csv", mimeType: "text/csv", buffer: await readFile(fixture) });
+    await page.getByText("2 Zeilen erkannt.").waitFor();
+    await page.getByText("Jörg Weiß", { exact: true }).waitFor();
+    await page.getByText("Budget 5 € – „grob“", { exact: true }).waitFor();
+    expect(await page.getByLabel("Zuordnung für Ticketgröße").inputValue()).toBe(`field:${ticketSize.id}`);
+    await page.getByRole("button", { name: "2 Zeilen importieren" }).click();
+    await page.getByText("2 importiert — 2 neu, 0 über E-Mail erkannt.").waitFor();
+    const { csv } = await rpc<{ csv: string }>("lists/exportCsv", { id: listId });
+    expect(csv).toContain("Jörg Weiß;joerg.weiss@import.example;");
+    expect(csv).toContain("Renée Zoë Brühl");
+    expect(csv).not.toContain("\uFFFD");
+    expect(errors).toEqual([]);
+  });
+
   it("takes a file dropped from outside and refuses one without data rows", async () => {
     const p = await pipeline("E2E Drop", "table");
     const { page, errors } = await openList(p.listId);

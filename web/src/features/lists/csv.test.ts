@@ -1,6 +1,44 @@
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import type { CustomFieldEntry } from "@pylo/contract";
-import { buildImportRows, mapCsvHeader, parseCsv, type ColumnMapping } from "./csv";
+import { buildImportRows, decodeCsv, mapCsvHeader, parseCsv, replacementLine, type ColumnMapping } from "./csv";
+
+describe("decodeCsv", () => {
+  const utf8 = (text: string) => new TextEncoder().encode(text);
+  it.each([
+    ["UTF-8 as it is", utf8("Name\nJörg Weiß €"), "Name\nJörg Weiß €"],
+    ["UTF-8 with a byte-order mark", utf8("\uFEFFName\nZoë"), "Name\nZoë"],
+    // 0x80 is € and 0x84/0x93 are quotes in Windows-1252 only: Latin-1 files read the same, these too.
+    ["Windows-1252 bytes", Uint8Array.of(0x4a, 0xf6, 0x72, 0x67, 0x20, 0x80, 0x84, 0x93), "Jörg €„“"],
+    // One stray byte makes the whole file Windows-1252: the UTF-8 pairs become two letters, never U+FFFD.
+    ["mostly UTF-8 with one Latin-1 byte", Uint8Array.of(0xc3, 0xb6, 0x3b, 0xf6), "Ã¶;ö"],
+    ["bytes Windows-1252 leaves undefined", Uint8Array.of(0x81, 0x8d, 0x8f, 0x90, 0x9d), "\x81\x8d\x8f\x90\x9d"],
+  ])("reads %s", (_reason, bytes, text) => {
+    expect(decodeCsv(bytes)).toBe(text);
+  });
+
+  it("reads a file a German spreadsheet saved, header mapped to its attribute, without replacement characters", () => {
+    const text = decodeCsv(readFileSync(`${import.meta.dirname}/fixtures/kontakte-windows-1252.csv`));
+    const rows = parseCsv(text);
+    expect(rows).toEqual([
+      ["Name", "E-Mail", "Ticketgröße", "Notiz"],
+      ["Jörg Weiß", "joerg.weiss@import.example", "1250", "Budget 5 € – „grob“"],
+      ["Renée Zoë Brühl", "", "", ""],
+    ]);
+    expect(rows[0]!.map((header) => mapCsvHeader(header, fields))).toEqual(["name", "email", "field:f1", "ignore"]);
+    expect(replacementLine(text)).toBe(0);
+  });
+});
+
+describe("replacementLine", () => {
+  it.each([
+    ["a clean text", "Name\nJörg", 0],
+    ["one on the first line", "Na\uFFFDme\nJörg", 1],
+    ["the first of several, on a later line", "Name\nJörg\nJ\uFFFDrg\n\uFFFD", 3],
+  ])("finds %s", (_reason, text, line) => {
+    expect(replacementLine(text)).toBe(line);
+  });
+});
 
 describe("parseCsv", () => {
   it.each([
@@ -99,6 +137,7 @@ describe("mapCsvHeader", () => {
     ["e-mail-ADRESSE", "email"],
     ["Mail", "email"],
     ["TICKETGRÖSSE".replace("SS", "ß"), "field:f1"],
+    ["Ticketgröße".normalize("NFD"), "field:f1"],
     ["Tags", "ignore"],
     ["Telefon", "ignore"],
     ["", "ignore"],

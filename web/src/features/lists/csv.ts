@@ -2,6 +2,34 @@ import { IMPORT_MAX_ROWS, type CustomFieldEntry, type ImportRow } from "@pylo/co
 
 // Reading a CSV file for the import card: rows of cells, a guess per header cell, and the rows to send.
 
+const UTF8 = new TextDecoder("utf-8", { fatal: true });
+const LATIN1 = new TextDecoder("latin1");
+// Bytes 0x80-0x9F in Windows-1252; five are undefined there and stay as they are. Mapped here
+// because some engines' "windows-1252" decoder is plain Latin-1.
+const WINDOWS_1252_HIGH = "€\x81‚ƒ„…†‡ˆ‰Š‹Œ\x8dŽ\x8f\x90‘’“”•–—˜™š›œ\x9džŸ";
+
+/**
+ * A file's text: UTF-8 when its bytes are valid UTF-8, else Windows-1252 (what German spreadsheet
+ * programs save unless told otherwise; it includes Latin-1). Every byte has a character there, so
+ * nothing is lost or replaced.
+ */
+export function decodeCsv(bytes: BufferSource): string {
+  try {
+    return UTF8.decode(bytes);
+  } catch {
+    return LATIN1.decode(bytes).replace(/[\x80-\x9f]/g, (c) => WINDOWS_1252_HIGH[c.charCodeAt(0) - 0x80]!);
+  }
+}
+
+/**
+ * The 1-based line of the first replacement character (U+FFFD), or 0. A valid UTF-8 file may carry
+ * them from an earlier wrong conversion; stored, they would stand for letters nobody can recover.
+ */
+export function replacementLine(text: string): number {
+  const at = text.indexOf("\uFFFD");
+  return at < 0 ? 0 : text.slice(0, at).split("\n").length;
+}
+
 /**
  * Rows of cell texts (untrimmed). The delimiter is ";" when the first line holds more semicolons
  * than commas, else ","; quotes may start mid-cell; CR, LF and CRLF end a row; blank rows are dropped.
@@ -79,10 +107,10 @@ export const importableFields = (fields: readonly CustomFieldEntry[]) =>
   fields.filter((f) => f.dataType !== "multi_select");
 
 export function mapCsvHeader(header: string, fields: readonly CustomFieldEntry[]): ColumnMapping {
-  const text = header.trim().toLowerCase();
+  const text = header.normalize("NFC").trim().toLowerCase();
   if (NAME_HEADERS.has(text)) return "name";
   if (EMAIL_HEADERS.has(text)) return "email";
-  const field = importableFields(fields).find((f) => f.label.toLowerCase() === text);
+  const field = importableFields(fields).find((f) => f.label.normalize("NFC").toLowerCase() === text);
   return field ? `field:${field.id}` : "ignore";
 }
 

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import type { CustomFieldEntry } from "@pylo/contract";
 import { m } from "../../messages";
-import { mapCsvHeader, parseCsv, type ColumnMapping } from "./csv";
+import { decodeCsv, mapCsvHeader, parseCsv, replacementLine, type ColumnMapping } from "./csv";
 
 /** Larger files are refused before they are read: far beyond what one import may carry. */
 export const CSV_MAX_MB = 5;
@@ -20,10 +20,12 @@ export function useCsvFile(fields: readonly CustomFieldEntry[]) {
     if (file.size > CSV_MAX_MB * 1024 * 1024) return setError(m.csv_too_big({ size: String(CSV_MAX_MB) }));
     let text: string;
     try {
-      text = await file.text();
+      text = decodeCsv(await file.arrayBuffer());
     } catch {
       return setError(m.csv_unreadable());
     }
+    const badLine = replacementLine(text);
+    if (badLine) return setError(m.csv_replacement_char({ line: String(badLine) }));
     const rows = parseCsv(text);
     if (rows.length < 2) return setError(m.csv_need_rows());
     setError(null);
