@@ -13,8 +13,10 @@ import {
   figureLine,
   floorAfterGoing,
   floorLine,
+  loadWatch,
   option,
   pageThrough,
+  ratio,
   rowsAfterGoing,
   sinceAnswer,
   startStack,
@@ -44,7 +46,9 @@ async function main() {
     const { count } = await stack.call("companies/total", { scope: "mein" });
     const figures = CROSS_FADE.map(() => ({ first: [], next: { fromAnswer: [], fromClick: [] }, profile: [] }));
     const floor = [];
+    const load = loadWatch();
     for (let r = 0; r < RUNS; r++) {
+      load.sample();
       for (const [i, { crossFade }] of CROSS_FADE.entries()) {
         const { first, next, profile } = figures[i];
         const { context, page } = await stack.openWarm("/heute", { crossFade });
@@ -59,12 +63,15 @@ async function main() {
     console.log(`companies screen, ${count} companies in the account, ${RUNS} runs`);
     for (const [i, { label }] of CROSS_FADE.entries()) {
       const { first, next, profile } = figures[i];
-      console.log(figureLine(`companies.list answer -> 50 rows painted${label}`, first, "≤ 50 ms"));
+      console.log(
+        figureLine(`companies.list answer -> 50 rows painted${label}`, first, "≤ 50 ms") + ratio(first, floor),
+      );
       console.log(figureLine(`next page answer -> page painted${label}`, next.fromAnswer, "≤ 100 ms"));
       console.log(figureLine(`"next page" pressed -> page painted${label}`, next.fromClick));
       console.log(figureLine(`companies.get answer -> profile painted${label}`, profile, "≤ 100 ms"));
     }
     console.log(floorLine(floor));
+    console.log(load.line());
   } finally {
     await stack.close();
   }

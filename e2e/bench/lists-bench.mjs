@@ -14,8 +14,10 @@ import {
   figureLine,
   floorAfterGoing,
   floorLine,
+  loadWatch,
   option,
   pageThrough,
+  ratio,
   rowsAfterGoing,
   startStack,
 } from "./support.mjs";
@@ -31,7 +33,9 @@ async function main() {
     const { size } = await stack.call("lists/get", { id, limit: 50, offset: 0 });
     const figures = CROSS_FADE.map(() => ({ first: [], next: { fromAnswer: [], fromClick: [] } }));
     const floor = [];
+    const load = loadWatch();
     for (let r = 0; r < RUNS; r++) {
+      load.sample();
       for (const [i, { crossFade }] of CROSS_FADE.entries()) {
         const { first, next } = figures[i];
         const { context, page } = await stack.openWarm("/heute", { crossFade });
@@ -45,11 +49,12 @@ async function main() {
     console.log(`list workspace, ${PEOPLE} people, Smart List of ${size} members, ${RUNS} runs`);
     for (const [i, { label }] of CROSS_FADE.entries()) {
       const { first, next } = figures[i];
-      console.log(figureLine(`lists.get answer -> 50 members painted${label}`, first, "≤ 50 ms"));
+      console.log(figureLine(`lists.get answer -> 50 members painted${label}`, first, "≤ 50 ms") + ratio(first, floor));
       console.log(figureLine(`next page answer -> page painted${label}`, next.fromAnswer));
       console.log(figureLine(`"next page" pressed -> page painted${label}`, next.fromClick));
     }
     console.log(floorLine(floor));
+    console.log(load.line());
   } finally {
     await stack.close();
   }

@@ -7,7 +7,7 @@ import { randomBytes } from "node:crypto";
 import { mkdtemp, readFile, rm, stat } from "node:fs/promises";
 import { createServer } from "node:http";
 import { createServer as createNetServer } from "node:net";
-import { constants, tmpdir } from "node:os";
+import { constants, cpus, loadavg, tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 import { chromium } from "playwright-core";
 
@@ -373,11 +373,14 @@ export async function plainHtmlPaint(paint, selector) {
   return (await paint()) - start;
 }
 
-/** In a fresh settled page, opens `path` as `rowsAfterGoing` does and answers `plainHtmlPaint` of its main area. */
-export async function floorAfterGoing(stack, path, procedure) {
+/**
+ * In a fresh settled page, opens `path` as `rowsAfterGoing` does (or with `open(page)`) and
+ * answers `plainHtmlPaint` of its main area.
+ */
+export async function floorAfterGoing(stack, path, procedure, open = (page) => rowsAfterGoing(page, path, procedure)) {
   const { context, page } = await stack.openWarm("/heute", { crossFade: false });
   try {
-    await rowsAfterGoing(page, path, procedure);
+    await open(page);
     return await page.evaluate(`(${plainHtmlPaint})(${framePaint}, "main")`);
   } finally {
     await context.close();
@@ -387,6 +390,23 @@ export async function floorAfterGoing(stack, path, procedure) {
 /** The line that prints `plainHtmlPaint`'s figures. */
 export const floorLine = (values, screen = "screen") =>
   figureLine(`the same ${screen} as plain HTML -> painted (floor)`, values);
+
+/** A figure's median over its floor's, as it is printed beside the figure. */
+export const ratio = (values, floor) => `  ${(median(values) / median(floor)).toFixed(2)}× floor`;
+
+/**
+ * The machine's load while a bench measures (other work on it slows every figure): `sample()`
+ * notes the one-minute load average, `line()` prints the samples' median and range.
+ */
+export function loadWatch() {
+  const samples = [];
+  return {
+    sample: () => samples.push(loadavg()[0]),
+    line: () =>
+      `  load (1 min) while measuring: median ${median(samples).toFixed(1)}, ` +
+      `${Math.min(...samples).toFixed(1)}–${Math.max(...samples).toFixed(1)} (${samples.length} samples, ${cpus().length} cores)`,
+  };
+}
 
 /**
  * Each screen is measured as users see it, with the page cross-fade, and without it. This machine

@@ -20,8 +20,10 @@ import {
   figureLine,
   floorLine,
   framePaint,
+  loadWatch,
   option,
   plainHtmlPaint,
+  ratio,
   startStack,
   stopGroup,
 } from "./support.mjs";
@@ -92,10 +94,11 @@ const FLOOR = `const done = arguments[arguments.length - 1];
  * Each run loads the start page afresh, settles and opens the screen; answers the figures per
  * cross-fade mode, and the floor of the screen last shown.
  */
-async function measure(webkit, webUrl, screen) {
+async function measure(webkit, webUrl, screen, load) {
   const figures = CROSS_FADE.map(() => []);
   const floor = [];
   for (let r = 0; r < RUNS; r++) {
+    load.sample();
     for (const [i, { crossFade }] of CROSS_FADE.entries()) {
       await webkit.go(`${webUrl}/heute`);
       await webkit.jsAsync(SETTLE);
@@ -117,32 +120,58 @@ async function main() {
     webkit = await startMiniBrowser(display.display);
     await webkit.go(`${stack.webUrl}/login`);
     await webkit.js("localStorage.setItem('pylo.session-token', arguments[0]);", stack.token);
-    const companies = await measure(webkit, stack.webUrl, {
-      path: "/companies",
-      procedure: "companies/list",
-      shown: `document.querySelectorAll("tbody tr").length >= 50`,
-    });
-    const profile = await measure(webkit, stack.webUrl, {
-      path: `/personen/${person.id}`,
-      procedure: "people/get",
-      shown: `document.querySelector("h1")?.textContent === ${JSON.stringify(NAME)} &&
+    const load = loadWatch();
+    const companies = await measure(
+      webkit,
+      stack.webUrl,
+      {
+        path: "/companies",
+        procedure: "companies/list",
+        shown: `document.querySelectorAll("tbody tr").length >= 50`,
+      },
+      load,
+    );
+    const profile = await measure(
+      webkit,
+      stack.webUrl,
+      {
+        path: `/personen/${person.id}`,
+        procedure: "people/get",
+        shown: `document.querySelector("h1")?.textContent === ${JSON.stringify(NAME)} &&
         !!document.querySelector('[role="tabpanel"] *')`,
-    });
-    const members = await measure(webkit, stack.webUrl, {
-      path: `/listen/${listId}`,
-      procedure: "lists/get",
-      shown: `document.querySelectorAll("tbody tr").length >= 50`,
-    });
+      },
+      load,
+    );
+    const members = await measure(
+      webkit,
+      stack.webUrl,
+      {
+        path: `/listen/${listId}`,
+        procedure: "lists/get",
+        shown: `document.querySelectorAll("tbody tr").length >= 50`,
+      },
+      load,
+    );
     console.log(
       `WebKitGTK (MiniBrowser): 5,000 companies, a person of 2,000 interactions, a Smart List of 20,000 people; ${RUNS} runs`,
     );
     for (const [i, { label }] of CROSS_FADE.entries()) {
-      console.log(figureLine(`companies.list answer -> 50 rows painted${label}`, companies.figures[i], "≤ 50 ms"));
-      console.log(figureLine(`people.get answer -> profile painted${label}`, profile.figures[i], "≤ 100 ms"));
-      console.log(figureLine(`lists.get answer -> 50 members painted${label}`, members.figures[i], "≤ 50 ms"));
+      console.log(
+        figureLine(`companies.list answer -> 50 rows painted${label}`, companies.figures[i], "≤ 50 ms") +
+          ratio(companies.figures[i], companies.floor),
+      );
+      console.log(
+        figureLine(`people.get answer -> profile painted${label}`, profile.figures[i], "≤ 100 ms") +
+          ratio(profile.figures[i], profile.floor),
+      );
+      console.log(
+        figureLine(`lists.get answer -> 50 members painted${label}`, members.figures[i], "≤ 50 ms") +
+          ratio(members.figures[i], members.floor),
+      );
     }
     for (const [name, { floor }] of Object.entries({ companies, profile, members }))
       console.log(floorLine(floor, `${name} screen`));
+    console.log(load.line());
   } finally {
     await webkit?.close();
     if (display) stopGroup(display.xvfb);
