@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, inject, it } from "vitest";
+import { openDatabase } from "api-server/test-support";
 import { openPage, demoUserInChromium } from "./chromium";
 
 // Lists in the browser build against the real server and its demo data, as the second demo user.
@@ -248,6 +249,57 @@ describe("list workspace", () => {
     }
     expect(errors).toEqual([]);
   });
+
+  it("keeps its frame when a filter saved into the view is refused, and lets the user remove it", async () => {
+    const { id } = await rpc<{ id: string }>("lists/create", { name: "E2E Abgelehnter Filter", subjectType: "person" });
+    const people = await rpc<{ id: string; displayName: string }[]>("people/list", { networkChannel: "all", limit: 3 });
+    await rpc("lists/addMembers", { listId: id, subjectIds: people.map((p) => p.id) });
+    const field = await rpc<{ id: string }>("customFields/create", {
+      subjectType: "person",
+      scope: "list",
+      listId: id,
+      key: "termin",
+      label: "Nächster Termin",
+      dataType: "date",
+    });
+    const view = await rpc<{ id: string }>("views/create", {
+      listId: id,
+      name: "Termine",
+      defaultLayout: "table",
+      layoutConfig: { table: { columns: ["name"] }, board: { title: "name" } },
+    });
+    // A date attribute "is" a word: the server answers no page for it. Written into the view as a
+    // view saved before such filters were refused would hold it.
+    const refused = { op: "and", children: [{ field: `custom.${field.id}`, op: "eq", value: "morgen" }] };
+    const db = openDatabase(inject("apiDbPath"));
+    try {
+      db.prepare("UPDATE list_view SET extra_filter_json = ? WHERE id = ?").run(JSON.stringify(refused), view.id);
+    } finally {
+      db.close();
+    }
+    const { page, errors } = await open(`/listen/${id}`);
+
+    // The frame stays, also after a reload: back link, header, view bar, and the reason at the filter.
+    for (const round of ["opened", "reloaded"]) {
+      if (round === "reloaded") await page.reload();
+      const alert = page.getByRole("alert").filter({ hasText: "Die Mitglieder lassen sich so nicht zeigen" });
+      await alert.waitFor();
+      expect(await alert.textContent(), round).toContain("braucht ein Datum als Wert");
+      await page.getByRole("link", { name: "← Listen", exact: true }).waitFor();
+      await page.getByRole("heading", { name: "E2E Abgelehnter Filter" }).waitFor();
+      await page.getByRole("tab", { name: "Termine" }).waitFor();
+    }
+
+    // Removing the refused condition brings the members back and is saved into the view.
+    await page.getByRole("button", { name: "Filter entfernen", exact: true }).click();
+    for (const person of people) await page.locator("main tbody").getByText(person.displayName).first().waitFor();
+    expect(
+      await page.getByRole("alert").filter({ hasText: "Die Mitglieder lassen sich so nicht zeigen" }).count(),
+    ).toBe(0);
+    await expect.poll(async () => (await rpc<View[]>("views/list", { listId: id }))[0]!.extraFilter ?? null).toBeNull();
+    // A refused page shows as a 400 in the console; nothing else may go wrong.
+    expect(errors.filter((e) => !e.includes("400"))).toEqual([]);
+  }, 60_000);
 
   it("shows a company list's members in its table view", async () => {
     const { id } = await rpc<{ id: string }>("lists/create", { name: "E2E Firmenliste", subjectType: "company" });

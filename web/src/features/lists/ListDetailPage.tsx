@@ -1,12 +1,12 @@
 import { useQuery } from "@tanstack/react-query";
 import { getRouteApi, Link, useNavigate } from "@tanstack/react-router";
-import { useState } from "react";
-import type { ListDetail } from "@pylo/contract";
+import { useMemo, useState } from "react";
 import { apiQueryUtils, errorText } from "../../api";
 import { m } from "../../messages";
 import { ListEditCard } from "./ListEditCard";
 import { ListHeader } from "./ListHeader";
 import { ListWorkspaceBody } from "./ListWorkspaceBody";
+import { useListHead } from "./useListHead";
 import { isSharedList, parseShareAction, shareOptions } from "./listsModel";
 import { useListActions } from "./useListActions";
 import { useListDetailActions } from "./useListDetailActions";
@@ -27,7 +27,10 @@ export function ListDetailPage() {
   const [editing, setEditing] = useState(false);
   const accounts = useQuery(apiQueryUtils.team.myAccounts.queryOptions({ input: {} }));
   const teams = accounts.data ?? [];
-  const list: ListDetail | undefined = ws.list.data;
+  const ownAccountIds = useMemo(() => accounts.data?.map((a) => a.accountId), [accounts.data]);
+  // Whatever the page of members answers, the frame stays, and a refused filter can be mended in it.
+  const refusedForQuery = ws.filter !== undefined || ws.sort !== null;
+  const { head: list, failed } = useListHead(listId, ws.list, refusedForQuery, ownAccountIds);
   const shares = useQuery({
     ...apiQueryUtils.lists.shares.queryOptions({ input: { id: listId } }),
     enabled: list?.can.share === true,
@@ -39,10 +42,10 @@ export function ListDetailPage() {
     clearSelection: () => setSelected(new Set()),
   });
 
-  if (ws.list.isPending) return <p className={styles.padded}>{m.lists_loading()}</p>;
-  if (!list) {
+  if (failed) {
     return <p className={`${styles.padded} ${styles.error}`}>{errorText(ws.list.error, m.lists_not_found())}</p>;
   }
+  if (!list) return <p className={styles.padded}>{m.lists_loading()}</p>;
   const sharedIn = list.shared !== null;
   const homeIsTeam = teams.some((t) => t.accountId === list.homeAccountId && t.kind === "team");
   const named = { id: list.id, name: list.name };

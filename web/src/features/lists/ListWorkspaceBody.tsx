@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { TABLE_COLUMN_LIMIT, type ListDetail } from "@pylo/contract";
-import { apiQueryUtils } from "../../api";
+import { apiQueryUtils, errorText } from "../../api";
 import { toast } from "../../app/toast";
 import { formatCount, m } from "../../messages";
 import type { ColumnAction } from "../tables/PeopleTable";
@@ -14,23 +14,35 @@ import { RuleEditor } from "./RuleEditor";
 import { useAttributeActions } from "./useAttributeActions";
 import { useCsvActions } from "./useCsvActions";
 import type { ListDetailActions } from "./useListDetailActions";
+import type { ListHead } from "./useListHead";
 import type { ListWorkspace } from "./useListWorkspace";
 import { useViewActions } from "./useViewActions";
 import { ViewBar } from "./ViewBar";
 import { layoutOf, withColumn, withGrouping } from "./viewsModel";
 import { WorkspaceContent } from "./WorkspaceContent";
 import boardStyles from "./board.module.css";
+import styles from "./workspace.module.css";
 
 interface Props {
-  list: ListDetail;
+  list: ListHead;
   ws: ListWorkspace;
   selected: ReadonlySet<string>;
   onSelected: (next: Set<string>) => void;
   actions: ListDetailActions;
 }
 
-/** Everything below the header: the first-view card, or the view bar, query bar, toolbars, cards and members. */
+/**
+ * Everything below the header: the first-view card, or the view bar, query bar, toolbars, cards
+ * and members. All but the members are there before the page of members answers, and stay if it
+ * is refused, with the reason at the filter.
+ */
 export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: Props) {
+  const page = ws.list.data;
+  const refused = ws.list.isError ? ws.list.error : null;
+  const shown: ListDetail = useMemo(
+    () => page ?? { ...list, fields: list.fields ?? [], filteredCount: 0, members: [] },
+    [page, list],
+  );
   const [attributesOpen, setAttributesOpen] = useState(false);
   const [importOpen, setImportOpen] = useState(false);
   const viewActions = useViewActions({ listId: list.id, filter: ws.filter, sort: ws.sort, display: ws.chooseView });
@@ -92,22 +104,27 @@ export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: P
         value={ws.filter}
         onChange={ws.setFilter}
         placeholder={m.lists_in_list_search()}
-        count={list.filteredCount}
+        count={page?.filteredCount}
         onSaveAsList={people ? () => actions.saveAsListFlow(ws.filter) : undefined}
         saving={actions.saveAsList.isPending}
       />
+      {refused && (
+        <p className={styles.refused} role="alert">
+          {m.lists_members_refused({ reason: errorText(refused, m.lists_members_refused_reason()) })}
+        </p>
+      )}
       <div className={boardStyles.toolbarRow}>
         <ContentToolbar
           newThisWeek={ws.boardStats.data?.newThisWeek ?? 0}
           layout={layoutOf(view)}
           config={config}
           grouping={ws.grouping}
-          fields={list.fields}
+          fields={shown.fields}
           onSumField={(sumField) => ws.changeLayout({ ...config, board: { ...config.board, sumField } })}
           onGrouping={(groupBy) => ws.changeLayout(withGrouping(view, config, groupBy))}
         />
         <MembersToolbar
-          list={list}
+          list={shown}
           selected={selected}
           fields={fields.data ?? []}
           lists={lists.data ?? []}
@@ -137,21 +154,24 @@ export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: P
           onArchive={list.can.edit ? (id) => void attributes.archiveFlow(id) : undefined}
         />
       )}
-      {ws.whole && list.filteredCount > list.members.length && (
+      {ws.whole && page && page.filteredCount > page.members.length && (
         <p className={boardStyles.status} role="status">
-          {m.board_capped({ shown: formatCount(list.members.length), total: formatCount(list.filteredCount) })}
+          {m.board_capped({ shown: formatCount(page.members.length), total: formatCount(page.filteredCount) })}
         </p>
       )}
-      <WorkspaceContent
-        list={list}
-        ws={ws}
-        fields={fields.data ?? []}
-        selected={selected}
-        onSelected={onSelected}
-        actions={actions}
-        attributes={attributes}
-        onColumnAction={onColumnAction}
-      />
+      {!refused && (
+        <WorkspaceContent
+          list={shown}
+          loading={!page}
+          ws={ws}
+          fields={fields.data ?? []}
+          selected={selected}
+          onSelected={onSelected}
+          actions={actions}
+          attributes={attributes}
+          onColumnAction={onColumnAction}
+        />
+      )}
     </>
   );
 }

@@ -18,6 +18,8 @@ import styles from "./workspace.module.css";
 
 interface Props {
   list: ListDetail;
+  /** No page of members has answered yet. */
+  loading: boolean;
   ws: ListWorkspace;
   columns: readonly string[];
   fields: readonly CustomFieldEntry[];
@@ -30,28 +32,17 @@ interface Props {
 
 /** The members of the current page as the company or people table, with pager and inline creation. */
 export function MembersContent(props: Props) {
-  const { list, ws, columns, fields, selected, onSelected, actions, attributes, onColumnAction } = props;
+  const { list, loading, ws, columns, fields, selected, onSelected, actions, attributes, onColumnAction } = props;
   const navigate = useNavigate();
   const fetching = ws.list.isFetching;
   const sharedIn = list.shared !== null;
   const people = list.subjectType === "person";
   const rows = usePersonRows(list, columns, fields, sharedIn, attributes);
-  if (fetching && list.members.length === 0) {
+  // People wait for their rows in the table itself, laid out and with its columns fitted.
+  const waiting = loading || (fetching && list.members.length === 0);
+  if (waiting && !people) {
     return (
-      <TableSkeleton
-        withCheckbox
-        columns={
-          people
-            ? [
-                m.table_col_name(),
-                m.lists_col_company_role(),
-                m.table_col_location(),
-                m.table_col_relationship(),
-                m.table_col_last_interaction(),
-              ]
-            : [m.lists_col_company(), m.lists_col_people(), m.lists_col_location()]
-        }
-      />
+      <TableSkeleton withCheckbox columns={[m.lists_col_company(), m.lists_col_people(), m.lists_col_location()]} />
     );
   }
   const pager = (
@@ -67,7 +58,7 @@ export function MembersContent(props: Props) {
     />
   );
   const empty =
-    list.members.length === 0 ? (
+    list.members.length === 0 && !waiting ? (
       <p className={styles.empty}>
         {list.kind === "dynamic" ? m.lists_empty_smart() : people ? m.lists_empty_people() : m.lists_empty_companies()}
       </p>
@@ -103,7 +94,8 @@ export function MembersContent(props: Props) {
       {empty}
       <PeopleTable
         people={rows.people}
-        totalCount={list.filteredCount}
+        loading={waiting}
+        totalCount={waiting ? undefined : list.filteredCount}
         selected={selected}
         onSelectedChange={onSelected}
         onOpenPerson={sharedIn ? undefined : openPerson}
@@ -128,12 +120,14 @@ export function MembersContent(props: Props) {
         }
         renderExtraCell={rows.renderExtraCell}
         footer={
-          <>
-            {list.can.addMembers && (
-              <QuickAddPerson busy={actions.quickAdd.isPending} onCreate={(p) => actions.quickAdd.mutate(p)} />
-            )}
-            {pager}
-          </>
+          !waiting && (
+            <>
+              {list.can.addMembers && (
+                <QuickAddPerson busy={actions.quickAdd.isPending} onCreate={(p) => actions.quickAdd.mutate(p)} />
+              )}
+              {pager}
+            </>
+          )
         }
       />
     </>

@@ -19,9 +19,12 @@ import {
 } from "../filters/filterTree";
 import { chipColours, tagTone } from "../network/networkModel";
 
+const NO_FIELDS: readonly FieldDefinition[] = [];
+
 interface Props {
   subject: SubjectType;
-  fields: readonly FieldDefinition[];
+  /** Undefined until known: the chips of conditions on them and their warnings wait for them. */
+  fields: readonly FieldDefinition[] | undefined;
   value: FilterTree;
   onChange: (tree: FilterTree) => void;
   placeholder: string;
@@ -71,7 +74,7 @@ export function RuleEditor({ subject, fields, value, onChange, placeholder, coun
         extraControls={
           people && (
             <FilterBar
-              fields={fields}
+              fields={fields ?? NO_FIELDS}
               tags={(suggest.data?.tags ?? []).map((t) => t.name)}
               value={value}
               onChange={onChange}
@@ -82,13 +85,13 @@ export function RuleEditor({ subject, fields, value, onChange, placeholder, coun
           )
         }
         extraChips={
-          people && others.length > 0 ? (
+          people && fields && others.length > 0 ? (
             <FilterChips fields={fields} value={toFilterGroup(others)} onChange={onChips} />
           ) : undefined
         }
       />
       <SearchStatusBar query={nameQueryOf(value)} count={count} onReset={() => onChange(withNameQuery(value, ""))} />
-      <ArchivedFieldsWarning fields={fields} value={value} />
+      {fields && <ArchivedFieldsWarning fields={fields} value={value} />}
     </>
   );
 }

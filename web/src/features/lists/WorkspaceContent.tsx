@@ -14,6 +14,8 @@ import { customColumns, layoutOf } from "./viewsModel";
 
 interface Props {
   list: ListDetail;
+  /** No page of members has answered yet: `list` holds none. */
+  loading: boolean;
   ws: ListWorkspace;
   fields: readonly CustomFieldEntry[];
   selected: ReadonlySet<string>;
@@ -26,6 +28,7 @@ interface Props {
 /** The members as the board, as grouped tables, or as the paged table. */
 export function WorkspaceContent({
   list,
+  loading,
   ws,
   fields,
   selected,
@@ -51,11 +54,14 @@ export function WorkspaceContent({
     return groupMembers(placed, ws.grouping, stages.stages, empty);
   }, [cards, stages, board.moving, ws.grouping, empty]);
 
+  // The board and grouped tables come with their members; the paged table is laid out before them.
+  if (loading && (layout === "board" || ws.grouping)) return null;
   if (layout === "board") return <ListBoard list={list} ws={ws} groups={groups} board={board} actions={actions} />;
   if (ws.grouping) return <GroupedTables list={list} groups={groups} selected={selected} onSelected={onSelected} />;
   return (
     <MembersContent
       list={list}
+      loading={loading}
       ws={ws}
       columns={customColumns(ws.config)}
       fields={fields}

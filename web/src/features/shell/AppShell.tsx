@@ -56,6 +56,9 @@ export function AppShell() {
   const session = authClient.useSession();
   const signOut = useSignOut();
   const mainRef = useRef<HTMLElement>(null);
+  // Whether the main area is scrolled, noted as it scrolls: asking it during a navigation would lay
+  // the new page out in the middle of its commit.
+  const mainScrolled = useRef(false);
 
   const accounts = useQuery({ ...apiQueryUtils.team.myAccounts.queryOptions({ input: {} }), staleTime: LIVE_STALE_MS });
   const choice = resolveScopeChoice({
@@ -75,6 +78,8 @@ export function AppShell() {
   }, [narrow, pathname, setSidebarOpen]);
 
   useLayoutEffect(() => {
+    if (!mainScrolled.current) return;
+    mainScrolled.current = false;
     mainRef.current?.scrollTo({ top: 0 });
   }, [pathname]);
 
@@ -180,7 +185,11 @@ export function AppShell() {
       {narrow && sidebarOpen && (
         <div className={styles.backdrop} onClick={() => setSidebarOpen(false)} aria-hidden="true" />
       )}
-      <main ref={mainRef} className={styles.main}>
+      <main
+        ref={mainRef}
+        className={styles.main}
+        onScroll={(event) => (mainScrolled.current = event.currentTarget.scrollTop > 0)}
+      >
         <div key={pathname} className={styles.screen}>
           <Outlet />
         </div>

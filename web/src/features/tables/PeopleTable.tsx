@@ -17,6 +17,7 @@ import { SelectAllCell, SelectRowCell } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
 import { RowNameLink } from "./RowNameLink";
 import { SourceAvatar, sourceName, type TableSource } from "./SourceAvatar";
+import { SkeletonRows, type SkeletonCellKind } from "./TableSkeleton";
 import { useRowSelection, type Selection } from "./useRowSelection";
 import styles from "./tables.module.css";
 
@@ -74,6 +75,8 @@ export interface PeopleTableProps {
   renderExtraCell?: (row: PeopleTableRow, key: string) => ReactNode;
   /** Rows of another page are on their way: the rows on show are the old ones. */
   busy?: boolean;
+  /** The first rows are on their way: skeleton rows stand in for them in the laid-out table. */
+  loading?: boolean;
   ref?: Ref<HTMLDivElement>;
 }
 
@@ -324,6 +327,9 @@ const PeopleRow = memo(function PeopleRow({
   );
 });
 
+const skeletonCell = (key: string): SkeletonCellKind =>
+  key === "check" ? "check" : key === "name" ? "name" : key === "add" || key === "actions" ? "empty" : "bar";
+
 /** The people of a screen as a table; it only shows rows and reports clicks. */
 export function PeopleTable({
   people,
@@ -344,6 +350,7 @@ export function PeopleTable({
   showRowMenu = true,
   renderExtraCell,
   busy = false,
+  loading = false,
   ref,
 }: PeopleTableProps) {
   const [ownSelection, setOwnSelection] = useState<Set<string>>(() => new Set());
@@ -371,7 +378,12 @@ export function PeopleTable({
   const shown = useMemo(() => new Set(layout.split(" ")), [layout]);
 
   return (
-    <div ref={ref} className={styles.tableCard} aria-busy={busy || undefined}>
+    <div
+      ref={ref}
+      className={styles.tableCard}
+      aria-busy={busy || loading || undefined}
+      aria-label={loading ? m.table_loading() : undefined}
+    >
       {totalCount !== undefined && <div className={styles.tableHeader}>{m.people_count(counted(totalCount))}</div>}
       <FittedTable fit={fit}>
         <thead>
@@ -394,6 +406,7 @@ export function PeopleTable({
           </tr>
         </thead>
         <tbody>
+          {loading && people.length === 0 && <SkeletonRows cells={fit.visible.map((c) => skeletonCell(c.key))} />}
           {people.map((row) => (
             <PeopleRow
               key={row.id}
