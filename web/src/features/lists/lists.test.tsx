@@ -13,6 +13,7 @@ import {
   rowMenuOptions,
 } from "./listsModel";
 import { createInput } from "./useCreateListWizard";
+import { headOfSummary } from "./useListHead";
 import { useDebounced } from "./useDebounced";
 
 withLocale("de");
@@ -151,6 +152,26 @@ describe("row menu", () => {
     const shown = [list({ isPinned: false })];
     expect(isPinned(shown[0]!.id, [list({ isPinned: true })], shown)).toBe(true);
     expect(isPinned(shown[0]!.id, undefined, shown)).toBe(false);
+  });
+});
+
+describe("the list page's head before its members answer", () => {
+  const own = [HOME, TEAM];
+  it.each([
+    ["a list of the user's own accounts shows its head at once", list(), own, true],
+    [
+      "a list shared in waits for its page, the only answer naming who shared it",
+      list({ homeAccountId: OTHER_TEAM }),
+      own,
+      false,
+    ],
+    ["a list the shell does not hold waits for its page", undefined, own, false],
+    ["before the user's accounts are known, every list waits", list(), [], false],
+  ] as const)("%s", (_reason, summary, accounts, shown) => {
+    const head = headOfSummary(summary, accounts);
+    expect(head !== null).toBe(shown);
+    // Without the list's fields the chips of its conditions would read as archived attributes.
+    if (head) expect([head.shared, head.fields, head.name]).toEqual([null, undefined, "Investoren"]);
   });
 });
 

@@ -246,6 +246,38 @@ describe("PeopleTable", () => {
     }
   });
 
+  it("waits for its rows laid out: skeleton rows in the fitted columns, then the rows with no second measure", () => {
+    const measures: number[] = [];
+    vi.stubGlobal(
+      "ResizeObserver",
+      class {
+        observe() {}
+        disconnect() {}
+      },
+    );
+    const width = vi.spyOn(Element.prototype, "clientWidth", "get").mockImplementation(function (this: Element) {
+      measures.push(this.querySelectorAll("tbody tr").length);
+      return 400;
+    });
+    try {
+      const { rerender } = render(<PeopleTable people={[]} loading />);
+      const headerCells = screen.getAllByRole("columnheader").length;
+      const skeleton = screen.getAllByRole("row").slice(1);
+      expect(skeleton.length).toBeGreaterThan(0);
+      // A skeleton row with another number of cells than the header would shift the columns.
+      for (const row of skeleton) expect(row.querySelectorAll("td")).toHaveLength(headerCells);
+      expect(screen.getByLabelText("Tabelle lädt")).toBeTruthy();
+
+      rerender(<PeopleTable people={rows} />);
+      expect(screen.getAllByRole("row")).toHaveLength(1 + rows.length);
+      expect(screen.getAllByRole("columnheader")).toHaveLength(headerCells);
+      expect(measures).toEqual([0]);
+    } finally {
+      width.mockRestore();
+      vi.unstubAllGlobals();
+    }
+  });
+
   it.each([
     ["Anna Albers", ["Öffnen", "Taggen", "Zusammenführen", "Firma aus diesem Kontakt anlegen", "Löschen"]],
     ["Bert Brandt", ["Öffnen", "Taggen", "Zusammenführen"]],
