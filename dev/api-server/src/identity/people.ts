@@ -1,6 +1,7 @@
 import { randomUUID } from "node:crypto";
 import type { PersonCreateResult } from "@pylo/contract";
 import type { Db } from "../db/db";
+import { statement } from "../db/statements";
 import { accountIds, inAccounts, personalAccount, type Who } from "../access";
 import { identifiesPerson, mailboxKey, phoneKey } from "./keys";
 
@@ -38,14 +39,14 @@ function holders(db: Db, among: Among, kind: "mailbox" | "phone", keys: string[]
       ? "JOIN person_email x ON x.person_id = p.id AND pylo_email_key(x.email)"
       : "JOIN person_phone x ON x.person_id = p.id AND pylo_phone_key(x.phone)";
   const key = kind === "mailbox" ? "pylo_email_key(x.email)" : "pylo_phone_key(x.phone)";
-  return db
-    .prepare(
-      `SELECT DISTINCT p.id, p.display_name AS displayName, p.home_account_id AS homeAccountId, ${key} AS key
-       FROM person p ${join} IN (SELECT value FROM json_each(@keys))
-       WHERE p.deleted_at IS NULL AND p.id <> @except AND ${where}
-       ORDER BY ${order}`,
-    )
-    .all(params) as Holder[];
+  // Kept prepared: an import looks up every row's address, and preparing costs more than the look-up.
+  return statement(
+    db,
+    `SELECT DISTINCT p.id, p.display_name AS displayName, p.home_account_id AS homeAccountId, ${key} AS key
+     FROM person p ${join} IN (SELECT value FROM json_each(@keys))
+     WHERE p.deleted_at IS NULL AND p.id <> @except AND ${where}
+     ORDER BY ${order}`,
+  ).all(params) as Holder[];
 }
 
 /** The cards holding any of the mailboxes, best first (the user's own, then the oldest). */
@@ -85,14 +86,19 @@ export interface NewCard {
   phones?: string[];
 }
 
-/** A new card in the user's own account, made by hand. Runs inside the caller's transaction. */
+/**
+ * A new card in the user's own account, made by hand. Runs inside the caller's transaction. The
+ * statements are kept prepared: preparing one compiles every trigger of its table, which cost an
+ * import of a few thousand rows more than the writes themselves.
+ */
 export function insertPerson(db: Db, who: Who, card: NewCard, now: number): string {
   const id = randomUUID();
-  db.prepare(
+  statement(
+    db,
     `INSERT INTO person (id, home_account_id, display_name, origin, created_at, updated_at)
      VALUES (?, ?, ?, 'manual', ?, ?)`,
   ).run(id, personalAccount(who), card.displayName, now, now);
-  const addEmail = db.prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, ?)");
+  const addEmail = statement(db, "INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, ?)");
   const mailboxes = new Set<string>();
   for (const email of card.emails ?? []) {
     const key = mailboxKey(email);
@@ -100,7 +106,7 @@ export function insertPerson(db: Db, who: Who, card: NewCard, now: number): stri
     addEmail.run(randomUUID(), id, email.trim(), mailboxes.size === 0 ? 1 : 0);
     mailboxes.add(key);
   }
-  const addPhone = db.prepare("INSERT INTO person_phone (id, person_id, phone, type) VALUES (?, ?, ?, NULL)");
+  const addPhone = statement(db, "INSERT INTO person_phone (id, person_id, phone, type) VALUES (?, ?, ?, NULL)");
   const numbers = new Set<string>();
   for (const phone of card.phones ?? []) {
     const key = phoneKey(phone);
@@ -123,7 +129,7 @@ export function createPerson(
   input: { displayName: string; email?: string; phone?: string },
 ): PersonCreateResult {
   const now = Date.now();
-  return db.transaction(() => {
+  const create = (): PersonCreateResult => {
     const found = findPerson(db, { who }, input);
     if (found?.homeAccountId === personalAccount(who)) {
       return { id: found.id, displayName: found.displayName, matched: true, claimed: false };
@@ -139,5 +145,8 @@ export function createPerson(
       now,
     );
     return { id, displayName: input.displayName, matched: found !== undefined, claimed: found !== undefined };
-  })();
+  };
+  // Inside a caller's transaction (an import) the caller's rollback covers the card; a savepoint
+  // per card would only slow a large import down.
+  return db.inTransaction ? create() : db.transaction(create)();
 }
