@@ -12,7 +12,7 @@ if (config.dbPath !== ":memory:" && isEmpty(server.db)) {
   const file = demoLoginPath(config.dbPath);
   console.log(`seeded ${result.people} people and ${result.companies} companies; demo sign-in in ${file}`);
 }
-await server.reads.ready();
+await Promise.all([server.reads.ready(), server.writes.ready()]);
 console.log(`Pylo API server listening on ${server.url}`);
 
 let closing = false;

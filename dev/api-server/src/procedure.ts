@@ -4,6 +4,7 @@ import { withMemberships } from "./access/scope";
 import { requestSession, type Auth } from "./http/auth";
 import type { Db } from "./db/db";
 import type { Reads } from "./reads/read-pool";
+import type { Writes } from "./writes/write-thread";
 import type { GoogleStandin } from "./connections/google-standin";
 
 export interface RequestContext {
@@ -11,6 +12,8 @@ export interface RequestContext {
   auth: Auth;
   /** The heavy reads, served off the main thread. */
   reads: Reads;
+  /** The long writes, run off the main thread. */
+  writes: Writes;
   headers: Headers;
   /** The local Google consent stand-in; none when real Google credentials are configured. */
   googleStandin?: GoogleStandin;
@@ -25,4 +28,10 @@ export const signedIn = base
     if (!session) throw new ORPCError("UNAUTHORIZED", { message: "Bitte melde dich an." });
     return next({ context: { userId: session.user.id } });
   })
-  .use(withMemberships);
+  .use(withMemberships)
+  // A long write holds the file's write lock; a procedure waits for it here rather than blocking
+  // the main thread on the lock once it writes.
+  .use(async ({ context, next }) => {
+    await context.writes.idle();
+    return next();
+  });

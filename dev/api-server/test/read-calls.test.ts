@@ -68,6 +68,11 @@ const json = (input: unknown) => JSON.stringify({ json: input });
 describe("read procedures in a reader thread", () => {
   it("answer exactly as the main thread does", async () => {
     const { anna, jonas } = seeded.tokens;
+    const { db } = seeded.server;
+    const listId = (name: string) => (db.prepare("SELECT id FROM list WHERE name = ?").get(name) as { id: string }).id;
+    // Anna's Smart List, last worked out long ago: the thread has it worked out again before reading.
+    db.prepare("UPDATE list SET materialized_at = 0 WHERE id = ?").run(listId("Hamburg Netzwerk"));
+    const hamburg = { field: "location", op: "eq", value: "Hamburg" };
     const cases: [reason: string, call: Call, status: number, threaded: boolean][] = [
       [
         "a page of the own people",
@@ -101,6 +106,55 @@ describe("read procedures in a reader thread", () => {
       [
         "the day's overview in English",
         { procedure: "heute/overview", body: json({ locale: "en" }), token: jonas },
+        200,
+        true,
+      ],
+      [
+        "the team's companies by name",
+        { procedure: "companies/list", body: json({ scope: "team", sort: "name", limit: 20 }), token: jonas },
+        200,
+        true,
+      ],
+      [
+        "a page of a list's members with a filter",
+        {
+          procedure: "lists/get",
+          body: json({
+            id: listId("Investoren Seed-Runde"),
+            limit: 10,
+            offset: 0,
+            filter: { op: "or", children: [hamburg] },
+          }),
+          token: anna,
+        },
+        200,
+        true,
+      ],
+      [
+        "a page of a stale Smart List",
+        { procedure: "lists/get", body: json({ id: listId("Hamburg Netzwerk"), limit: 10, offset: 0 }), token: anna },
+        200,
+        true,
+      ],
+      [
+        "a list the user cannot see",
+        { procedure: "lists/get", body: json({ id: listId("Konferenz Berlin"), limit: 10, offset: 0 }), token: jonas },
+        404,
+        true,
+      ],
+      [
+        "a rule's preview",
+        {
+          procedure: "lists/previewRule",
+          body: json({ subjectType: "person", rule: { op: "and", children: [hamburg] } }),
+          token: anna,
+        },
+        200,
+        true,
+      ],
+      [
+        "the map of the team",
+        { procedure: "places/mapMarkers", body: json({ scope: "team" }), token: jonas },
         200,
         true,
       ],
@@ -147,6 +201,10 @@ describe("read procedures in a reader thread", () => {
       expect(fromThread, reason).toEqual(await send(plain, call));
       expect(handedOver.length, reason).toBe(threaded ? 1 : 0);
     }
+    const smart = db.prepare("SELECT materialized_at FROM list WHERE id = ?").get(listId("Hamburg Netzwerk")) as {
+      materialized_at: number;
+    };
+    expect(smart.materialized_at, "the stale Smart List was worked out again").toBeGreaterThan(0);
   });
 
   it("log the cause of a fault, as the main thread does", async () => {

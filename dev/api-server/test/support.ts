@@ -15,7 +15,7 @@ export interface TestServer extends RunningServer {
 
 /** A real server on a free loopback port with its own SQLite file in a temporary directory. */
 export async function startTestServer(
-  opts: { logTo?: string[]; signInLimit?: ServerConfig["signInLimit"]; readers?: number } = {},
+  opts: { logTo?: string[]; signInLimit?: ServerConfig["signInLimit"]; readers?: number; writer?: boolean } = {},
 ): Promise<TestServer> {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-api-"));
   const server = await startServer(
@@ -30,6 +30,8 @@ export async function startTestServer(
       // Heavy reads run on the server's own connection unless a file asks for reader threads: a
       // thread takes about a second of CPU to load, and every file starts servers of its own.
       readers: opts.readers ?? 0,
+      // Long writes likewise, unless a file asks for the writer thread.
+      writer: opts.writer ?? false,
     },
     (line) => opts.logTo?.push(line),
   );

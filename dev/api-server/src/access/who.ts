@@ -7,6 +7,9 @@ export interface Who {
   memberships: Membership[];
 }
 
+/** The user alone, as plain data another thread can be handed (a request's context holds more). */
+export const plainWho = (who: Who): Who => ({ userId: who.userId, memberships: who.memberships });
+
 /** The account whose records a read covers, and the users whose relationships count there. */
 export interface ReadScope {
   accountId: string;

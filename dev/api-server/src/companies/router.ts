@@ -7,23 +7,20 @@ import {
   extractCompanies,
   getCompany,
   linkCompanies,
-  listCompanies,
   mergeCompanies,
   removeCompanies,
   shareCompanies,
 } from "./companies";
 import { createCompany } from "../people/stations";
 import { signedIn } from "../procedure";
+import { readAnswers } from "../reads/rpc-reads";
 
 export const companiesRouter = {
   total: signedIn.companies.total.handler(({ input, context }) => {
     const scope = resolveScope(context.db, context, input);
     return { count: scope ? countCompanies(context.db, scope, input.search) : 0 };
   }),
-  list: signedIn.companies.list.handler(({ input, context }) => {
-    const scope = resolveScope(context.db, context, input);
-    return scope ? listCompanies(context.db, context, scope, input) : [];
-  }),
+  list: signedIn.companies.list.handler(({ input, context }) => readAnswers.companiesList(context, input)),
   people: signedIn.companies.people.handler(({ input, context }) =>
     companyPeople(context.db, context, input.companyLocalId),
   ),

@@ -20,6 +20,8 @@ export interface ServerConfig {
   signInLimit: { windowSeconds: number; perAddress: number; perAccount: number };
   /** Threads serving the heavy reads, each with its own connection; 0 serves them on the main thread. */
   readers?: number;
+  /** Whether the long writes run in a writer thread with its own connection (default); false runs them on the main thread. */
+  writer?: boolean;
 }
 
 export const DEFAULT_SIGN_IN_LIMIT: ServerConfig["signInLimit"] = {

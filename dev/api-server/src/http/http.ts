@@ -14,6 +14,7 @@ import type { GoogleStandin } from "../connections/google-standin";
 import { escapeControl, HttpError, loggedPath, readBody, readCookie, sendJson, sendRedirect } from "./http-util";
 import { handleLinkedInPhoto, PHOTO_PREFIX } from "../linkedin/linkedin-photos";
 import type { Reads } from "../reads/read-pool";
+import type { Writes } from "../writes/write-thread";
 import { router } from "../router";
 import { faultLogger, READ_PROCEDURES } from "../reads/rpc-reads";
 import { handleMessageBatch } from "../whatsapp/whatsapp-store";
@@ -26,6 +27,7 @@ export interface AppParts {
   db: Db;
   auth: Auth;
   reads: Reads;
+  writes: Writes;
   googleStandin?: GoogleStandin;
   log: (line: string) => void;
 }
@@ -85,7 +87,7 @@ function checkCookieCall(req: IncomingMessage, allowed: string[]): void {
 }
 
 export function createRequestHandler(parts: AppParts) {
-  const { config, db, auth, reads, googleStandin, log } = parts;
+  const { config, db, auth, reads, writes, googleStandin, log } = parts;
   const rpc = new RPCHandler(router, {
     plugins: [new BodyLimitPlugin({ maxBodySize: RPC_BODY_LIMIT_BYTES })],
     interceptors: [onError(faultLogger(log))],
@@ -125,7 +127,7 @@ export function createRequestHandler(parts: AppParts) {
       if (await answerInReader(req, res, pathname.slice(RPC_PREFIX.length + 1))) return;
       const { matched } = await rpc.handle(req, res, {
         prefix: RPC_PREFIX,
-        context: { db, auth, reads, headers: toHeaders(req), googleStandin },
+        context: { db, auth, reads, writes, headers: toHeaders(req), googleStandin },
       });
       if (!matched) {
         sendJson(res, 404, {
@@ -134,6 +136,8 @@ export function createRequestHandler(parts: AppParts) {
       }
       return;
     }
+    // Everything else may write on the main thread's connection: it waits for a long write first.
+    await writes.idle();
     if (pathname === AUTH_BASE_PATH || pathname.startsWith(AUTH_BASE_PATH + "/")) {
       const google = pathname.startsWith(`${AUTH_BASE_PATH}/callback/`);
       const flow = google || pathname.startsWith(STANDIN_CALLBACK) ? callbackFlow(db, config, req, url) : "browser";

@@ -7,6 +7,7 @@ import { migrate, openDatabase, refreshPlannerStatistics, serverSecret, type Db 
 import { createGoogleStandin } from "../connections/google-standin";
 import { createRequestHandler } from "./http";
 import { createReads, type Reads } from "../reads/read-pool";
+import { createWrites, type Writes } from "../writes/write-thread";
 
 export interface RunningServer {
   url: string;
@@ -15,6 +16,7 @@ export interface RunningServer {
   db: Db;
   auth: Auth;
   reads: Reads;
+  writes: Writes;
   close(): Promise<void>;
 }
 
@@ -70,8 +72,11 @@ export async function startServer(
   const secret = effective.authSecret ?? serverSecret(db, "auth");
   const googleStandin = effective.google ? undefined : createGoogleStandin(effective.baseUrl);
   const auth = await createAuth(db, effective, secret, googleStandin, log);
-  const reads = createReads(db, config.dbPath, config.readers ?? DEFAULT_READERS, log);
-  handler = createRequestHandler({ config: effective, db, auth, reads, googleStandin, log });
+  const writes = createWrites(db, config.dbPath, config.writer ?? true);
+  const reads = createReads(db, config.dbPath, config.readers ?? DEFAULT_READERS, log, (listId) =>
+    writes.run("materializeIfStale", listId),
+  );
+  handler = createRequestHandler({ config: effective, db, auth, reads, writes, googleStandin, log });
   return {
     url: effective.baseUrl,
     port,
@@ -79,6 +84,7 @@ export async function startServer(
     db,
     auth,
     reads,
+    writes,
     close: async () => {
       await Promise.all(
         servers.map(
@@ -89,7 +95,7 @@ export async function startServer(
             }),
         ),
       );
-      await reads.close();
+      await Promise.all([reads.close(), writes.close()]);
       db.close();
     },
   };

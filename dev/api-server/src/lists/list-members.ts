@@ -5,6 +5,7 @@ import {
   listAccess,
   listCan,
   personalAccount,
+  listRow,
   personCan,
   sharedFrom,
   visiblePeople,
@@ -22,6 +23,16 @@ import { fieldCatalogue, foldSql, matchingIds, Params, ruleSql, visibleSql, type
 export const MATERIALIZE_AFTER_MS = 60_000;
 
 export const TABLE = { person: "person", company: "company" } as const;
+
+/** Whether a Smart List's stored members are too old to be read without working them out again. */
+export const isStale = (list: ListRow, now = Date.now()) =>
+  list.kind === "dynamic" && now - (list.materialized_at ?? 0) > MATERIALIZE_AFTER_MS;
+
+/** Works a Smart List's members out again if they are stale (by then another call may have). */
+export function materializeIfStale(db: Db, listId: string): void {
+  const list = listRow(db, listId);
+  if (list && isStale(list)) materialize(db, list);
+}
 
 /** Brings a Smart List's stored members in line with its rule. */
 export function materialize(db: Db, list: ListRow, now = Date.now()) {
@@ -110,13 +121,10 @@ function orderSql(catalogue: FieldCatalogue, subject: "person" | "company", sort
   return `${value} ${direction} NULLS LAST, ${name}`;
 }
 
+/** A page of a list's members; a stale Smart List is brought up to date first (materializeIfStale). */
 export function getList(db: Db, who: Who, input: GetInput): ListDetail {
   const access = listAccess(db, who, input.id, "read");
-  let list = access.list;
-  if (list.kind === "dynamic" && Date.now() - (list.materialized_at ?? 0) > MATERIALIZE_AFTER_MS) {
-    materialize(db, list);
-    list = listAccess(db, who, input.id, "read").list;
-  }
+  const list = access.list;
   const subject = list.subject_type;
   const ctx = listRuleContext(db, list);
   const catalogue = fieldCatalogue(db, subject, ctx, list.id);

@@ -30,7 +30,7 @@ import {
   type Who,
 } from "../access";
 import { likePattern } from "../db/like";
-import { MATERIALIZE_AFTER_MS, materialize, staticList } from "./list-members";
+import { isStale, materialize, staticList } from "./list-members";
 import { fieldCatalogue, matchingIds, previewRule, type RuleContext } from "./rules";
 
 /**
@@ -138,7 +138,7 @@ export function listLists(db: Db, who: Who, input: { search?: string; filter?: s
 /** Works out again the Smart Lists among `lists` whose members are older than their page allows. */
 function refreshStale(db: Db, lists: readonly ListRow[], now = Date.now()) {
   for (const list of lists) {
-    if (list.kind === "dynamic" && now - (list.materialized_at ?? 0) > MATERIALIZE_AFTER_MS) materialize(db, list, now);
+    if (isStale(list, now)) materialize(db, list, now);
   }
 }
 

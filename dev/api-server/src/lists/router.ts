@@ -6,7 +6,6 @@ import {
   listLists,
   listShares,
   pinList,
-  previewListRule,
   removeLists,
   setListTeamVisible,
   sharedInLists,
@@ -15,22 +14,22 @@ import {
   unshareList,
   updateList,
 } from "./lists";
-import { freezeList, getList, listStages, materializeList, quickAdd, removeMembers } from "./list-members";
+import { freezeList, listStages, materializeList, quickAdd, removeMembers } from "./list-members";
 import { boardStats, createStage, moveToStage } from "./boards";
-import { exportCsv, importRows } from "./list-csv";
+import { exportCsv } from "./list-csv";
 import { listsForSubject } from "./subject-lists";
 import { signedIn } from "../procedure";
+import { readAnswers } from "../reads/rpc-reads";
+import { plainWho } from "../access";
 
 export const listsRouter = {
   addMembers: signedIn.lists.addMembers.handler(({ input, context }) =>
     addListMembers(context.db, context, input.listId, input.subjectIds),
   ),
   list: signedIn.lists.list.handler(({ input, context }) => listLists(context.db, context, input)),
-  get: signedIn.lists.get.handler(({ input, context }) => getList(context.db, context, input)),
+  get: signedIn.lists.get.handler(({ input, context }) => readAnswers.listsGet(context, input)),
   fields: signedIn.lists.fields.handler(({ input, context }) => listFields(context.db, context, input.subjectType)),
-  previewRule: signedIn.lists.previewRule.handler(({ input, context }) =>
-    previewListRule(context.db, context, input.subjectType, input.rule),
-  ),
+  previewRule: signedIn.lists.previewRule.handler(({ input, context }) => readAnswers.listsPreviewRule(context, input)),
   create: signedIn.lists.create.handler(({ input, context }) => createList(context.db, context, input)),
   pin: signedIn.lists.pin.handler(({ input, context }) => pinList(context.db, context, input.listId)),
   unpin: signedIn.lists.unpin.handler(({ input, context }) => unpinList(context.db, context, input.listId)),
@@ -63,7 +62,9 @@ export const listsRouter = {
   ),
   moveToStage: signedIn.lists.moveToStage.handler(({ input, context }) => moveToStage(context.db, context, input)),
   exportCsv: signedIn.lists.exportCsv.handler(({ input, context }) => exportCsv(context.db, context, input.id)),
-  importRows: signedIn.lists.importRows.handler(({ input, context }) => importRows(context.db, context, input)),
+  importRows: signedIn.lists.importRows.handler(({ input, context }) =>
+    context.writes.run("importRows", plainWho(context), input),
+  ),
   forSubject: signedIn.lists.forSubject.handler(({ input, context }) =>
     listsForSubject(context.db, context, input.subjectId, input.subjectType),
   ),

@@ -1,11 +1,12 @@
 import { readAnswers } from "../reads/rpc-reads";
-import { listDeleted, restorePeople } from "./trash";
-import { linkPeople, makeCompany, removePeople, sharePeople } from "./people";
+import { listDeleted } from "./trash";
+import { linkPeople, makeCompany, sharePeople } from "./people";
 import { getPerson } from "./person-profile";
 import * as personContact from "./person-contact";
 import { addStation, removeStation, updateStation } from "./stations";
 import * as personActivity from "./person-activity";
 import { signedIn } from "../procedure";
+import { plainWho } from "../access";
 import { createPerson } from "../identity";
 
 export const peopleRouter = {
@@ -17,13 +18,15 @@ export const peopleRouter = {
   share: signedIn.people.share.handler(({ input, context }) =>
     sharePeople(context.db, context, input.personIds, input.targetAccountId),
   ),
-  remove: signedIn.people.remove.handler(({ input, context }) => removePeople(context.db, context, input.personIds)),
+  remove: signedIn.people.remove.handler(({ input, context }) =>
+    context.writes.run("removePeople", plainWho(context), input.personIds),
+  ),
   makeCompany: signedIn.people.makeCompany.handler(({ input, context }) =>
     makeCompany(context.db, context, input.personId),
   ),
   deleted: signedIn.people.deleted.handler(({ context }) => listDeleted(context.db, context)),
   restore: signedIn.people.restore.handler(({ input, context }) =>
-    restorePeople(context.db, context, input.suppressionIds),
+    context.writes.run("restorePeople", plainWho(context), input.suppressionIds),
   ),
   get: signedIn.people.get.handler(({ input, context }) => getPerson(context.db, context, input.id)),
   updateProfile: signedIn.people.updateProfile.handler(({ input, context }) =>

@@ -1,5 +1,6 @@
 import type { MapMarker, MapMarkers } from "@pylo/contract";
 import type { Db } from "../db/db";
+import { untilChanged } from "../db/change-cache";
 import { likePattern, likePrefix } from "../db/like";
 import { inScope, type ReadScope } from "../access";
 
@@ -68,9 +69,14 @@ export function placeResolver(db: Db): PlaceResolver {
 
 /**
  * The people and companies of a scope whose location resolves to a place. In a team's view a
- * card linked into another row is left out, as the network list leaves it out.
+ * card linked into another row is left out, as the network list leaves it out. Resolving every
+ * card's place is the costly part, so a scope's markers are kept until the data changes.
  */
 export function mapMarkers(db: Db, scope: ReadScope): MapMarkers {
+  return untilChanged(db, `map:${scope.kind}:${scope.accountId}`, () => resolveMarkers(db, scope));
+}
+
+function resolveMarkers(db: Db, scope: ReadScope): MapMarkers {
   const places = placeResolver(db);
   const params = { accountId: scope.accountId };
   const linkedAway =

@@ -1,8 +1,9 @@
 import { Worker } from "node:worker_threads";
 import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
-import type { ReadAnswer, ReadCall, ReadReply, ReadRequest } from "./read-worker";
+import type { ReadAnswer, ReadCall, ReadRequest } from "./read-worker";
 import { READS, type ReadArgs, type ReadName, type ReadResult } from "./reads";
+import { materializeIfStale } from "../lists/list-members";
 
 /** Serves the heavy reads, off the main thread where there are reader threads. */
 export interface Reads {
@@ -12,6 +13,11 @@ export interface Reads {
    * run on the main thread.
    */
   answer: ((call: ReadCall) => Promise<ReadAnswer>) | undefined;
+  /**
+   * Works a stale Smart List's members out again before a read of its page. That is a write, which
+   * a reader thread asks the main thread for.
+   */
+  refreshList(listId: string): Promise<void>;
   /** Starts the reader threads not running yet; settles once each has loaded and opened its connection. */
   ready(): Promise<void>;
   close(): Promise<void>;
@@ -25,7 +31,29 @@ interface Reader {
   pending: Map<number, { resolve: (value: unknown) => void; reject: (error: unknown) => void }>;
 }
 
-function failure(error: { message: string; code?: string; status?: number }): Error {
+/** A refusal or fault as it crosses between threads. */
+export interface ThreadError {
+  message: string;
+  code?: string;
+  status?: number;
+}
+
+/** What a reader or the writer thread posts to the main thread; a reader also asks it to refresh a list. */
+export type ThreadReply =
+  | { ready: true }
+  | { log: string }
+  | { id: number; value: unknown }
+  | { id: number; error: ThreadError }
+  | { refresh: string; ask: number };
+
+/** An error thrown in a thread, as plain data; a refusal keeps its code and status. */
+export const errorReply = (error: unknown): ThreadError =>
+  error instanceof ORPCError
+    ? { message: error.message, code: error.code, status: error.status }
+    : { message: error instanceof Error ? error.message : String(error) };
+
+/** The error a thread's reply stands for, thrown again on the main thread. */
+export function failure(error: ThreadError): Error {
   return error.code
     ? new ORPCError(error.code, { message: error.message, status: error.status })
     : new Error(error.message);
@@ -36,6 +64,7 @@ export function inlineReads(db: Db): Reads {
   return {
     run: async (name, ...args) => (READS[name] as (db: Db, ...a: unknown[]) => never)(db, ...args),
     answer: undefined,
+    refreshList: async (listId) => materializeIfStale(db, listId),
     ready: async () => {},
     close: async () => {},
   };
@@ -49,8 +78,14 @@ export function inlineReads(db: Db): Reads {
  * With no threads (or an in-memory database, which other connections cannot open) the reads run
  * on `db` itself.
  */
-export function createReads(db: Db, dbPath: string, threads: number, log: (line: string) => void = () => {}): Reads {
-  if (threads <= 0 || dbPath === ":memory:") return inlineReads(db);
+export function createReads(
+  db: Db,
+  dbPath: string,
+  threads: number,
+  log: (line: string) => void = () => {},
+  refreshList: (listId: string) => Promise<void> = async (listId) => materializeIfStale(db, listId),
+): Reads {
+  if (threads <= 0 || dbPath === ":memory:") return { ...inlineReads(db), refreshList };
   const readers: Reader[] = [];
   let nextId = 0;
   const start = (): Reader => {
@@ -59,15 +94,23 @@ export function createReads(db: Db, dbPath: string, threads: number, log: (line:
       worker,
       ready: new Promise((resolve, reject) => {
         worker.once("error", reject);
-        worker.on("message", (reply: ReadReply) => "ready" in reply && resolve());
+        worker.on("message", (reply: ThreadReply) => "ready" in reply && resolve());
       }),
       pending: new Map(),
     };
     // A thread that fails to load fails its reads too; nobody need wait for it to be ready.
     reader.ready.catch(() => {});
-    worker.on("message", (reply: ReadReply) => {
+    worker.on("message", (reply: ThreadReply) => {
       if ("ready" in reply) return;
       if ("log" in reply) return log(reply.log);
+      if ("refresh" in reply) {
+        const { ask } = reply;
+        refreshList(reply.refresh).then(
+          () => worker.postMessage({ answered: ask } satisfies ReadRequest),
+          (error: unknown) => worker.postMessage({ answered: ask, error: errorReply(error) } satisfies ReadRequest),
+        );
+        return;
+      }
       const waiting = reader.pending.get(reply.id);
       reader.pending.delete(reply.id);
       if ("error" in reply) waiting?.reject(failure(reply.error));
@@ -87,7 +130,7 @@ export function createReads(db: Db, dbPath: string, threads: number, log: (line:
   };
   const pick = (): Reader =>
     readers.length < threads ? start() : readers.reduce((a, b) => (b.pending.size < a.pending.size ? b : a));
-  const send = (request: DistributiveOmit<ReadRequest, "id">) => {
+  const send = (request: DistributiveOmit<Extract<ReadRequest, { id: number }>, "id">) => {
     const reader = pick();
     const id = nextId++;
     return new Promise<never>((resolve, reject) => {
@@ -98,6 +141,7 @@ export function createReads(db: Db, dbPath: string, threads: number, log: (line:
   return {
     run: (name, ...args) => send({ name, args }),
     answer: (call) => send({ call }),
+    refreshList,
     ready: async () => {
       while (readers.length < threads) start();
       await Promise.all(readers.map((r) => r.ready));

@@ -1,8 +1,8 @@
 import { parentPort, workerData } from "node:worker_threads";
-import { onError, ORPCError } from "@orpc/server";
+import { onError } from "@orpc/server";
 import { StandardRPCHandler } from "@orpc/server/standard";
 import { openDatabase } from "../db/db";
-import { inlineReads } from "./read-pool";
+import { errorReply, failure, inlineReads, type Reads, type ThreadError, type ThreadReply } from "./read-pool";
 import { READS, type ReadName } from "./reads";
 import { faultLogger, readRouter } from "./rpc-reads";
 
@@ -25,21 +25,29 @@ export interface ReadAnswer {
   body: string | undefined;
 }
 
-export type ReadRequest = { id: number; name: ReadName; args: unknown[] } | { id: number; call: ReadCall };
-
-export type ReadReply =
-  | { ready: true }
-  | { log: string }
-  | { id: number; value: unknown }
-  | { id: number; error: { message: string; code?: string; status?: number } };
+export type ReadRequest =
+  | { id: number; name: ReadName; args: unknown[] }
+  | { id: number; call: ReadCall }
+  | { answered: number; error?: ThreadError };
 
 const db = openDatabase((workerData as { dbPath: string }).dbPath);
 // Reads only: a slip that would write fails instead of racing the main thread.
 db.pragma("query_only = ON");
 
-const inline = inlineReads(db);
+// A stale Smart List is worked out again by the main thread (a write); the read waits for it.
+const asked = new Map<number, { resolve: () => void; reject: (error: unknown) => void }>();
+let nextAsk = 0;
+const reads: Reads = {
+  ...inlineReads(db),
+  refreshList: (listId) =>
+    new Promise((resolve, reject) => {
+      const ask = nextAsk++;
+      asked.set(ask, { resolve, reject });
+      parentPort!.postMessage({ refresh: listId, ask } satisfies ThreadReply);
+    }),
+};
 const handler = new StandardRPCHandler(readRouter(), {
-  interceptors: [onError(faultLogger((line) => parentPort!.postMessage({ log: line } satisfies ReadReply)))],
+  interceptors: [onError(faultLogger((line) => parentPort!.postMessage({ log: line } satisfies ThreadReply)))],
 });
 
 function toHeaders(raw: ReadCall["headers"]): Headers {
@@ -60,7 +68,7 @@ async function answer(call: ReadCall): Promise<ReadAnswer> {
       body: async () => (call.body ? JSON.parse(call.body) : undefined),
       signal: undefined,
     },
-    { context: { db, headers: toHeaders(call.headers), userId: call.userId, reads: inline } },
+    { context: { db, headers: toHeaders(call.headers), userId: call.userId, reads } },
   );
   if (!response) throw new Error(`no read procedure at ${call.path}`);
   const headers: ReadAnswer["headers"] = {};
@@ -72,14 +80,16 @@ async function answer(call: ReadCall): Promise<ReadAnswer> {
   return { status: response.status, headers, body: JSON.stringify(response.body) };
 }
 
-const failure = (error: unknown) =>
-  error instanceof ORPCError
-    ? { message: error.message, code: error.code, status: error.status }
-    : { message: error instanceof Error ? error.message : String(error) };
-
 parentPort!.on("message", async (request: ReadRequest) => {
+  if ("answered" in request) {
+    const waiting = asked.get(request.answered);
+    asked.delete(request.answered);
+    if (request.error) waiting?.reject(failure(request.error));
+    else waiting?.resolve();
+    return;
+  }
   const { id } = request;
-  let reply: ReadReply;
+  let reply: ThreadReply;
   try {
     if ("call" in request) {
       reply = { id, value: await answer(request.call) };
@@ -88,8 +98,8 @@ parentPort!.on("message", async (request: ReadRequest) => {
       reply = { id, value: read(db, ...request.args) };
     }
   } catch (error) {
-    reply = { id, error: failure(error) };
+    reply = { id, error: errorReply(error) };
   }
   parentPort!.postMessage(reply);
 });
-parentPort!.postMessage({ ready: true } satisfies ReadReply);
+parentPort!.postMessage({ ready: true } satisfies ThreadReply);

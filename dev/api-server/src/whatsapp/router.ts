@@ -1,6 +1,6 @@
 import { createLiveWhatsApp, disconnectWhatsApp, whatsappConnectionStatus } from "./whatsapp";
 import { assignUnmatched, listMessages, listUnmatched } from "./whatsapp-store";
-import { importChatExport } from "./chat-export";
+import { plainWho } from "../access";
 import { signedIn } from "../procedure";
 
 export const whatsappRouter = {
@@ -23,6 +23,6 @@ export const whatsappRouter = {
     assignUnmatched(context.db, context, input.externalIdentityId, input.personId),
   ),
   importChatExport: signedIn.whatsapp.importChatExport.handler(({ input, context }) =>
-    importChatExport(context.db, context, input),
+    context.writes.run("importChatExport", plainWho(context), input),
   ),
 };
