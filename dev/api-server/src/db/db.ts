@@ -20,6 +20,7 @@ import { PERSON_SEARCH_MIGRATION } from "../people/person-search";
 import { IDENTITY_MIGRATION } from "../identity/identity-schema";
 import { mailboxKey, phoneKey } from "../identity/keys";
 import { CONNECTION_CONTACTS_MIGRATION } from "../connections/connections-schema";
+import { composed, TEXT_FORM_MIGRATION } from "./text-form";
 
 export type Db = Database.Database;
 
@@ -292,6 +293,7 @@ const MIGRATIONS: string[] = [
   NETWORK_ROWS_CLAIM_MIGRATION,
   CONNECTION_CONTACTS_MIGRATION,
   COMPANY_STAFF_MIGRATION,
+  TEXT_FORM_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */
@@ -318,6 +320,9 @@ export function openDatabase(dbPath: string): Db {
   // Two spellings of one mailbox, or of one number, compare equal under these keys.
   db.function("pylo_email_key", { deterministic: true }, (email: unknown) => mailboxKey(String(email ?? "")));
   db.function("pylo_phone_key", { deterministic: true }, (phone: unknown) => phoneKey(String(phone ?? "")));
+  db.function("pylo_nfc", { deterministic: true }, (text: unknown) =>
+    typeof text === "string" ? composed(text) : text,
+  );
   return db;
 }
 

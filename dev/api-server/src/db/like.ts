@@ -1,11 +1,12 @@
 import { ORPCError } from "@orpc/server";
+import { composed } from "./text-form";
 
 /** Longest search text a procedure takes (SQLite refuses LIKE patterns beyond 50,000 bytes). */
 export const MAX_SEARCH_LENGTH = 500;
 
-/** The user's search text without surrounding blanks; refused when too long. */
+/** The user's search text in composed form without surrounding blanks; refused when too long. */
 export function searchText(text: string): string {
-  const trimmed = text.trim();
+  const trimmed = composed(text).trim();
   if (trimmed.length > MAX_SEARCH_LENGTH) {
     throw new ORPCError("BAD_REQUEST", {
       message: `Der Suchtext ist zu lang (höchstens ${MAX_SEARCH_LENGTH} Zeichen).`,

@@ -8,6 +8,7 @@ import { AUTH_BASE_PATH, desktopFlow, requestSession, type Auth } from "./auth";
 import { handleAuthRequest } from "./auth-route";
 import type { ServerConfig } from "./config";
 import type { Db } from "../db/db";
+import { composedInput } from "../db/text-form";
 import { statement } from "../db/statements";
 import { DESKTOP_AUTH_PATHS, handleDesktopAuth, toHeaders } from "./desktop-auth";
 import type { GoogleStandin } from "../connections/google-standin";
@@ -91,6 +92,8 @@ export function createRequestHandler(parts: AppParts) {
   const rpc = new RPCHandler(router, {
     plugins: [new BodyLimitPlugin({ maxBodySize: RPC_BODY_LIMIT_BYTES })],
     interceptors: [onError(faultLogger(log))],
+    // Every procedure gets its input in one Unicode form (text-form.ts).
+    clientInterceptors: [({ next, ...options }) => next({ ...options, input: composedInput(options.input) })],
   });
 
   /**

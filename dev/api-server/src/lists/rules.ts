@@ -3,6 +3,7 @@ import type { FieldDataType, FilterCondition, FilterGroup, FilterOp } from "@pyl
 import { isGroup, RULE_MAX_DEPTH, RULE_MAX_NODES, RULE_TOO_DEEP, RULE_TOO_LARGE } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { listShowsSql } from "../access";
+import { composed } from "../db/text-form";
 
 // The rule engine: a filter tree over people or companies, turned into one SQL condition with
 // bound parameters. Smart Lists, the rule preview, list filters and materialisation all use it.
@@ -221,16 +222,17 @@ export function fieldCatalogue(db: Db, subject: SubjectType, ctx: RuleContext, l
 
 const registered = new WeakSet<Db>();
 
-/** Unicode lower-casing; SQLite's own lower() folds ASCII only. */
+/** Unicode lower-casing in composed form; SQLite's own lower() folds ASCII only. */
 export function registerRuleFunctions(db: Db): void {
   if (registered.has(db)) return;
   db.function("pylo_lower", { deterministic: true }, (v: unknown) =>
-    v === null || v === undefined ? null : String(v).toLocaleLowerCase("de"),
+    v === null || v === undefined ? null : composed(String(v)).toLocaleLowerCase("de"),
   );
   registered.add(db);
 }
 
-const fold = (text: string) => text.trim().toLocaleLowerCase("de");
+// Composed as well: a rule saved before its input was composed on arrival still matches.
+const fold = (text: string) => composed(text).trim().toLocaleLowerCase("de");
 
 /**
  * Lower-cases in SQL: ASCII text by SQLite itself, other text through pylo_lower. Calling into

@@ -2,6 +2,7 @@ import { parentPort, workerData } from "node:worker_threads";
 import { onError } from "@orpc/server";
 import { StandardRPCHandler } from "@orpc/server/standard";
 import { openDatabase } from "../db/db";
+import { composedInput } from "../db/text-form";
 import { errorReply, failure, inlineReads, type Reads, type ThreadError, type ThreadReply } from "./read-pool";
 import { READS, type ReadName } from "./reads";
 import { faultLogger, readRouter } from "./rpc-reads";
@@ -48,6 +49,8 @@ const reads: Reads = {
 };
 const handler = new StandardRPCHandler(readRouter(), {
   interceptors: [onError(faultLogger((line) => parentPort!.postMessage({ log: line } satisfies ThreadReply)))],
+  // Every procedure gets its input in one Unicode form, as on the main thread.
+  clientInterceptors: [({ next, ...options }) => next({ ...options, input: composedInput(options.input) })],
 });
 
 function toHeaders(raw: ReadCall["headers"]): Headers {
