@@ -3,10 +3,11 @@
 // form. Everything a caller sends is composed (NFC) before a procedure sees it, rules compose what
 // they compare, and a migration composed the rows written before.
 
-const ASCII = /^[\x00-\x7f]*$/;
+// Printable ASCII, by far the most common text, is composed already.
+const BEYOND_PRINTABLE_ASCII = /[^ -~]/;
 
-/** The text in composed form; ASCII, by far the most common, as it is. */
-export const composed = (text: string): string => (ASCII.test(text) ? text : text.normalize("NFC"));
+/** The text in composed form. */
+export const composed = (text: string): string => (BEYOND_PRINTABLE_ASCII.test(text) ? text.normalize("NFC") : text);
 
 function isPlainObject(value: object): value is Record<string, unknown> {
   const proto = Object.getPrototypeOf(value) as unknown;
