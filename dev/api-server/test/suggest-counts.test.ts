@@ -1,5 +1,8 @@
 import { randomUUID } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { memberships } from "../src/access/accounts";
+import { openDatabase } from "../src/db/db";
+import { searchSuggest } from "../src/search/search";
 import { DEMO_USERS } from "../src/seed/seed";
 import { personalAccountOf, rpc, startSeededServer, type SeededServer, type TestServer } from "./support";
 
@@ -166,6 +169,107 @@ describe("the kept counts of the search suggestions", () => {
         const res = await rpc(server, "search/suggest", { json: {} }, { token: tokens[who] });
         const { roles, locations } = res.body.json;
         expect({ roles, locations }, `${reason} (${who})`).toEqual(countedAfresh(users[who].id));
+      }
+    }
+  });
+});
+
+describe("the kept search suggestions", () => {
+  it("are dropped by exactly the writes that touch one of the user's accounts", () => {
+    const { db } = server;
+    const file = db.name;
+    const who = (key: "anna" | "jonas") => ({ userId: users[key].id, memberships: memberships(db, users[key].id) });
+    // Records seen only in their home account.
+    const unshared = (table: string, home: string) =>
+      (
+        db
+          .prepare(
+            `SELECT id FROM ${table} WHERE home_account_id = ? AND deleted_at IS NULL
+             AND id NOT IN (SELECT subject_id FROM record_share) LIMIT 1`,
+          )
+          .get(home) as { id: string }
+      ).id;
+    const ownCard = (home: string) => unshared("person", home);
+    const ownCompany = (home: string) => unshared("company", home);
+    const tag = (account: string, name: string) =>
+      run("INSERT INTO tag (id, account_id, name, color) VALUES (?, ?, ?, 'blue')", randomUUID(), account, name);
+    const kept = { anna: false, jonas: false };
+    const steps: [reason: string, step: () => unknown, keeps: { anna: boolean; jonas: boolean }][] = [
+      [
+        "an interaction changes no suggestion",
+        () =>
+          run(
+            "INSERT INTO interaction (id, person_id, user_id, kind, occurred_at) VALUES (?, ?, ?, 'call', 1)",
+            randomUUID(),
+            ownCard(users.anna.home),
+            users.anna.id,
+          ),
+        { anna: true, jonas: true },
+      ],
+      [
+        "a card added to a list changes no suggestion",
+        () =>
+          run(
+            "INSERT OR IGNORE INTO list_member (list_id, subject_id, added_at) SELECT id, ?, 1 FROM list LIMIT 1",
+            ownCard(users.anna.home),
+          ),
+        { anna: true, jonas: true },
+      ],
+      ["a tag in Jonas's own account", () => tag(users.jonas.home, "Nur Jonas"), { ...kept, anna: true }],
+      ["a tag in the team", () => tag(teamId, "Für alle"), kept],
+      [
+        "a company renamed in Jonas's own account",
+        () => run("UPDATE company SET name = 'Umbenannt AG' WHERE id = ?", ownCompany(users.jonas.home)),
+        { ...kept, anna: true },
+      ],
+      [
+        "a station of Anna's card at a company of hers",
+        () =>
+          run(
+            "INSERT INTO employment (id, person_id, company_id, title, is_current) VALUES (?, ?, ?, 'Lotsin', 1)",
+            randomUUID(),
+            ownCard(users.anna.home),
+            ownCompany(users.anna.home),
+          ),
+        { ...kept, jonas: true },
+      ],
+      [
+        "Anna's company shared into the team",
+        () =>
+          run(
+            "INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at) VALUES ('company', ?, ?, ?, 1)",
+            ownCompany(users.anna.home),
+            teamId,
+            users.anna.id,
+          ),
+        kept,
+      ],
+      [
+        "a new list of Jonas's own",
+        () =>
+          run(
+            `INSERT INTO list (id, home_account_id, owner_user_id, name, subject_type, kind, team_visible, created_at, updated_at)
+             VALUES (?, ?, ?, 'Jonas privat', 'person', 'static', 0, 1, 1)`,
+            randomUUID(),
+            users.jonas.home,
+            users.jonas.id,
+          ),
+        { ...kept, anna: true },
+      ],
+    ];
+    for (const [reason, step, keeps] of steps) {
+      const before = { anna: searchSuggest(db, who("anna")), jonas: searchSuggest(db, who("jonas")) };
+      step();
+      // A connection of its own has nothing kept: its answers are worked out afresh.
+      const fresh = openDatabase(file);
+      try {
+        for (const key of ["anna", "jonas"] as const) {
+          const after = searchSuggest(db, who(key));
+          expect(after, `${reason} (${key})`).toEqual(searchSuggest(fresh, who(key)));
+          expect(after === before[key], `${reason}: kept for ${key}`).toBe(keeps[key]);
+        }
+      } finally {
+        fresh.close();
       }
     }
   });

@@ -106,6 +106,39 @@ export const PERSON_SHARE_CHANGES: { name: string; event: string; when: string; 
   },
 ];
 
+const TABLES: Record<RecordKind, string> = {
+  person: "person",
+  company: "company",
+  legal_organisation: "legal_organisation",
+  list: "list",
+};
+
+/** (account_id) of every account the record `id` (an SQL expression) of `kind` is visible in. */
+export function recordAccounts(kind: RecordKind, id: string): string {
+  return `SELECT home_account_id AS account_id FROM ${TABLES[kind]} WHERE id = ${id}
+    UNION SELECT account_id FROM record_share WHERE subject_type = '${kind}' AND subject_id = ${id}`;
+}
+
+/** (account_id) of every account a trigger's row (NEW or OLD) of `kind` is visible in, by the row's own home. */
+export function rowAccounts(kind: RecordKind, row: "NEW" | "OLD"): string {
+  return `SELECT ${row}.home_account_id AS account_id
+    UNION SELECT account_id FROM record_share WHERE subject_type = '${kind}' AND subject_id = ${row}.id`;
+}
+
+/**
+ * The changes of shares of any kind, for tables kept by triggers: each trigger's name and event,
+ * and (account_id) of the accounts the changed share rows share into.
+ */
+export const SHARE_CHANGES: { name: string; event: string; accounts: string }[] = [
+  { name: "record_share_insert", event: "INSERT ON record_share", accounts: "SELECT NEW.account_id AS account_id" },
+  { name: "record_share_delete", event: "DELETE ON record_share", accounts: "SELECT OLD.account_id AS account_id" },
+  {
+    name: "record_share_update",
+    event: "UPDATE ON record_share",
+    accounts: "SELECT OLD.account_id AS account_id UNION SELECT NEW.account_id",
+  },
+];
+
 /** (account_id, person_id) of every person card in every account it is visible in. */
 export function everyPersonAudience(): string {
   return `SELECT home_account_id AS account_id, id AS person_id FROM person

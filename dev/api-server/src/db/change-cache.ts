@@ -2,11 +2,11 @@ import type { Db } from "./db";
 import { statement } from "./statements";
 
 // Answers that are costly to work out and the same until what they depend on changes
-// (suggestions drawn from the whole network, the session behind a token). An answer depends on
+// (a scope's map, the session behind a token, a user's search suggestions). An answer depends on
 // the whole database (any change moves its version: the connection's own writes count up
-// total_changes(), commits of other connections or processes count up data_version) or on one
+// total_changes(), commits of other connections or processes count up data_version), on one
 // topic, whose version triggers count up only when its tables change, so that other writes leave
-// it kept.
+// it kept, or on a version its caller works out per answer (kept apart, see whileVersion).
 
 const MAX_ENTRIES = 500;
 
@@ -88,5 +88,28 @@ export function untilChanged<T>(db: Db, key: string, work: () => T): T {
   if (found !== undefined) return found as T;
   const value = work();
   keepAnswer(db, version, key, value);
+  return value;
+}
+
+const versioned = new WeakMap<Db, Map<string, { version: string; value: unknown }>>();
+
+/**
+ * The answer kept under `key` while `version()` answers what it did when the answer was worked
+ * out, else `work()`'s (then kept, unless the version moved meanwhile). For answers whose version
+ * is their own, such as a user's suggestions by the versions of the user's accounts: a write
+ * elsewhere leaves them kept.
+ */
+export function whileVersion<T>(db: Db, key: string, version: () => string, work: () => T): T {
+  let entries = versioned.get(db);
+  if (!entries) versioned.set(db, (entries = new Map()));
+  const now = version();
+  const found = entries.get(key);
+  if (found?.version === now) return found.value as T;
+  const value = work();
+  if (version() === now) {
+    entries.delete(key);
+    if (entries.size >= MAX_ENTRIES) entries.delete(entries.keys().next().value!);
+    entries.set(key, { version: now, value });
+  }
   return value;
 }

@@ -16,6 +16,7 @@ import {
 } from "../people/network-rows";
 import { PERSON_ACTIVITY_MIGRATION } from "../people/person-activity-schema";
 import { SUGGEST_COUNTS_MIGRATION } from "../search/suggest-counts";
+import { SUGGEST_VERSION_MIGRATION } from "../search/suggest-versions";
 import { PERSON_SEARCH_MIGRATION } from "../people/person-search";
 import { IDENTITY_MIGRATION } from "../identity/identity-schema";
 import { mailboxKey, phoneKey } from "../identity/keys";
@@ -294,6 +295,7 @@ const MIGRATIONS: string[] = [
   CONNECTION_CONTACTS_MIGRATION,
   COMPANY_STAFF_MIGRATION,
   TEXT_FORM_MIGRATION,
+  SUGGEST_VERSION_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */

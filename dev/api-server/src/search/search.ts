@@ -1,8 +1,9 @@
 import type { SearchSuggestions } from "@pylo/contract";
 import type { Membership } from "../access/accounts";
 import { atHomeIn, inAccounts, ofAccounts, sharedIntoAny } from "../access/visibility";
-import { untilChanged } from "../db/change-cache";
+import { whileVersion } from "../db/change-cache";
 import type { Db } from "../db/db";
+import { suggestVersion } from "./suggest-versions";
 
 // Suggestions for the search and filter controls, drawn from every record the user may see:
 // at home in one of their accounts or shared into one.
@@ -16,10 +17,15 @@ interface SuggestUser {
   memberships: Membership[];
 }
 
-/** Worked out over the whole network, so kept until the data changes. */
+/** Worked out over the whole network, so kept until a write touches one of the user's accounts. */
 export function searchSuggest(db: Db, who: SuggestUser): SearchSuggestions {
-  const accounts = who.memberships.map((m) => m.accountId).join(",");
-  return untilChanged(db, `suggest:${who.userId}:${accounts}`, () => suggestions(db, who));
+  const accounts = who.memberships.map((m) => m.accountId);
+  return whileVersion(
+    db,
+    `suggest:${who.userId}:${accounts.join(",")}`,
+    () => suggestVersion(db, accounts),
+    () => suggestions(db, who),
+  );
 }
 
 function suggestions(db: Db, who: SuggestUser): SearchSuggestions {
