@@ -1,4 +1,5 @@
 import { randomUUID } from "node:crypto";
+import net from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { hashAgentToken } from "../src/connections/agent-reports";
 import { TOO_MANY_ATTEMPTS } from "../src/http/auth";
@@ -235,6 +236,24 @@ describe("bounded bodies", () => {
       duplex: "half",
     } as RequestInit);
     expect(res.status).toBe(413);
+  });
+
+  it("lets a client that writes all of a 17 MB call before reading get the 413, not a broken pipe", async () => {
+    const body = Buffer.from(big(17 << 20));
+    const head =
+      "POST /api/v1/rpc/people/total HTTP/1.1\r\nhost: localhost\r\ncontent-type: application/json\r\n" +
+      `authorization: Bearer ${user.token}\r\ncontent-length: ${body.length}\r\n\r\n`;
+    const outcome = await new Promise<{ answer: string; error?: string }>((resolve) => {
+      const socket = net.connect(server.port, "127.0.0.1");
+      let answer = "";
+      socket.on("data", (chunk) => (answer += chunk.toString("latin1")));
+      socket.on("error", (error: NodeJS.ErrnoException) => resolve({ answer, error: error.code }));
+      socket.on("close", () => resolve({ answer }));
+      socket.write(head);
+      socket.end(body);
+    });
+    expect(outcome.error).toBeUndefined();
+    expect(outcome.answer.split("\r\n")[0]).toBe("HTTP/1.1 413 Payload Too Large");
   });
 });
 

@@ -16,23 +16,28 @@ const MAX_BODY_BYTES = 1024 * 1024;
  * memory; the rest of it is read and dropped, so the client gets the answer instead of a reset.
  */
 export function readBody(req: IncomingMessage, limit = MAX_BODY_BYTES): Promise<string> {
-  const tooLarge = () => {
-    req.removeAllListeners("data");
-    req.resume();
-    return new HttpError(413, "Payload Too Large");
-  };
-  if (Number(req.headers["content-length"]) > limit) return Promise.reject(tooLarge());
+  if (Number(req.headers["content-length"]) > limit) return Promise.reject(refuseBody(req));
   return new Promise((resolve, reject) => {
     const chunks: Buffer[] = [];
     let size = 0;
     req.on("data", (chunk: Buffer) => {
       size += chunk.length;
-      if (size > limit) reject(tooLarge());
+      if (size > limit) reject(refuseBody(req));
       else chunks.push(chunk);
     });
     req.once("end", () => resolve(Buffer.concat(chunks).toString("utf8")));
     req.once("error", reject);
   });
+}
+
+/**
+ * The 413 for a body that is not read: the rest of it is read and dropped, as closing the
+ * connection under a client still sending reaches it as a reset instead of the answer.
+ */
+export function refuseBody(req: IncomingMessage): HttpError {
+  req.removeAllListeners("data");
+  req.resume();
+  return new HttpError(413, "Payload Too Large");
 }
 
 /** A percent-encoded part of a path; a malformed escape is the client's error. */

@@ -12,7 +12,16 @@ import { composedInput } from "../db/text-form";
 import { statement } from "../db/statements";
 import { DESKTOP_AUTH_PATHS, handleDesktopAuth, toHeaders } from "./desktop-auth";
 import type { GoogleStandin } from "../connections/google-standin";
-import { escapeControl, HttpError, loggedPath, readBody, readCookie, sendJson, sendRedirect } from "./http-util";
+import {
+  escapeControl,
+  HttpError,
+  loggedPath,
+  readBody,
+  readCookie,
+  refuseBody,
+  sendJson,
+  sendRedirect,
+} from "./http-util";
 import { handleLinkedInPhoto, PHOTO_PREFIX } from "../linkedin/linkedin-photos";
 import type { Reads } from "../reads/read-pool";
 import type { Writes } from "../writes/write-thread";
@@ -127,6 +136,13 @@ export function createRequestHandler(parts: AppParts) {
     }
     if (pathname === RPC_PREFIX || pathname.startsWith(RPC_PREFIX + "/")) {
       checkCookieCall(req, config.allowedOrigins);
+      // Refused here: the RPC handler's own limit closes the connection under a client still sending.
+      if (Number(req.headers["content-length"]) > RPC_BODY_LIMIT_BYTES) {
+        refuseBody(req);
+        return sendJson(res, 413, {
+          json: { defined: false, code: "PAYLOAD_TOO_LARGE", status: 413, message: "Payload Too Large" },
+        });
+      }
       if (await answerInReader(req, res, pathname.slice(RPC_PREFIX.length + 1))) return;
       const { matched } = await rpc.handle(req, res, {
         prefix: RPC_PREFIX,
