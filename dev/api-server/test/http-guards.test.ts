@@ -356,3 +356,152 @@ describe("malformed input", () => {
     expect(escapeControl(text)).toBe(shown);
   });
 });
+
+describe("input a list's screens save", () => {
+  let listId: string;
+  let viewId: string;
+  let member: string;
+  let day: string;
+  let amount: string;
+  const layoutConfig = { table: { columns: ["name"] }, board: { title: "name" } };
+  const call = (procedure: string, input: unknown) => rpc(server, procedure, { json: input }, { token: user.token });
+  const ok = async (procedure: string, input: unknown) => {
+    const res = await call(procedure, input);
+    expect(res.status, JSON.stringify(res.body)).toBe(200);
+    return res.body.json;
+  };
+  const attribute = async (key: string, dataType: string) =>
+    (await ok("customFields/create", { subjectType: "person", scope: "list", listId, key, label: key, dataType })).id;
+  /** Everything the refused calls below could have written. */
+  const stored = () => ({
+    views: server.db.prepare("SELECT * FROM list_view WHERE list_id = ? ORDER BY id").all(listId),
+    values: server.db.prepare("SELECT field_id, value FROM custom_field_value WHERE list_id = ?").all(listId),
+    companies: server.db.prepare("SELECT count(*) AS n FROM company").get(),
+  });
+
+  beforeAll(async () => {
+    listId = (await ok("lists/create", { name: "Eingaben", subjectType: "person" })).id;
+    member = card();
+    await ok("lists/addMembers", { listId, subjectIds: [member] });
+    day = `custom.${await attribute("termin", "date")}`;
+    amount = await attribute("betrag", "number");
+    viewId = (await ok("views/create", { listId, name: "Basis", defaultLayout: "table", layoutConfig })).id;
+  });
+
+  const filterOn = (field: string, op: string, value?: unknown) => ({ op: "and", children: [{ field, op, value }] });
+  const huge = "x".repeat(4 << 20);
+  it.each([
+    {
+      reason: "a view whose filter compares a date with a word, which every read of the view would refuse",
+      procedure: "views/create",
+      input: () => ({
+        listId,
+        name: "Morgen",
+        defaultLayout: "table",
+        layoutConfig,
+        extraFilter: filterOn(day, "eq", "morgen"),
+      }),
+      text: /braucht ein Datum/,
+    },
+    {
+      reason: "the same filter saved into an existing view",
+      procedure: "views/update",
+      input: () => ({ id: viewId, extraFilter: filterOn(day, "eq", "morgen") }),
+      text: /braucht ein Datum/,
+    },
+    {
+      reason: "a filter on an attribute the list does not have",
+      procedure: "views/update",
+      input: () => ({ id: viewId, extraFilter: filterOn(`custom.${randomUUID()}`, "is_set") }),
+      text: /kann nicht gefiltert werden/,
+    },
+    {
+      reason: "a sort by tags, which a list cannot order by",
+      procedure: "views/update",
+      input: () => ({ id: viewId, sort: { field: "tag", direction: "asc" } }),
+      text: /kann nicht sortiert werden/,
+    },
+    {
+      reason: "a board summing a field that holds no numbers",
+      procedure: "views/update",
+      input: () => ({ id: viewId, layoutConfig: { ...layoutConfig, board: { title: "name", sumField: day } } }),
+      text: /Zahlen-Attribut/,
+    },
+    {
+      reason: "a column key of 4 MB",
+      procedure: "views/create",
+      input: () => ({
+        listId,
+        name: "Breit",
+        defaultLayout: "table",
+        layoutConfig: { ...layoutConfig, table: { columns: [huge] } },
+      }),
+    },
+    {
+      reason: "a sort field of 4 MB",
+      procedure: "views/update",
+      input: () => ({ id: viewId, sort: { field: huge, direction: "asc" } }),
+    },
+    {
+      reason: "a filter value of 4 MB",
+      procedure: "views/update",
+      input: () => ({ id: viewId, extraFilter: filterOn("name", "contains", huge) }),
+    },
+    {
+      reason: "a number so large that two of them on a board add up beyond a double",
+      procedure: "customFields/setValue",
+      input: () => ({ fieldId: amount, subjectId: member, listId, value: 1.7e308 }),
+      text: /zu groß/,
+    },
+    {
+      reason: "a date with text after it, which used to be cut off and stored",
+      procedure: "customFields/setValue",
+      input: () => ({ fieldId: day.slice("custom.".length), subjectId: member, listId, value: "2024-02-29 oder so" }),
+      text: /braucht ein Datum/,
+    },
+    {
+      reason: "a date with a time of day after it",
+      procedure: "customFields/setValue",
+      input: () => ({ fieldId: day.slice("custom.".length), subjectId: member, listId, value: "2024-02-29T23:30:00Z" }),
+      text: /braucht ein Datum/,
+    },
+    {
+      reason: "a company domain with words after it",
+      procedure: "companies/create",
+      input: () => ({ name: "Wortreich", domain: "wortreich.example und mehr" }),
+    },
+  ])("refuses $reason with 400 and keeps nothing", async ({ procedure, input, text }) => {
+    const before = stored();
+    const res = await call(procedure, input());
+    expect(res.status).toBe(400);
+    if (text) expect(res.body.json.message).toMatch(text);
+    expect(stored()).toEqual(before);
+  });
+
+  it("keeps a view the list can run, and its board adds the largest numbers it takes", async () => {
+    const filter = filterOn(day, "eq", "2024-02-29");
+    const sort = { field: day, direction: "desc" };
+    await ok("views/update", { id: viewId, extraFilter: filter });
+    await ok("views/update", { id: viewId, sort });
+    const board = { title: "name", sumField: `custom.${amount}` };
+    await ok("views/update", { id: viewId, layoutConfig: { ...layoutConfig, board } });
+    await ok("customFields/setValue", {
+      fieldId: day.slice("custom.".length),
+      subjectId: member,
+      listId,
+      value: "2024-02-29",
+    });
+    expect((await ok("lists/get", { id: listId, filter, sort })).filteredCount).toBe(1);
+
+    const other = card();
+    await ok("lists/addMembers", { listId, subjectIds: [other] });
+    await ok("lists/createStage", { listId, name: "Offen" });
+    const [stage] = (await ok("lists/stages", { listId })).stages;
+    for (const subjectId of [member, other]) {
+      await ok("lists/moveToStage", { listId, subjectId, stageId: stage.id });
+      await ok("customFields/setValue", { fieldId: amount, subjectId, listId, value: Number.MAX_SAFE_INTEGER });
+    }
+    const stats = await ok("lists/boardStats", { listId, sumField: `custom.${amount}` });
+    expect(stats.stats[0].sum).toBe(2 * Number.MAX_SAFE_INTEGER);
+  });
+});

@@ -311,10 +311,13 @@ export const GeoRadius = z.object({
   radius_km: z.number().gt(0).max(20_000),
 });
 
+/** A value to compare with is no longer than the texts it meets (attribute texts hold 2,000). */
+const ConditionText = text(undefined, 2000);
+
 export const FilterCondition = z.object({
   field: FieldKey,
   op: FilterOp,
-  value: z.union([z.string(), z.number(), z.boolean(), z.array(z.string()), GeoRadius]).optional(),
+  value: z.union([ConditionText, z.number(), z.boolean(), z.array(ConditionText).max(200), GeoRadius]).optional(),
 });
 export type FilterCondition = z.infer<typeof FilterCondition>;
 
@@ -401,24 +404,24 @@ export type GroupBy = z.infer<typeof GroupBy>;
 /** A table view shows at most this many columns. */
 export const TABLE_COLUMN_LIMIT = 12;
 export const TableLayout = z.object({
-  columns: z.array(z.string()).min(1).max(TABLE_COLUMN_LIMIT),
+  columns: z.array(FieldKey).min(1).max(TABLE_COLUMN_LIMIT),
   groupBy: GroupBy.default(null),
 });
 
 export const BoardLayout = z.object({
-  title: z.string(),
-  subtitle: z.string().nullable().default(null),
-  badges: z.array(z.string()).max(3).default([]),
-  footer: z.string().nullable().default(null),
+  title: FieldKey,
+  subtitle: FieldKey.nullable().default(null),
+  badges: z.array(FieldKey).max(3).default([]),
+  footer: FieldKey.nullable().default(null),
   groupBy: GroupBy.default("stage"),
-  sumField: z.string().nullable().default(null),
+  sumField: FieldKey.nullable().default(null),
 });
 
 export const LayoutConfig = z.object({ table: TableLayout, board: BoardLayout });
 export type LayoutConfig = z.infer<typeof LayoutConfig>;
 
 export const SortSpec = z.object({
-  field: z.string(),
+  field: FieldKey,
   direction: z.enum(["asc", "desc"]).default("asc"),
 });
 export type SortSpec = z.infer<typeof SortSpec>;

@@ -45,13 +45,13 @@ export function storedValue(row: CustomFieldRow, value: Value): string | number 
     case "number":
       // NaN and infinities would be stored as nothing at all; they are refused instead.
       if (typeof value !== "number" || !Number.isFinite(value)) throw bad(`„${row.label}“ braucht eine Zahl.`);
+      // Beyond the whole numbers a double holds exactly, a board's sum of them could overflow.
+      if (Math.abs(value) > Number.MAX_SAFE_INTEGER) throw bad(`Die Zahl für „${row.label}“ ist zu groß.`);
       return value;
     case "date":
-      // Date.parse rolls 30 February over into March; only days that exist are stored.
-      if (typeof value !== "string" || !isCalendarDay(value.slice(0, 10))) {
-        throw bad(`„${row.label}“ braucht ein Datum.`);
-      }
-      return value.slice(0, 10);
+      // Date.parse rolls 30 February over into March; only days that exist are stored, as they are.
+      if (typeof value !== "string" || !isCalendarDay(value)) throw bad(`„${row.label}“ braucht ein Datum.`);
+      return value;
     case "select":
     case "status":
       if (typeof value !== "string" || !options.has(value)) throw bad(`„${row.label}“ hat diese Option nicht.`);

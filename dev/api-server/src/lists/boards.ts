@@ -5,7 +5,15 @@ import type { Db } from "../db/db";
 import { accountIds, inAccounts, listAccess, type ListRow, type Who } from "../access";
 import { listRuleContext } from "./lists";
 import { TABLE } from "./list-members";
-import { fieldCatalogue, Params, registerRuleFunctions, ruleSql, visibleSql } from "./rules";
+import {
+  fieldCatalogue,
+  Params,
+  registerRuleFunctions,
+  ruleSql,
+  visibleSql,
+  type CustomFieldRow,
+  type FieldCatalogue,
+} from "./rules";
 
 // The pipeline side of a list: its stages, moving members between them, and the figures per stage.
 
@@ -70,6 +78,15 @@ export function moveToStage(db: Db, who: Who, input: { listId: string; subjectId
   return {};
 }
 
+/** The number attribute a board sums; any other field is refused. */
+export function numberField(catalogue: FieldCatalogue, key: string): CustomFieldRow {
+  const field = catalogue.byKey.get(key)?.custom;
+  if (!field || field.data_type !== "number") {
+    throw new ORPCError("BAD_REQUEST", { message: "Summieren geht nur über ein Zahlen-Attribut." });
+  }
+  return field;
+}
+
 /**
  * Members added this week, and per stage the sum of a number attribute and the average days its
  * members have spent there, over the members the filter leaves (what the board shows).
@@ -84,10 +101,7 @@ export function boardStats(
   const scope = memberScope(db, list, input.filter);
   let sum: { fieldId: string; valueList: string } | undefined;
   if (input.sumField) {
-    const field = scope.catalogue.byKey.get(input.sumField)?.custom;
-    if (!field || field.data_type !== "number") {
-      throw new ORPCError("BAD_REQUEST", { message: "Summieren geht nur über ein Zahlen-Attribut." });
-    }
+    const field = numberField(scope.catalogue, input.sumField);
     sum = { fieldId: field.id, valueList: field.scope === "list" ? list.id : "" };
   }
   // A value of an attribute that applies everywhere belongs to the card: it counts only where the

@@ -104,7 +104,13 @@ interface GetInput {
   sort?: SortSpec;
 }
 
-function orderSql(catalogue: FieldCatalogue, subject: "person" | "company", sort: SortSpec | undefined, p: Params) {
+/** The order of a page of members; a field the list cannot order by is refused. */
+export function orderSql(
+  catalogue: FieldCatalogue,
+  subject: "person" | "company",
+  sort: SortSpec | undefined,
+  p: Params,
+) {
   const name = `${foldSql(`x.${subject === "person" ? "display_name" : "name"}`)}, x.id`;
   if (!sort) return name;
   const direction = sort.direction === "desc" ? "DESC" : "ASC";

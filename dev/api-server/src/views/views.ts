@@ -2,7 +2,11 @@ import { randomUUID } from "node:crypto";
 import { ORPCError } from "@orpc/server";
 import type { FilterGroup, LayoutConfig, ListView, SortSpec } from "@pylo/contract";
 import type { Db } from "../db/db";
-import { listAccess, type Who } from "../access";
+import { listAccess, type ListRow, type Who } from "../access";
+import { numberField } from "../lists/boards";
+import { listRuleContext } from "../lists/lists";
+import { orderSql } from "../lists/list-members";
+import { fieldCatalogue, Params, ruleSql } from "../lists/rules";
 
 // Saved views of a list: each user's own, plus the ones colleagues made visible to the team.
 
@@ -42,6 +46,23 @@ export function listViews(db: Db, who: Who, listId: string): ListView[] {
   }));
 }
 
+/**
+ * Refuses, with the rule engine's own reason, a filter, sort or board sum the list cannot run: a
+ * view is opened with them, and one that cannot run would fail every time its list is read.
+ */
+function checkRunnable(
+  db: Db,
+  list: ListRow,
+  view: { extraFilter?: FilterGroup | null; sort?: SortSpec | null; layoutConfig?: LayoutConfig },
+) {
+  const catalogue = fieldCatalogue(db, list.subject_type, listRuleContext(db, list), list.id);
+  const p = new Params();
+  if (view.extraFilter) ruleSql(db, catalogue, view.extraFilter, "x", p);
+  if (view.sort) orderSql(catalogue, list.subject_type, view.sort, p);
+  const sumField = view.layoutConfig?.board.sumField;
+  if (sumField) numberField(catalogue, sumField);
+}
+
 export function createView(
   db: Db,
   who: Who,
@@ -54,7 +75,8 @@ export function createView(
     sort?: SortSpec;
   },
 ) {
-  listAccess(db, who, input.listId, "read");
+  const { list } = listAccess(db, who, input.listId, "read");
+  checkRunnable(db, list, input);
   const id = randomUUID();
   const now = Date.now();
   db.prepare(
@@ -75,17 +97,17 @@ export function createView(
   return { id, name: input.name };
 }
 
-/** The view if the user owns it and can still read its list; others' views are refused. */
-function ownView(db: Db, who: Who, id: string): ViewRow {
+/** The list of a view the user owns and can still read; others' views are refused. */
+function ownViewList(db: Db, who: Who, id: string): ListRow {
   const row = db.prepare("SELECT * FROM list_view WHERE id = ?").get(id) as ViewRow | undefined;
-  if (row) listAccess(db, who, row.list_id, "read");
-  if (!row || (row.owner_user_id !== who.userId && row.team_visible !== 1)) {
-    throw new ORPCError("NOT_FOUND", { message: "Diese Ansicht gibt es nicht." });
-  }
+  const missing = () => new ORPCError("NOT_FOUND", { message: "Diese Ansicht gibt es nicht." });
+  if (!row) throw missing();
+  const { list } = listAccess(db, who, row.list_id, "read");
+  if (row.owner_user_id !== who.userId && row.team_visible !== 1) throw missing();
   if (row.owner_user_id !== who.userId) {
     throw new ORPCError("FORBIDDEN", { message: "Diese Ansicht gehört jemand anderem." });
   }
-  return row;
+  return list;
 }
 
 export function updateView(
@@ -100,7 +122,8 @@ export function updateView(
     sort?: SortSpec | null;
   },
 ) {
-  ownView(db, who, input.id);
+  const list = ownViewList(db, who, input.id);
+  checkRunnable(db, list, input);
   const sets: string[] = [];
   const params: Record<string, unknown> = { id: input.id, now: Date.now() };
   const set = (column: string, value: unknown) => {
@@ -117,7 +140,7 @@ export function updateView(
 }
 
 export function removeView(db: Db, who: Who, id: string) {
-  ownView(db, who, id);
+  ownViewList(db, who, id);
   db.prepare("DELETE FROM list_view WHERE id = ?").run(id);
   return {};
 }
