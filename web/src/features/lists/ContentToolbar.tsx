@@ -1,9 +1,10 @@
 import type { FieldDefinition, GroupBy, LayoutConfig, ViewLayout } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
+import { useBoardStats, type BoardStatsRequest } from "./useListWorkspace";
 import styles from "./board.module.css";
 
 interface Props {
-  newThisWeek: number;
+  boardStats: BoardStatsRequest;
   layout: ViewLayout;
   config: LayoutConfig;
   grouping: GroupBy;
@@ -15,7 +16,8 @@ interface Props {
 const NONE = "";
 
 /** Above the content: members new this week, the board's sum field and the grouping. */
-export function ContentToolbar({ newThisWeek, layout, config, grouping, fields, onSumField, onGrouping }: Props) {
+export function ContentToolbar({ boardStats, layout, config, grouping, fields, onSumField, onGrouping }: Props) {
+  const newThisWeek = useBoardStats(boardStats).data?.newThisWeek ?? 0;
   const numbers = fields.filter((f) => f.custom && f.dataType === "number");
   const groups: { value: NonNullable<GroupBy>; label: string }[] = [
     { value: "stage", label: m.board_group_stage() },

@@ -8,7 +8,7 @@ import { KanbanBoard } from "./KanbanBoard";
 import { QuickAddPerson } from "./QuickAddPerson";
 import type { BoardActions } from "./useBoardActions";
 import type { ListDetailActions } from "./useListDetailActions";
-import type { ListWorkspace } from "./useListWorkspace";
+import { useBoardStats, useStages, type ListWorkspace } from "./useListWorkspace";
 import styles from "./board.module.css";
 
 interface Props {
@@ -25,8 +25,10 @@ const sumFormat = new Intl.NumberFormat("de-DE");
 export function ListBoard({ list, ws, groups, board, actions }: Props) {
   const navigate = useNavigate();
   const byStage = isBoardStage("board", ws.grouping);
-  const stats = new Map((ws.boardStats.data?.stats ?? []).map((s) => [s.stageId, s]));
-  const noStages = (ws.stages.data?.stages.length ?? 0) === 0;
+  const boardStats = useBoardStats(ws.boardStats);
+  const stages = useStages(list.id);
+  const stats = new Map((boardStats.data?.stats ?? []).map((s) => [s.stageId, s]));
+  const noStages = (stages.data?.stages.length ?? 0) === 0;
   const quickAdd = byStage && list.can.addMembers && list.subjectType === "person";
 
   const open = (id: string) =>

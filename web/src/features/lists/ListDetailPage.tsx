@@ -1,15 +1,16 @@
 import { useQuery } from "@tanstack/react-query";
 import { getRouteApi, Link, useNavigate } from "@tanstack/react-router";
 import { useMemo, useState } from "react";
+import type { TeamAccount } from "@pylo/contract";
 import { apiQueryUtils, errorText } from "../../api";
 import { m } from "../../messages";
 import { ListEditCard } from "./ListEditCard";
 import { ListHeader } from "./ListHeader";
 import { ListWorkspaceBody } from "./ListWorkspaceBody";
-import { useListHead } from "./useListHead";
+import { useListHead, type ListHead } from "./useListHead";
 import { isSharedList, parseShareAction, shareOptions } from "./listsModel";
 import { useListActions } from "./useListActions";
-import { useListDetailActions } from "./useListDetailActions";
+import { useListDetailActions, type ListDetailActions } from "./useListDetailActions";
 import { useListWorkspace } from "./useListWorkspace";
 import styles from "./workspace.module.css";
 
@@ -21,21 +22,14 @@ const numericDate = (date: Date) => `${date.getDate()}.${date.getMonth() + 1}.${
 /** One list: its header, its saved views and its members. */
 export function ListDetailPage() {
   const { listId } = route.useParams();
-  const navigate = useNavigate();
   const ws = useListWorkspace(listId);
   const [selected, setSelected] = useState<ReadonlySet<string>>(() => new Set());
   const [editing, setEditing] = useState(false);
   const accounts = useQuery(apiQueryUtils.team.myAccounts.queryOptions({ input: {} }));
-  const teams = accounts.data ?? [];
   const ownAccountIds = useMemo(() => accounts.data?.map((a) => a.accountId), [accounts.data]);
   // Whatever the page of members answers, the frame stays, and a refused filter can be mended in it.
   const refusedForQuery = ws.filter !== undefined || ws.sort !== null;
   const { head: list, failed } = useListHead(listId, ws.list, refusedForQuery, ownAccountIds);
-  const shares = useQuery({
-    ...apiQueryUtils.lists.shares.queryOptions({ input: { id: listId } }),
-    enabled: list?.can.share === true,
-  });
-  const listActions = useListActions(teams, () => void navigate({ to: "/listen" }));
   const actions = useListDetailActions({
     listId,
     subject: list?.subjectType ?? "person",
@@ -46,6 +40,46 @@ export function ListDetailPage() {
     return <p className={`${styles.padded} ${styles.error}`}>{errorText(ws.list.error, m.lists_not_found())}</p>;
   }
   if (!list) return <p className={styles.padded}>{m.lists_loading()}</p>;
+
+  return (
+    <div className={styles.page}>
+      <Link to="/listen" className={styles.back}>
+        {`← ${m.lists_back()}`}
+      </Link>
+      {editing ? (
+        <ListEditCard
+          name={list.name}
+          description={list.description}
+          saving={actions.update.isPending}
+          onCancel={() => setEditing(false)}
+          onSave={(form) => actions.update.mutate(form, { onSuccess: () => setEditing(false) })}
+        />
+      ) : (
+        <ListPageHeader list={list} teams={accounts.data ?? []} actions={actions} onEdit={() => setEditing(true)} />
+      )}
+      <ListWorkspaceBody list={list} ws={ws} selected={selected} onSelected={setSelected} actions={actions} />
+    </div>
+  );
+}
+
+/** The list's header with its actions; who the list is shared with is read here, for here alone. */
+function ListPageHeader({
+  list,
+  teams,
+  actions,
+  onEdit,
+}: {
+  list: ListHead;
+  teams: readonly TeamAccount[];
+  actions: ListDetailActions;
+  onEdit: () => void;
+}) {
+  const navigate = useNavigate();
+  const shares = useQuery({
+    ...apiQueryUtils.lists.shares.queryOptions({ input: { id: list.id } }),
+    enabled: list.can.share,
+  });
+  const listActions = useListActions(teams, () => void navigate({ to: "/listen" }));
   const sharedIn = list.shared !== null;
   const homeIsTeam = teams.some((t) => t.accountId === list.homeAccountId && t.kind === "team");
   const named = { id: list.id, name: list.name };
@@ -73,52 +107,36 @@ export function ListDetailPage() {
       : [];
 
   return (
-    <div className={styles.page}>
-      <Link to="/listen" className={styles.back}>
-        {`← ${m.lists_back()}`}
-      </Link>
-      {editing ? (
-        <ListEditCard
-          name={list.name}
-          description={list.description}
-          saving={actions.update.isPending}
-          onCancel={() => setEditing(false)}
-          onSave={(form) => actions.update.mutate(form, { onSuccess: () => setEditing(false) })}
-        />
-      ) : (
-        <>
-          {list.shared && (
-            <p className={styles.sharedHint}>
-              {m.lists_shared_from({ account: list.shared.fromAccountName, name: list.shared.sharedByName })}
-            </p>
-          )}
-          <ListHeader
-            name={list.name}
-            description={list.description}
-            kind={list.kind}
-            subjectType={list.subjectType}
-            size={list.size}
-            teamVisible={homeIsTeam && list.teamVisible}
-            shared={isSharedList(list, shares.data?.length ?? 0)}
-            updatedLabel={numericDate(list.updatedAt)}
-            isMine={list.isMine}
-            isPinned={list.isPinned}
-            canDelete={list.can.delete}
-            busy={actions.teamVisible.isPending}
-            onEdit={list.can.edit ? () => setEditing(true) : undefined}
-            onShareToggle={homeIsTeam ? (visible) => actions.teamVisible.mutate(visible) : undefined}
-            onPinToggle={sharedIn ? undefined : () => listActions.pin.mutate({ list: named, pinned: list.isPinned })}
-            onAdd={
-              list.can.addMembers
-                ? () => void navigate({ to: list.subjectType === "company" ? "/companies" : "/netzwerk" })
-                : undefined
-            }
-            onAction={onAction}
-            extraOptions={extraOptions}
-          />
-        </>
+    <>
+      {list.shared && (
+        <p className={styles.sharedHint}>
+          {m.lists_shared_from({ account: list.shared.fromAccountName, name: list.shared.sharedByName })}
+        </p>
       )}
-      <ListWorkspaceBody list={list} ws={ws} selected={selected} onSelected={setSelected} actions={actions} />
-    </div>
+      <ListHeader
+        name={list.name}
+        description={list.description}
+        kind={list.kind}
+        subjectType={list.subjectType}
+        size={list.size}
+        teamVisible={homeIsTeam && list.teamVisible}
+        shared={isSharedList(list, shares.data?.length ?? 0)}
+        updatedLabel={numericDate(list.updatedAt)}
+        isMine={list.isMine}
+        isPinned={list.isPinned}
+        canDelete={list.can.delete}
+        busy={actions.teamVisible.isPending}
+        onEdit={list.can.edit ? onEdit : undefined}
+        onShareToggle={homeIsTeam ? (visible) => actions.teamVisible.mutate(visible) : undefined}
+        onPinToggle={sharedIn ? undefined : () => listActions.pin.mutate({ list: named, pinned: list.isPinned })}
+        onAdd={
+          list.can.addMembers
+            ? () => void navigate({ to: list.subjectType === "company" ? "/companies" : "/netzwerk" })
+            : undefined
+        }
+        onAction={onAction}
+        extraOptions={extraOptions}
+      />
+    </>
   );
 }

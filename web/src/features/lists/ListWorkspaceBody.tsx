@@ -115,7 +115,7 @@ export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: P
       )}
       <div className={boardStyles.toolbarRow}>
         <ContentToolbar
-          newThisWeek={ws.boardStats.data?.newThisWeek ?? 0}
+          boardStats={ws.boardStats}
           layout={layoutOf(view)}
           config={config}
           grouping={ws.grouping}

@@ -9,7 +9,7 @@ import { MembersContent } from "./MembersContent";
 import type { AttributeActions } from "./useAttributeActions";
 import { useBoardActions } from "./useBoardActions";
 import type { ListDetailActions } from "./useListDetailActions";
-import type { ListWorkspace } from "./useListWorkspace";
+import { useStages, type ListWorkspace } from "./useListWorkspace";
 import { customColumns, layoutOf } from "./viewsModel";
 
 interface Props {
@@ -26,38 +26,12 @@ interface Props {
 }
 
 /** The members as the board, as grouped tables, or as the paged table. */
-export function WorkspaceContent({
-  list,
-  loading,
-  ws,
-  fields,
-  selected,
-  onSelected,
-  actions,
-  attributes,
-  onColumnAction,
-}: Props) {
-  const board = useBoardActions(list.id);
-  const layout = layoutOf(ws.view);
-  const stages = ws.stages.data;
-  const empty = layout === "board" && ws.grouping === "stage" ? m.board_no_stage() : m.board_not_set();
-  const cards = useMemo(
-    () => (ws.whole && stages ? memberCards(list, stages.assignments) : []),
-    [ws.whole, list, stages],
-  );
-  // Only the cards on their way to another stage become new objects: the others are not drawn again.
-  const groups = useMemo(() => {
-    if (!stages) return [];
-    const placed = cards.map((card) =>
-      board.moving.has(card.id) ? { ...card, stageId: board.moving.get(card.id) ?? null } : card,
-    );
-    return groupMembers(placed, ws.grouping, stages.stages, empty);
-  }, [cards, stages, board.moving, ws.grouping, empty]);
-
-  // The board and grouped tables come with their members; the paged table is laid out before them.
-  if (loading && (layout === "board" || ws.grouping)) return null;
-  if (layout === "board") return <ListBoard list={list} ws={ws} groups={groups} board={board} actions={actions} />;
-  if (ws.grouping) return <GroupedTables list={list} groups={groups} selected={selected} onSelected={onSelected} />;
+export function WorkspaceContent(props: Props) {
+  const { list, loading, ws, fields, selected, onSelected, actions, attributes, onColumnAction } = props;
+  if (layoutOf(ws.view) === "board" || ws.grouping) {
+    // The board and grouped tables come with their members; the paged table is laid out before them.
+    return loading ? null : <WholeContent {...props} />;
+  }
   return (
     <MembersContent
       list={list}
@@ -72,4 +46,24 @@ export function WorkspaceContent({
       onColumnAction={onColumnAction}
     />
   );
+}
+
+/** Every member at once, in groups: the board or the grouped tables. */
+function WholeContent({ list, ws, selected, onSelected, actions }: Props) {
+  const board = useBoardActions(list.id);
+  const layout = layoutOf(ws.view);
+  const stages = useStages(list.id).data;
+  const empty = layout === "board" && ws.grouping === "stage" ? m.board_no_stage() : m.board_not_set();
+  const cards = useMemo(() => (stages ? memberCards(list, stages.assignments) : []), [list, stages]);
+  // Only the cards on their way to another stage become new objects: the others are not drawn again.
+  const groups = useMemo(() => {
+    if (!stages) return [];
+    const placed = cards.map((card) =>
+      board.moving.has(card.id) ? { ...card, stageId: board.moving.get(card.id) ?? null } : card,
+    );
+    return groupMembers(placed, ws.grouping, stages.stages, empty);
+  }, [cards, stages, board.moving, ws.grouping, empty]);
+
+  if (layout === "board") return <ListBoard list={list} ws={ws} groups={groups} board={board} actions={actions} />;
+  return <GroupedTables list={list} groups={groups} selected={selected} onSelected={onSelected} />;
 }

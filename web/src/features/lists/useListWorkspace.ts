@@ -1,4 +1,4 @@
-import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
+import { keepPreviousData, usePrefetchQuery, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useMemo, useState, useSyncExternalStore } from "react";
 import { WHOLE_LIST_LIMIT, type LayoutConfig, type SortSpec } from "@pylo/contract";
 import { apiClient, apiQueryUtils } from "../../api";
@@ -76,14 +76,13 @@ export function useListWorkspace(listId: string) {
   });
 
   const sumField = view ? (config.board.sumField ?? undefined) : undefined;
-  const stages = useQuery(apiQueryUtils.lists.stages.queryOptions({ input: { listId } }));
-  const boardStats = useQuery({
-    ...apiQueryUtils.lists.boardStats.queryOptions({
-      input: { listId, ...(sumField ? { sumField } : {}), ...(filter ? { filter } : {}) },
-    }),
+  // Asked for with the page, read only where they are shown: answering after the members, they
+  // render those parts again, not the page.
+  usePrefetchQuery(apiQueryUtils.lists.stages.queryOptions({ input: { listId } }));
+  const boardStats: BoardStatsRequest = {
+    input: { listId, ...(sumField ? { sumField } : {}), ...(filter ? { filter } : {}) },
     enabled: views.data !== undefined,
-    placeholderData: keepPreviousData,
-  });
+  };
 
   // One saver per view, so that a change of view never drops the last change of the previous one.
   const saver = useMemo(
@@ -110,7 +109,6 @@ export function useListWorkspace(listId: string) {
     grouping,
     whole,
     changeLayout: draft.change,
-    stages,
     boardStats,
     filter,
     sort,
@@ -131,3 +129,21 @@ export function useListWorkspace(listId: string) {
 }
 
 export type ListWorkspace = ReturnType<typeof useListWorkspace>;
+
+/** The figures of the board and toolbar for the page's filter and sum field, once the views are known. */
+export interface BoardStatsRequest {
+  input: { listId: string; sumField?: string; filter?: FilterTree };
+  enabled: boolean;
+}
+
+export function useBoardStats({ input, enabled }: BoardStatsRequest) {
+  return useQuery({
+    ...apiQueryUtils.lists.boardStats.queryOptions({ input }),
+    enabled,
+    placeholderData: keepPreviousData,
+  });
+}
+
+export function useStages(listId: string) {
+  return useQuery(apiQueryUtils.lists.stages.queryOptions({ input: { listId } }));
+}
