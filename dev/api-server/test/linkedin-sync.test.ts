@@ -259,6 +259,83 @@ describe("task queue", () => {
   });
 });
 
+describe("matching connections to the user's cards", () => {
+  type Card = { name: string; url?: string; email?: string; colleague?: boolean };
+  it.each<{ reason: string; cards: Card[]; record: Record<string, unknown>; status: string; linkedTo?: number }>([
+    {
+      reason: "a card carrying the LinkedIn address, in other letter case and with a query",
+      cards: [{ name: "Ina Adresse", url: "https://www.linkedin.com/in/Ina-Adresse?trk=x" }],
+      record: { vanityName: "ina-adresse" },
+      status: "linked",
+      linkedTo: 0,
+    },
+    {
+      reason: "a card whose address only begins with the same name",
+      cards: [{ name: "Ina Lang", url: "https://www.linkedin.com/in/ina-adresse-2/" }],
+      record: { vanityName: "ina-adresse" },
+      status: "new",
+    },
+    {
+      reason: "a card holding the mailbox the connection shows",
+      cards: [{ name: "I. Post", email: "ina.post@firma.example" }],
+      record: { email: "Ina.Post@firma.example" },
+      status: "linked",
+      linkedTo: 0,
+    },
+    {
+      reason: "a single card of the same name, offered for review since a name alone is not enough",
+      cards: [{ name: "ina namensgleich" }],
+      record: { displayName: "Ina Namensgleich" },
+      status: "review",
+    },
+    {
+      reason: "two cards of the same name",
+      cards: [{ name: "Ina Doppelt" }, { name: "Ina Doppelt" }],
+      record: { displayName: "Ina Doppelt" },
+      status: "new",
+    },
+    {
+      reason: "a colleague's card carrying the LinkedIn address",
+      cards: [{ name: "Ina Fremd", url: "https://www.linkedin.com/in/ina-fremd/", colleague: true }],
+      record: { vanityName: "ina-fremd" },
+      status: "new",
+    },
+  ])("stages a connection as $status for $reason", async ({ cards, record, status, linkedTo }) => {
+    const c = await connected();
+    const colleague = await signUp(server, "Kai Kollege");
+    const ids = cards.map((card) => {
+      const id = randomUUID();
+      const home = personalAccountOf(server.db, (card.colleague ? colleague : c.user).userId);
+      server.db
+        .prepare(
+          "INSERT INTO person (id, home_account_id, display_name, linkedin_url, created_at, updated_at) VALUES (?, ?, ?, ?, 0, 0)",
+        )
+        .run(id, home, card.name, card.url ?? null);
+      if (card.email) {
+        server.db
+          .prepare("INSERT INTO person_email (id, person_id, email, is_primary) VALUES (?, ?, ?, 1)")
+          .run(randomUUID(), id, card.email.toLowerCase());
+      }
+      return id;
+    });
+    const [page] = (await lease(c.user, c.id)).tasks;
+    await ok(c.user, "sync/complete", {
+      taskId: page.id,
+      connectedAccountId: c.id,
+      leaseOwner: "desk-a",
+      ok: true,
+      result: {
+        records: [{ ...connectionRecord(30), displayName: "Jemand Anderes", vanityName: null, ...record }],
+        nextCursor: null,
+      },
+    });
+    const staged = server.db
+      .prepare("SELECT match_status, person_id FROM linkedin_staging WHERE connected_account_id = ?")
+      .get(c.id);
+    expect(staged).toEqual({ match_status: status, person_id: linkedTo === undefined ? null : ids[linkedTo] });
+  });
+});
+
 describe("pauses", () => {
   it("a cooldown stops leasing until it ends and shows in the dock; a second one never shortens it", async () => {
     const { user, id } = await connected();
