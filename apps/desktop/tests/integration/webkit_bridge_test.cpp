@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include "../process_table.hpp"
 #include "lib/toolkit/application.hpp"
@@ -120,21 +121,22 @@ constexpr const char* kProbe = R"js((async () => {
   await ipc.invoke('report', out);
 })();)js";
 
-// Runs an application with a hidden probe window that runs `script` once loaded, until its
-// windows close (closed for it after 30 s). Returns the application, not yet destroyed.
+// Runs an application with a probe window (hidden unless `visible`) that runs `script` once loaded,
+// until its windows close (closed for it after 30 s). Returns the application, not yet destroyed.
 std::unique_ptr<toolkit::Application> run_probe(toolkit::Builder& builder, const char* script,
-                                                std::vector<toolkit::RunEvent>* events = nullptr) {
+                                                std::vector<toolkit::RunEvent>* events = nullptr,
+                                                bool visible = false) {
   auto context = shell::build_context(testing::test_program_settings(), generated::web_client_assets);
   if (!context) {
     ADD_FAILURE() << context.error();
     return nullptr;
   }
-  builder.setup([script](toolkit::AppHandle& app) {
+  builder.setup([script, visible](toolkit::AppHandle& app) {
     toolkit::WebviewOptions probe;
     probe.label = "probe";
     probe.url = "pylo-app://localhost/about.html";
     probe.size = {400, 300};
-    probe.visible = false;
+    probe.visible = visible;
     probe.on_load_finished = [&app, script](const std::string&) {
       (void)app.webviews().evaluate_script("probe", script);
     };
@@ -265,6 +267,84 @@ constexpr const char* kDialogProbe = R"js((async () => {
 TEST(WebkitBridge, AHiddenWindowsDialogsAreDeclinedAtOnce) {
   EXPECT_EQ(probe_report(kDialogProbe), Json({{"confirm", false}, {"prompt", nullptr}}))
       << "the page waited on a dialog";
+}
+
+// The texts of every label in the program's windows. Main thread.
+void collect_labels(GtkWidget* widget, std::vector<std::string>& out) {
+  if (GTK_IS_LABEL(widget)) out.emplace_back(gtk_label_get_text(GTK_LABEL(widget)));
+  for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+       child = gtk_widget_get_next_sibling(child))
+    collect_labels(child, out);
+}
+std::vector<std::string> window_labels() {
+  std::vector<std::string> out;
+  GListModel* windows = gtk_window_get_toplevels();
+  for (guint i = 0; i < g_list_model_get_n_items(windows); ++i) {
+    auto* window = static_cast<GtkWidget*>(g_list_model_get_item(windows, i));
+    collect_labels(window, out);
+    g_object_unref(window);
+  }
+  return out;
+}
+
+// Once the probe's prompt shows, notes what the windows read, and closes them.
+class DialogHandler final : public toolkit::InvokeHandler {
+ public:
+  explicit DialogHandler(toolkit::AppHandle& app) : app_(app) {}
+  void handle(toolkit::InvokeRequest request, toolkit::ResponderPtr responder) override {
+    responder->resolve(nullptr);
+    if (request.command != "prompting") return;
+    g_timeout_add(50, &DialogHandler::look, this);
+  }
+  bool delivers(const toolkit::EventTarget&, const std::string&) const override { return false; }
+
+  std::vector<std::string> labels;
+
+ private:
+  static gboolean look(gpointer data) {
+    auto* self = static_cast<DialogHandler*>(data);
+    auto labels = window_labels();
+    const bool shown = std::find(labels.begin(), labels.end(), "Wert für Telefon") != labels.end();
+    if (!shown && ++self->looks_ < 200) return G_SOURCE_CONTINUE;
+    self->labels = std::move(labels);
+    for (const char* label : {"probe", "main"}) (void)self->app_.webviews().close(label);
+    return G_SOURCE_REMOVE;
+  }
+
+  toolkit::AppHandle& app_;
+  int looks_ = 0;
+};
+
+TEST(WebkitBridge, AShownWindowsDialogIsTitledWithTheProgramsName) {
+  DialogHandler* handler = nullptr;
+  toolkit::Builder builder;
+  builder.invoke_handler([&handler](toolkit::AppHandle& app) {
+    auto h = std::make_unique<DialogHandler>(app);
+    handler = h.get();
+    return h;
+  });
+  auto app = run_probe(builder, "window.__PYLO_IPC__.invoke('prompting', {}); prompt('Wert für Telefon', '+49');",
+                       nullptr, true);
+  ASSERT_TRUE(app);
+  ASSERT_NE(handler, nullptr);
+  const auto& labels = handler->labels;
+  ASSERT_NE(std::find(labels.begin(), labels.end(), "Wert für Telefon"), labels.end()) << "no dialog was shown";
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "Pylo"), labels.end()) << ::testing::PrintToString(labels);
+  for (const auto& text : labels) EXPECT_FALSE(text.starts_with("JavaScript")) << text;
+}
+
+// Scroll bars drawn over the content, as GTK draws them by default: a box fitted to its width (a
+// table choosing its columns) has all of it, as in other browsers.
+TEST(WebkitBridge, ScrollBarsTakeNoRoomFromWhatScrolls) {
+  const Json room = probe_report(R"js((async () => {
+    const box = document.createElement('div');
+    box.style.cssText = 'width: 300px; height: 100px; overflow: auto';
+    box.innerHTML = '<div style="width: 2000px; height: 1000px"></div>';
+    document.body.append(box);
+    await window.__PYLO_IPC__.invoke('report', { across: box.offsetWidth - box.clientWidth,
+                                                 down: box.offsetHeight - box.clientHeight });
+  })();)js");
+  EXPECT_EQ(room, Json({{"across", 0}, {"down", 0}}));
 }
 
 // This process's web processes (inside WebKit's sandbox of nested bwrap processes).
