@@ -8,6 +8,7 @@
 #include "command_args.hpp"
 #include "commands.hpp"
 #include "linkedin_commands.hpp"
+#include "native_commands.hpp"
 
 namespace pylo::shell {
 namespace {
@@ -31,49 +32,49 @@ struct Command {
   if (!var) return reply(std::unexpected(var.error()));
 
 const Command kCommands[] = {
-    {"linkedin_voyager_fetch", nullptr,
+    {command::kLinkedinVoyagerFetch, nullptr,
      [](AppHandle& app, Runtime& runtime, const LinkedinSite& site, const CommandArgs& args, Reply reply) {
        PYLO_ASYNC_ARG(path, args.string("path"));
        linkedin_voyager_fetch(app, runtime, site, *path, std::move(reply));
      }},
-    {"linkedin_download", nullptr,
+    {command::kLinkedinDownload, nullptr,
      [](AppHandle& app, Runtime& runtime, const LinkedinSite& site, const CommandArgs& args, Reply reply) {
        PYLO_ASYNC_ARG(url, args.string("url"));
        linkedin_download(app, runtime, site, *url, std::move(reply));
      }},
-    {"start_whatsapp_agent",
+    {command::kStartWhatsappAgent,
      [](AppHandle& app, const LinkedinSite&, const CommandArgs& args) -> CommandResult {
        PYLO_ARG(api_url, args.string("apiUrl"));
        PYLO_ARG(agent_token, args.string("agentToken"));
        PYLO_ARG(account, args.string("connectedAccountId"));
        return start_whatsapp_agent(app, *api_url, *agent_token, *account);
      }},
-    {"stop_whatsapp_agent",
+    {command::kStopWhatsappAgent,
      [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return stop_whatsapp_agent(app); }},
-    {"clear_whatsapp_session",
+    {command::kClearWhatsappSession,
      [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return clear_whatsapp_session(app); }},
-    {"whatsapp_agent_running",
+    {command::kWhatsappAgentRunning,
      [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return whatsapp_agent_running(app); }},
-    {"open_linkedin_window", nullptr,
+    {command::kOpenLinkedinWindow, nullptr,
      [](AppHandle& app, Runtime& runtime, const LinkedinSite& site, const CommandArgs& args, Reply reply) {
        PYLO_ASYNC_ARG(mode, args.optional_string("mode"));
        open_linkedin_window(app, runtime, site, *mode, std::move(reply));
      }},
-    {"hide_linkedin_window",
+    {command::kHideLinkedinWindow,
      [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return hide_linkedin_window(app); }},
-    {"clear_linkedin_session",
+    {command::kClearLinkedinSession,
      [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return clear_linkedin_session(app); }},
-    {"linkedin_window_open",
+    {command::kLinkedinWindowOpen,
      [](AppHandle& app, const LinkedinSite&, const CommandArgs&) { return linkedin_window_open(app); }},
-    {"linkedin_session_status",
+    {command::kLinkedinSessionStatus,
      [](AppHandle& app, const LinkedinSite& site, const CommandArgs&) { return linkedin_session_status(app, site); }},
-    {"linkedin_voyager_call", nullptr,
+    {command::kLinkedinVoyagerCall, nullptr,
      [](AppHandle& app, Runtime& runtime, const LinkedinSite& site, const CommandArgs& args, Reply reply) {
        PYLO_ASYNC_ARG(op, args.string("op"));
        PYLO_ASYNC_ARG(call_args, args.value("args"));
        linkedin_voyager_call(app, runtime, site, app.state<LinkedinFetchState>(), *op, *call_args, std::move(reply));
      }},
-    {"linkedin_report_result",
+    {command::kLinkedinReportResult,
      [](AppHandle& app, const LinkedinSite&, const CommandArgs& args) -> CommandResult {
        PYLO_ARG(id, args.string("id"));
        PYLO_ARG(payload, args.value("payload"));

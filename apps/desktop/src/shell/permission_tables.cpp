@@ -37,7 +37,7 @@ std::expected<toolkit::PermissionTable, std::string> build_permission_table(cons
 
   toolkit::Capability main_window{"main-window", {"main"}, true, {}, {}};
   for (auto command : kNativeCommands)
-    if (command != "linkedin_report_result")
+    if (command != command::kLinkedinReportResult)
       main_window.permissions.push_back({"allow-" + permission_suffix(command), {}});
   main_window.permissions.push_back({"core:default", {}});
   main_window.permissions.push_back({"deep-link:default", {}});

@@ -1,23 +1,17 @@
 #pragma once
 // The program's command permissions: two permissions per native command, the main window's and
 // the LinkedIn window's capabilities, and the HTTP facility's address scope.
-#include <array>
 #include <expected>
 #include <string>
 #include <string_view>
 
 #include "../lib/toolkit/permissions.hpp"
+#include "native_commands.hpp"
 #include "settings.hpp"
 
 namespace pylo::shell {
 
-// The thirteen native commands, in the manifest's order.
-inline constexpr std::array<std::string_view, 13> kNativeCommands = {
-    "clear_linkedin_session", "clear_whatsapp_session",  "hide_linkedin_window",  "linkedin_download",
-    "linkedin_report_result", "linkedin_session_status", "linkedin_voyager_call", "linkedin_voyager_fetch",
-    "linkedin_window_open",   "open_linkedin_window",    "start_whatsapp_agent",  "stop_whatsapp_agent",
-    "whatsapp_agent_running",
-};
+inline constexpr auto kNativeCommands = command::kAll;
 
 inline constexpr std::string_view kAppOrigin = "pylo-app://localhost";
 inline constexpr std::string_view kDevServerOrigin = "http://localhost:5174";
