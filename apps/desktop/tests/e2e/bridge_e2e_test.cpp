@@ -33,46 +33,13 @@ constexpr std::size_t kBodySize = 5 * 1024 * 1024;
 
 unsigned char body_byte(std::size_t i) { return static_cast<unsigned char>((i * 31 + (i >> 8)) & 255); }
 
-// A session whose program gets extra arguments (deep links).
-class ProgramSession {
- public:
-  ProgramSession(const WebDriverServer& server, const std::string& binary, const std::vector<std::string>& links) {
-    Json args = Json::array({"--automation"});
-    for (const auto& link : links) args.push_back(link);
-    Json caps = {
-        {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", args}}}}}}}};
-    auto answer = http("POST", server.base() + "/session", &caps);
-    if (answer.status != 200) throw std::runtime_error("no session: " + answer.body.dump());
-    url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();
-    run("const done = arguments[0];"
-        "if (document.readyState === 'complete') done(); else addEventListener('load', () => done());");
-  }
-  ~ProgramSession() {
-    try {
-      http("DELETE", url_);
-    } catch (const std::exception&) {
-    }
-  }
-
-  // Runs `script` asynchronously; it ends by calling its last argument.
-  Json run(const std::string& script, Json args = Json::array()) const {
-    Json body = {{"script", script}, {"args", std::move(args)}};
-    auto answer = http("POST", url_ + "/execute/async", &body);
-    if (answer.status != 200) throw std::runtime_error("script failed: " + answer.body.dump());
-    return answer.body["value"];
-  }
-  // Invokes a command through the page's bridge: {ok, value} or {ok: false, error}.
-  Json invoke(const std::string& command, const Json& args = Json::object()) const {
-    return run(
-        "const [cmd, args, done] = arguments;"
-        "window.__PYLO_IPC__.invoke(cmd, args).then((value) => done({ok: true, value}),"
-        "                                           (error) => done({ok: false, error: String(error)}));",
-        Json::array({command, args}));
-  }
-
- private:
-  std::string url_;
-};
+// Waits until the program's first page has loaded: a call made earlier would reach the page before
+// the bridge's page half is there.
+void wait_for_load(const Session& s) {
+  s.execute_async(
+      "const done = arguments[0];"
+      "if (document.readyState === 'complete') done(); else addEventListener('load', () => done());");
+}
 
 class BridgeProgramTest : public ::testing::Test {
  protected:
@@ -99,7 +66,8 @@ class BridgeProgramTest : public ::testing::Test {
 };
 
 TEST_F(BridgeProgramTest, MainWindowInvokesCommandsAndIsRefusedTheLinkedinWindowsOne) {
-  ProgramSession s(*server_, program_, {});
+  Session s(*server_, program_, {});
+  wait_for_load(s);
   auto running = s.invoke("whatsapp_agent_running");
   EXPECT_EQ(running, Json({{"ok", true}, {"value", false}}));
 
@@ -122,9 +90,10 @@ TEST_F(BridgeProgramTest, HttpFacilityCarriesALargeBodyAndRefusesAddressesOutsid
       },
       scope_port_);
   ConnectionCounter outside;
-  ProgramSession s(*server_, program_, {});
+  Session s(*server_, program_, {});
+  wait_for_load(s);
 
-  auto fetched = s.run(R"js(
+  auto fetched = s.execute_async(R"js(
     const [url, done] = arguments;
     const ipc = window.__PYLO_IPC__;
     (async () => {
@@ -144,7 +113,7 @@ TEST_F(BridgeProgramTest, HttpFacilityCarriesALargeBodyAndRefusesAddressesOutsid
       done({status: head.status, total, wrong, pieces});
     })().catch((e) => done({error: String(e)}));
   )js",
-                       Json::array({fmt::format("http://127.0.0.1:{}/blob", scope_port_)}));
+                                 Json::array({fmt::format("http://127.0.0.1:{}/blob", scope_port_)}));
   EXPECT_EQ(fetched["status"], 200) << fetched.dump();
   EXPECT_EQ(fetched["total"], kBodySize);
   EXPECT_EQ(fetched["wrong"], 0);
@@ -192,8 +161,9 @@ SecondStart start_again(const std::string& program, const std::string& link) {
 }
 
 TEST_F(BridgeProgramTest, HandedOverLinksArriveWholeOrNotAtAll) {
-  ProgramSession s(*server_, program_, {});
-  s.run(
+  Session s(*server_, program_, {});
+  wait_for_load(s);
+  s.execute_async(
       "const done = arguments[0]; window.__links = [];"
       "window.__PYLO_IPC__.listen('deep-link://new-url', (p) => window.__links.push(p)).then(() => done());");
 
@@ -210,7 +180,7 @@ TEST_F(BridgeProgramTest, HandedOverLinksArriveWholeOrNotAtAll) {
 
   Json links;
   for (int i = 0; i < 50; ++i) {
-    links = s.run("arguments[0](window.__links);");
+    links = s.execute_async("arguments[0](window.__links);");
     if (!links.empty()) break;
     std::this_thread::sleep_for(100ms);
   }
@@ -219,11 +189,12 @@ TEST_F(BridgeProgramTest, HandedOverLinksArriveWholeOrNotAtAll) {
 }
 
 TEST_F(BridgeProgramTest, StartLinkIsCurrentAndALaterLinkReachesTheRunningProgram) {
-  ProgramSession s(*server_, program_, {"pylo://auth/callback?code=e2e&next=%2F"});
+  Session s(*server_, program_, {"pylo://auth/callback?code=e2e&next=%2F"});
+  wait_for_load(s);
   auto current = s.invoke("plugin:deep-link|get_current");
   EXPECT_EQ(current, Json({{"ok", true}, {"value", {"pylo://auth/callback?code=e2e&next=%2F"}}}));
 
-  s.run(
+  s.execute_async(
       "const done = arguments[0]; window.__links = [];"
       "window.__PYLO_IPC__.listen('deep-link://new-url', (p) => window.__links.push(p)).then(() => done());");
 
@@ -239,7 +210,7 @@ TEST_F(BridgeProgramTest, StartLinkIsCurrentAndALaterLinkReachesTheRunningProgra
 
   Json links;
   for (int i = 0; i < 50; ++i) {
-    links = s.run("arguments[0](window.__links);");
+    links = s.execute_async("arguments[0](window.__links);");
     if (!links.empty()) break;
     std::this_thread::sleep_for(100ms);
   }

@@ -34,16 +34,10 @@ constexpr const char* kTimeoutText = "LinkedIn Voyager-Aufruf Timeout (Session/F
 // One run of the program with the helpers the tests share. WebKit's automation applies its own
 // certificate policy to the pages it drives, so the session accepts the fake site's certificate
 // itself.
-class Program {
+class Program : public Session {
  public:
-  Program(const WebDriverServer& server) {
-    Json caps = {{"capabilities",
-                  {{"alwaysMatch",
-                    {{"acceptInsecureCerts", true},
-                     {"webkitgtk:browserOptions", {{"binary", PYLO_DESKTOP_LINKEDIN}, {"args", {"--automation"}}}}}}}}};
-    auto answer = http("POST", server.base() + "/session", &caps);
-    if (answer.status != 200) throw std::runtime_error("no session: " + answer.body.dump());
-    url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();
+  explicit Program(WebDriverServer& server)
+      : Session(server, PYLO_DESKTOP_LINKEDIN, {}, {{"acceptInsecureCerts", true}}) {
     post("/timeouts", {{"script", 120000}});
     execute_async(R"js(
       const done = arguments[0];
@@ -54,32 +48,7 @@ class Program {
       };
       if (document.readyState === 'complete') ready(); else addEventListener('load', ready);)js");
   }
-  ~Program() {
-    try {
-      http("DELETE", url_);
-    } catch (const std::exception&) {
-    }
-  }
-  Program(const Program&) = delete;
-  Program& operator=(const Program&) = delete;
 
-  Json get(const std::string& path) const { return checked("GET", path, nullptr); }
-  Json post(const std::string& path, const Json& body) const { return checked("POST", path, &body); }
-  Json execute(const std::string& script, Json args = Json::array()) const {
-    return post("/execute/sync", {{"script", script}, {"args", std::move(args)}});
-  }
-  Json execute_async(const std::string& script, Json args = Json::array()) const {
-    return post("/execute/async", {{"script", script}, {"args", std::move(args)}});
-  }
-
-  // {ok, value} or {ok: false, error}, as the page's promise settled.
-  Json invoke(const std::string& command, const Json& args = Json::object()) const {
-    return execute_async(
-        "const [cmd, args, done] = arguments;"
-        "window.__PYLO_IPC__.invoke(cmd, args).then((value) => done({ok: true, value}),"
-        "                                           (error) => done({ok: false, error: String(error)}));",
-        Json::array({command, args}));
-  }
   Json value(const std::string& command, const Json& args = Json::object()) const {
     auto answer = invoke(command, args);
     if (!answer["ok"].get<bool>()) throw std::runtime_error(command + " failed: " + answer.dump());
@@ -113,15 +82,6 @@ class Program {
     auto at = message.find(" vis=");
     return at == std::string::npos ? message : message.substr(at + 5, message.find(' ', at + 5) - at - 5);
   }
-
- private:
-  Json checked(const char* method, const std::string& path, const Json* body) const {
-    auto answer = http(method, url_ + path, body);
-    if (answer.status != 200) throw std::runtime_error(fmt::format("{} {}: {}", method, path, answer.body.dump()));
-    return answer.body["value"];
-  }
-
-  std::string url_;
 };
 
 class LinkedinProgramTest : public ::testing::Test {

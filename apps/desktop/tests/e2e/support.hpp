@@ -15,6 +15,7 @@
 #include <fmt/core.h>
 #include <unistd.h>
 
+#include "../waiting.hpp"
 #include "webdriver.hpp"
 
 namespace pylo::e2e {
@@ -96,16 +97,7 @@ inline Json wait_until(const Session& s, const std::string& script, const std::s
   throw std::runtime_error(fmt::format("timed out waiting for {}; last: {}", what, last.dump()));
 }
 
-// Waits until `condition` holds; false when `timeout` passes first.
-template <class Condition>
-bool eventually(Condition condition, std::chrono::seconds timeout = std::chrono::seconds(30)) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return condition();
-}
+using test_support::eventually;
 
 // The texts of the toasts shown now.
 constexpr const char* kToasts =

@@ -27,7 +27,7 @@ namespace {
 constexpr const char* kBase64 = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 }  // namespace
 
-HttpAnswer http(const std::string& method, const std::string& url, const Json* body) {
+HttpAnswer http(const std::string& method, const std::string& url, const Json* body, long timeout_s) {
   CURL* curl = curl_easy_init();
   std::string received;
   std::string payload = body != nullptr ? body->dump() : "";
@@ -35,7 +35,7 @@ HttpAnswer http(const std::string& method, const std::string& url, const Json* b
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-  curl_easy_setopt(curl, CURLOPT_TIMEOUT, 90L);
+  curl_easy_setopt(curl, CURLOPT_TIMEOUT, timeout_s);
   if (body != nullptr) curl_easy_setopt(curl, CURLOPT_POSTFIELDS, payload.c_str());
   curl_easy_setopt(
       curl, CURLOPT_WRITEFUNCTION, +[](char* p, size_t size, size_t n, void* out) {
@@ -65,7 +65,9 @@ int free_port() {
   return ntohs(addr.sin_port);
 }
 
-WebDriverServer::WebDriverServer() {
+WebDriverServer::WebDriverServer() { start(); }
+
+void WebDriverServer::start() {
   int port = free_port();
   base_ = fmt::format("http://127.0.0.1:{}", port);
   pid_ = fork();
@@ -91,11 +93,19 @@ WebDriverServer::WebDriverServer() {
 // WebKitWebDriver does not always end the program it started when a session ends, and a program
 // with a window automation does not drive (the LinkedIn window) stays open on its own. Left
 // running, it would hold the test's output open until the test runner gives up on it.
-WebDriverServer::~WebDriverServer() {
+WebDriverServer::~WebDriverServer() { end(); }
+
+void WebDriverServer::end() {
   if (pid_ > 0) {
     kill(-pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+  pid_ = -1;
+}
+
+void WebDriverServer::restart() {
+  end();
+  start();
 }
 
 pid_t WebDriverServer::program_pid(const std::string& binary) const {
@@ -104,14 +114,33 @@ pid_t WebDriverServer::program_pid(const std::string& binary) const {
   return -1;
 }
 
-Session::Session(const WebDriverServer& server, const std::string& binary, const std::vector<std::string>& args) {
+// WebKitWebDriver hands the program it starts a port it found free and then let go of; under load
+// another process can take it first, and the driver then waits for a program it never reaches.
+// Such a start is given up after a while and tried again with a fresh driver, a few times.
+Session::Session(WebDriverServer& server, const std::string& binary, const std::vector<std::string>& args,
+                 const Json& capabilities) {
+  constexpr int kAttempts = 3;
+  constexpr long kStartTimeoutS = 30;
   Json argv = Json::array({"--automation"});
   for (const auto& arg : args) argv.push_back(arg);
-  Json caps = {
-      {"capabilities", {{"alwaysMatch", {{"webkitgtk:browserOptions", {{"binary", binary}, {"args", argv}}}}}}}};
-  auto answer = http("POST", server.base() + "/session", &caps);
-  if (answer.status != 200) throw std::runtime_error("no session: " + answer.body.dump());
-  url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();
+  Json required = capabilities;
+  required["webkitgtk:browserOptions"] = {{"binary", binary}, {"args", argv}};
+  Json caps = {{"capabilities", {{"alwaysMatch", required}}}};
+  std::string failure;
+  for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+    if (attempt > 1) server.restart();
+    try {
+      auto answer = http("POST", server.base() + "/session", &caps, kStartTimeoutS);
+      if (answer.status == 200) {
+        url_ = server.base() + "/session/" + answer.body["value"]["sessionId"].get<std::string>();
+        break;
+      }
+      failure = answer.body.dump();
+    } catch (const std::exception& e) {
+      failure = e.what();
+    }
+  }
+  if (url_.empty()) throw std::runtime_error(fmt::format("no session after {} attempts: {}", kAttempts, failure));
 }
 
 Session::~Session() {
@@ -144,6 +173,14 @@ Json Session::execute(const std::string& script, Json args) const {
 
 Json Session::execute_async(const std::string& script, Json args) const {
   return post("/execute/async", {{"script", script}, {"args", std::move(args)}});
+}
+
+Json Session::invoke(const std::string& command, const Json& args) const {
+  return execute_async(
+      "const [cmd, args, done] = arguments;"
+      "window.__PYLO_IPC__.invoke(cmd, args).then((value) => done({ok: true, value}),"
+      "                                           (error) => done({ok: false, error: String(error)}));",
+      Json::array({command, args}));
 }
 
 void Session::screenshot(const std::string& path) const {

@@ -18,7 +18,7 @@ struct HttpAnswer {
   Json body;
 };
 
-HttpAnswer http(const std::string& method, const std::string& url, const Json* body = nullptr);
+HttpAnswer http(const std::string& method, const std::string& url, const Json* body = nullptr, long timeout_s = 90);
 
 class WebDriverServer {
  public:
@@ -29,8 +29,13 @@ class WebDriverServer {
   const std::string& base() const { return base_; }
   // The running program `binary` that this server started; -1 when there is none.
   pid_t program_pid(const std::string& binary) const;
+  // Ends this driver with the programs it started, and starts a fresh one on another port.
+  void restart();
 
  private:
+  void start();
+  void end();
+
   pid_t pid_ = -1;
   std::string base_;
 };
@@ -38,7 +43,9 @@ class WebDriverServer {
 class Session {
  public:
   // Starts `binary` with "--automation" (and `args` after it) and attaches to its first window.
-  Session(const WebDriverServer& server, const std::string& binary, const std::vector<std::string>& args = {});
+  // `capabilities` join the session's required ones.
+  Session(WebDriverServer& server, const std::string& binary, const std::vector<std::string>& args = {},
+          const Json& capabilities = Json::object());
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
@@ -48,6 +55,9 @@ class Session {
   Json execute(const std::string& script, Json args = Json::array()) const;
   // `script` finishes by calling its last argument (the WebDriver callback).
   Json execute_async(const std::string& script, Json args = Json::array()) const;
+  // Calls `command` through the page's bridge: {ok, value} or {ok: false, error}, as the page's
+  // promise settled.
+  Json invoke(const std::string& command, const Json& args = Json::object()) const;
   // Closes the session's current window as the user's click on its close button would.
   void close_window() const;
   // Saves the window's contents as a PNG file.

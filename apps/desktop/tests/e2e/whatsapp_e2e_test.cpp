@@ -98,14 +98,6 @@ class WhatsAppAgentTest : public ::testing::Test {
     }
   }
 
-  static Json invoke(const Session& s, const std::string& command) {
-    return s.execute_async(
-        "const [cmd, done] = arguments;"
-        "window.__PYLO_IPC__.invoke(cmd, {}).then((v) => done({ok: true, value: v}), (e) => done({ok: false, error: "
-        "String(e)}));",
-        Json::array({command}));
-  }
-
   static std::optional<fs::path> agent_dir() {
     for (const auto& entry : fs::recursive_directory_iterator(home_->root() / "data")) {
       if (entry.is_directory() && entry.path().filename() == "whatsapp-agent") return entry.path();
@@ -142,7 +134,7 @@ TEST_F(WhatsAppAgentTest, ConnectPairsShowsStatsStopsReconnectsAndResets) {
                      "return img && img.complete && img.naturalWidth > 0 && img.src;",
                      "the pairing code", 60s);
   EXPECT_TRUE(qr.get<std::string>().starts_with("data:image/svg+xml;")) << qr;
-  EXPECT_EQ(invoke(s, "whatsapp_agent_running"), Json({{"ok", true}, {"value", true}}));
+  EXPECT_EQ(s.invoke("whatsapp_agent_running"), Json({{"ok", true}, {"value", true}}));
   auto dir = agent_dir();
   ASSERT_TRUE(dir.has_value());
   EXPECT_TRUE(fs::exists(*dir / "agent.env"));
@@ -159,7 +151,7 @@ TEST_F(WhatsAppAgentTest, ConnectPairsShowsStatsStopsReconnectsAndResets) {
   confirm(s, "Trennen");
   wait_for(s, "return document.querySelector('main').textContent.includes('Erneut verbinden');",
            "the reconnect button");
-  EXPECT_EQ(invoke(s, "whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
+  EXPECT_EQ(s.invoke("whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
   EXPECT_FALSE(fs::exists(*dir / "agent.env"));
   EXPECT_TRUE(fs::exists(*dir / "auth" / "creds.json"));
 
@@ -176,7 +168,7 @@ TEST_F(WhatsAppAgentTest, ConnectPairsShowsStatsStopsReconnectsAndResets) {
            "const t = document.body.textContent;"
            "return t.includes('WhatsApp-Verbindung gelöscht.') && t.includes('WhatsApp verbinden');",
            "the connect form after the reset", 30s);
-  EXPECT_EQ(invoke(s, "whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
+  EXPECT_EQ(s.invoke("whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
   EXPECT_FALSE(fs::exists(*dir / "auth"));
   EXPECT_FALSE(fs::exists(*dir / "agent.env"));
 }
@@ -196,7 +188,7 @@ TEST_F(WhatsAppAgentTest, AnAgentKilledFromOutsideIsNoticedWithinTheCheckInterva
            "const t = document.querySelector('main').textContent;"
            "return /· disconnected/.test(t) && t.includes('Erneut verbinden');",
            "the panel to notice", kAgentCheckInterval + 10s);
-  EXPECT_EQ(invoke(s, "whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
+  EXPECT_EQ(s.invoke("whatsapp_agent_running"), Json({{"ok", true}, {"value", false}}));
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "../waiting.hpp"
 #include "lib/toolkit/process.hpp"
 #include "loopback_server.hpp"
 #include "shell/agent_files.hpp"
@@ -31,33 +32,14 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test_support::eventually;
+using test_support::port_accepts;
 
 constexpr const char* kIdentifier = "app.pylo.desktop";  // names the application data directory
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds within) {
-  const auto end = Clock::now() + within;
-  while (Clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return pred();
-}
-
-bool port_accepts(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
 }
 
 // Fields of /proc/<pid>/stat after the command name: [0] is the state, [1] the parent, [19] the

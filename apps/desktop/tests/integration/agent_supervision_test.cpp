@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "../waiting.hpp"
 #include "lib/toolkit/app_handle.hpp"
 #include "lib/toolkit/process.hpp"
 #include "loopback_server.hpp"
@@ -36,6 +37,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
+using test_support::eventually;
+using test_support::port_accepts;
 
 class TestApp : public toolkit::AppHandle {
  public:
@@ -98,27 +101,6 @@ bool process_ended(pid_t pid) {
   std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
   size_t close = stat.rfind(')');
   return close == std::string::npos || stat.compare(close + 2, 1, "Z") == 0;
-}
-
-bool port_accepts(int port) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(fd);
-  return ok;
-}
-
-template <class Pred>
-bool eventually(Pred pred, std::chrono::milliseconds within = 5s) {
-  const auto end = Clock::now() + within;
-  while (Clock::now() < end) {
-    if (pred()) return true;
-    std::this_thread::sleep_for(20ms);
-  }
-  return pred();
 }
 
 // A process this test starts itself, standing for one left behind by an earlier run (or for an
@@ -208,6 +190,10 @@ TEST_F(AgentSupervision, StartRunStopLeavesLogAndRemovesSettings) {
                                          {"PYLO_CONNECTED_ACCOUNT_ID", "acc-1"},
                                          {"PYLO_WA_AUTH_DIR", (agent_dir_ / "auth").string()},
                                          {"PYLO_WA_WS_PORT", "8787"}}));
+  // Its settings file comes before its first log line: the stop waits for that line, which the log
+  // must keep.
+  const auto log = agent_dir_ / "agent.log";
+  ASSERT_TRUE(eventually([&] { return read_file(log).find("agent up") != std::string::npos; }));
 
   const auto before = Clock::now();
   ASSERT_EQ(stop_whatsapp_agent(*app_), CommandResult(nullptr));
@@ -215,7 +201,7 @@ TEST_F(AgentSupervision, StartRunStopLeavesLogAndRemovesSettings) {
   EXPECT_FALSE(process_exists(pid));
   EXPECT_FALSE(fs::exists(agent_dir_ / "agent.pid"));
   EXPECT_FALSE(fs::exists(env));
-  EXPECT_NE(read_file(agent_dir_ / "agent.log").find("agent up"), std::string::npos);
+  EXPECT_NE(read_file(log).find("agent up"), std::string::npos);
   EXPECT_EQ(whatsapp_agent_running(*app_), CommandResult(false));
 }
 
