@@ -220,13 +220,21 @@ describe("a list has one size", () => {
     expect(sizes).toEqual({ overview: page, sidebar: page, colleaguePage: page, sharedIn: page });
   });
 
-  it("a Smart List counts what its rule selects now, as its page does", async () => {
+  it.each([
+    { reason: "the owner's overview", who: "anna" as const, procedure: "lists/list", name: "Neu in Hamburg" },
+    {
+      reason: "a colleague's lists shared in",
+      who: "jonas" as const,
+      procedure: "lists/sharedIn",
+      name: "Neu in Altona",
+    },
+  ])("a stale Smart List counts what its rule selects now in $reason, as its page does", async (c) => {
     const id = listId("Hamburg Netzwerk");
     server.db.prepare("UPDATE list SET materialized_at = 0 WHERE id = ?").run(id);
-    card("Neu in Hamburg", ids.annaHome);
-    server.db.prepare("UPDATE person SET location = 'Hamburg' WHERE display_name = 'Neu in Hamburg'").run();
-    const overview = (await ok("anna", "lists/list", {})).find((l: { id: string }) => l.id === id).size;
-    expect(overview).toBe((await ok("anna", "lists/get", { id })).size);
+    card(c.name, ids.annaHome);
+    server.db.prepare("UPDATE person SET location = 'Hamburg' WHERE display_name = ?").run(c.name);
+    const listed = (await ok(c.who, c.procedure, {})).find((l: { id: string }) => l.id === id).size;
+    expect(listed).toBe((await ok("anna", "lists/get", { id })).size);
   });
 });
 

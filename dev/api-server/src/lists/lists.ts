@@ -30,7 +30,7 @@ import {
   type Who,
 } from "../access";
 import { likePattern } from "../db/like";
-import { isStale, materialize, staticList } from "./list-members";
+import { isStale, staticList } from "./list-members";
 import { fieldCatalogue, matchingIds, previewRule, type RuleContext } from "./rules";
 
 /**
@@ -84,7 +84,26 @@ export function listRuleContext(db: Db, list: ListRow): RuleContext {
 
 // ---------------------------------------------------------------- overview
 
-export function listLists(db: Db, who: Who, input: { search?: string; filter?: string } | undefined): ListSummary[] {
+type OverviewInput = { search?: string; filter?: string } | undefined;
+
+/**
+ * Ids of the Smart Lists of the overview whose members are older than their page allows: the
+ * overview counts what their rule selects now, so they are worked out again first (a write, which
+ * the caller has run off the main thread).
+ */
+export function staleOverviewLists(db: Db, who: Who, input: OverviewInput): string[] {
+  const { select, params } = overviewQuery(db, who, input);
+  return (select(false).all(params) as ListRow[]).filter((l) => isStale(l)).map((l) => l.id);
+}
+
+/** Ids of the stale Smart Lists among those shared into the user's teams (see staleOverviewLists). */
+export function staleSharedInLists(db: Db, who: Who): string[] {
+  return listsSharedIn(db, who)
+    .filter((l) => isStale(l))
+    .map((l) => l.id);
+}
+
+function overviewQuery(db: Db, who: Who, input: OverviewInput) {
   const params: Record<string, unknown> = { userId: who.userId, accounts: accountIds(who) };
   const where = ["l.deleted_at IS NULL", reachableListSql("l")];
   const filter = input?.filter ?? "all";
@@ -104,8 +123,11 @@ export function listLists(db: Db, who: Who, input: { search?: string; filter?: s
        WHERE ${where.join(" AND ")}
        ORDER BY l.updated_at DESC, l.name`,
     );
-  // Smart Lists count what their rule selects now, as their page does.
-  refreshStale(db, select(false).all(params) as ListRow[]);
+  return { select, params };
+}
+
+export function listLists(db: Db, who: Who, input: OverviewInput): ListSummary[] {
+  const { select, params } = overviewQuery(db, who, input);
   const rows = select(true).all(params) as (ListRow & { size: number; pin_position: number | null })[];
   const shares = listShareAudiences(
     db,
@@ -135,17 +157,9 @@ export function listLists(db: Db, who: Who, input: { search?: string; filter?: s
   });
 }
 
-/** Works out again the Smart Lists among `lists` whose members are older than their page allows. */
-function refreshStale(db: Db, lists: readonly ListRow[], now = Date.now()) {
-  for (const list of lists) {
-    if (isStale(list, now)) materialize(db, list, now);
-  }
-}
-
 /** Lists of other accounts that were shared into one of the user's teams. */
 export function sharedInLists(db: Db, who: Who): SharedInList[] {
   const rows = listsSharedIn(db, who);
-  refreshStale(db, rows);
   const sizes = listSizes(
     db,
     rows.map((r) => r.id),

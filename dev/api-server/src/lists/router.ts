@@ -9,6 +9,8 @@ import {
   removeLists,
   setListTeamVisible,
   sharedInLists,
+  staleOverviewLists,
+  staleSharedInLists,
   shareList,
   unpinList,
   unshareList,
@@ -26,7 +28,10 @@ export const listsRouter = {
   addMembers: signedIn.lists.addMembers.handler(({ input, context }) =>
     addListMembers(context.db, context, input.listId, input.subjectIds),
   ),
-  list: signedIn.lists.list.handler(({ input, context }) => listLists(context.db, context, input)),
+  list: signedIn.lists.list.handler(async ({ input, context }) => {
+    for (const id of staleOverviewLists(context.db, context, input)) await context.reads.refreshList(id);
+    return listLists(context.db, context, input);
+  }),
   get: signedIn.lists.get.handler(({ input, context }) => readAnswers.listsGet(context, input)),
   fields: signedIn.lists.fields.handler(({ input, context }) => listFields(context.db, context, input.subjectType)),
   previewRule: signedIn.lists.previewRule.handler(({ input, context }) => readAnswers.listsPreviewRule(context, input)),
@@ -39,7 +44,10 @@ export const listsRouter = {
   unshare: signedIn.lists.unshare.handler(({ input, context }) =>
     unshareList(context.db, context, input.id, input.targetAccountId),
   ),
-  sharedIn: signedIn.lists.sharedIn.handler(({ context }) => sharedInLists(context.db, context)),
+  sharedIn: signedIn.lists.sharedIn.handler(async ({ context }) => {
+    for (const id of staleSharedInLists(context.db, context)) await context.reads.refreshList(id);
+    return sharedInLists(context.db, context);
+  }),
   shares: signedIn.lists.shares.handler(({ input, context }) => listShares(context.db, context, input.id)),
   remove: signedIn.lists.remove.handler(({ input, context }) => removeLists(context.db, context, input.ids)),
   update: signedIn.lists.update.handler(({ input, context }) => updateList(context.db, context, input)),
