@@ -154,6 +154,27 @@ describe("sharing", () => {
   });
 });
 
+describe("Smart Lists follow their rule at once after a write", () => {
+  const tagged = { op: "and", children: [{ field: "tag", op: "in", value: ["Frisch markiert"] }] };
+  const sizes = async (id: string) => {
+    const page = await ok("anna", "lists/get", { id });
+    const overview = (await ok("anna", "lists/list", {})).find((l: { id: string }) => l.id === id);
+    const preview = await ok("anna", "lists/previewRule", { subjectType: "person", rule: tagged });
+    return { page: page.size, overview: overview.size, preview: preview.count };
+  };
+
+  it("a person tagged and untagged a moment ago is on the list page and in the overview, as in the preview", async () => {
+    const { id } = await ok("anna", "lists/create", { name: "Frisch", subjectType: "person", rule: tagged });
+    expect(await sizes(id)).toEqual({ page: 0, overview: 0, preview: 0 });
+    const [person] = await ok("anna", "people/list", { limit: 1 });
+    await ok("anna", "tags/assign", { personId: person.id, name: "Frisch markiert" });
+    expect(await sizes(id)).toEqual({ page: 1, overview: 1, preview: 1 });
+    const tag = (await ok("anna", "tags/list", {})).find((t: { name: string }) => t.name === "Frisch markiert");
+    await ok("anna", "tags/unassign", { personId: person.id, tagId: tag.id });
+    expect(await sizes(id)).toEqual({ page: 0, overview: 0, preview: 0 });
+  });
+});
+
 describe("Smart Lists: materialise, freeze, duplicate", () => {
   it("recalculates after new matches, freezes once, and duplicates without members", async () => {
     const { id } = await ok("anna", "lists/create", {

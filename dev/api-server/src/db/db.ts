@@ -22,6 +22,7 @@ import { IDENTITY_MIGRATION } from "../identity/identity-schema";
 import { mailboxKey, phoneKey } from "../identity/keys";
 import { CONNECTION_CONTACTS_MIGRATION } from "../connections/connections-schema";
 import { composed, TEXT_FORM_MIGRATION } from "./text-form";
+import { RULE_INPUTS_MIGRATION } from "../lists/rule-inputs";
 
 export type Db = Database.Database;
 
@@ -296,6 +297,7 @@ const MIGRATIONS: string[] = [
   COMPANY_STAFF_MIGRATION,
   TEXT_FORM_MIGRATION,
   SUGGEST_VERSION_MIGRATION,
+  RULE_INPUTS_MIGRATION,
 ];
 
 /** The sort key of a name: SQLite's NOCASE folds ASCII only, so "Özdemir" sorts near "Otto". */
