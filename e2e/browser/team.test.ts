@@ -86,6 +86,37 @@ describe("team start and team settings", () => {
     await ownerContext.close();
   }, 90_000);
 
+  it("falls back to the personal workspace, saying why, when the stored team was left on another device", async () => {
+    const user = await signUpUser(apiUrl, webUrl, "Doris Zweigerät");
+    const team = await callProcedure<{ id: string }>(apiUrl, user.token, "team/create", { name: "Verlassen" });
+    await callProcedure(apiUrl, user.token, "team/create", { name: "Geblieben" });
+    // What this device stored while the user worked in the team; then they left it elsewhere.
+    await callProcedure(apiUrl, user.token, "team/leave", { accountId: team.id });
+    const context = await signedInContext(browser, user, { locale: "de-DE", viewport: { width: 1440, height: 900 } });
+    await context.addInitScript((id) => {
+      if (localStorage.getItem("pylo.account") !== null) return;
+      localStorage.setItem("pylo.account", id);
+      localStorage.setItem("pylo.scope", "team");
+      localStorage.setItem("pylo.scope.team", id);
+    }, team.id);
+    const { page, errors } = await openPage(context);
+    await page.goto(`${webUrl}/netzwerk`);
+    await page
+      .getByText("Du bist nicht mehr Mitglied des Teams, das hier als Workspace gewählt war.", { exact: false })
+      .waitFor();
+    await expect
+      .poll(() => page.evaluate(() => [localStorage.getItem("pylo.account"), localStorage.getItem("pylo.scope")]))
+      .toEqual([null, "mein"]);
+    expect(await page.getByText("Bist du angemeldet?", { exact: false }).count()).toBe(0);
+    // The workspace menu offers the team the user is still in.
+    await page.getByRole("complementary").getByRole("button").first().click();
+    await page.getByRole("menuitemradio", { name: /Geblieben/ }).waitFor();
+    expect(await page.getByRole("menuitemradio", { name: /Verlassen/ }).count()).toBe(0);
+    // The browser logs the first, refused answers; nothing else went wrong.
+    expect(errors.filter((error) => !error.includes("status of 403"))).toEqual([]);
+    await context.close();
+  });
+
   it("refuses a pasted text that is no invitation link", async () => {
     const user = await signUpUser(apiUrl, webUrl, "Paula Paste");
     const context = await signedInContext(browser, user, { locale: "de-DE", viewport: { width: 900, height: 700 } });

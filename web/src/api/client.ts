@@ -3,10 +3,11 @@ import { RPCLink } from "@orpc/client/fetch";
 import type { ContractRouterClient } from "@orpc/contract";
 import { createTanstackQueryUtils } from "@orpc/tanstack-query";
 import type { Contract } from "@pylo/contract";
-import { API_BASE, platformFetch, type PlatformFetch } from "../platform";
+import { API_BASE, platformFetch, platformStorage, type PlatformFetch } from "../platform";
 import { MALFORMED_CODE } from "./errorText";
-import { rpcHeaders } from "./headers";
+import { ACCOUNT_KEY, rpcHeaders, WORKSPACE_HEADER } from "./headers";
 import { reachableFetch } from "./reachable";
+import { tellWorkspaceFallback, workspaceFallback, type WorkspaceFallbackOptions } from "./workspaceFallback";
 
 /** The error every failed procedure call rejects with: `defined`, `code`, `status`, `message`, `data`. */
 export { ORPCError as RPCError };
@@ -19,9 +20,11 @@ interface ApiClientOptions {
   baseUrl: string;
   fetch: PlatformFetch;
   headers: () => Record<string, string>;
+  /** Where a stored workspace the user is no longer in is dropped; none for calls without one. */
+  workspace?: WorkspaceFallbackOptions;
 }
 
-export function createApiClient({ baseUrl, fetch, headers }: ApiClientOptions): ApiClient {
+export function createApiClient({ baseUrl, fetch, headers, workspace }: ApiClientOptions): ApiClient {
   const link = new RPCLink({
     url: `${baseUrl.replace(/\/+$/, "")}${RPC_PATH}`,
     method: "POST",
@@ -43,15 +46,32 @@ export function createApiClient({ baseUrl, fetch, headers }: ApiClientOptions): 
           throw error;
         }
       },
+      ...(workspace ? [workspaceFallback(workspace)] : []),
     ],
   });
   return createORPCClient<ApiClient>(link);
 }
 
+const transport = reachableFetch(platformFetch);
+
+const withoutWorkspace = createApiClient({
+  baseUrl: API_BASE,
+  fetch: transport,
+  headers: () => {
+    const { [WORKSPACE_HEADER]: _workspace, ...rest } = rpcHeaders();
+    return rest;
+  },
+});
+
 export const apiClient: ApiClient = createApiClient({
   baseUrl: API_BASE,
-  fetch: reachableFetch(platformFetch),
+  fetch: transport,
   headers: rpcHeaders,
+  workspace: {
+    stored: { get: () => platformStorage.get(ACCOUNT_KEY), remove: () => platformStorage.remove(ACCOUNT_KEY) },
+    accountIds: async () => (await withoutWorkspace.team.myAccounts({})).map((a) => a.accountId),
+    onFallback: tellWorkspaceFallback,
+  },
 });
 
 /** Cache-aware reads and invalidation keys per procedure and namespace. */

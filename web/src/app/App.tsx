@@ -4,6 +4,7 @@ import { ConfirmHost } from "./ConfirmHost";
 import { RecoveredNotice } from "./RecoveredNotice";
 import { queryClient, router } from "./router";
 import { ToastHost } from "./toast";
+import { WorkspaceFallbackNotice } from "./WorkspaceFallbackNotice";
 
 export function App() {
   return (
@@ -14,6 +15,7 @@ export function App() {
       <ConfirmHost />
       <ToastHost />
       <RecoveredNotice />
+      <WorkspaceFallbackNotice />
     </>
   );
 }
