@@ -22,6 +22,9 @@ export function inAccounts(alias: string, kind: RecordKind, accountsParam = "@ac
                          AND account_id IN (SELECT value FROM json_each(${accountsParam}))))`;
 }
 
+/** The tables whose rows share records into accounts, for triggers that follow what an account sees. */
+export const SHARING_TABLES = ["record_share"] as const;
+
 /**
  * Records of `kind` visible in the one account given as an SQL expression (`accountSql`, e.g. a
  * bound parameter or a list's `home_account_id`): at home there or shared into it.

@@ -1,3 +1,5 @@
+import { SHARING_TABLES } from "../access";
+
 // A Smart List keeps the members its rule selected when they were last worked out. Any write to
 // what a rule reads marks every Smart List's members stale, so that the next read works them out
 // again (see isStale) and a person tagged a moment ago is a member on the list page at once, as in
@@ -17,7 +19,7 @@ const RULE_INPUTS = [
   "custom_field",
   "custom_field_value",
   "person_link",
-  "record_share",
+  ...SHARING_TABLES,
   "account_member",
   "place",
 ];
