@@ -478,6 +478,14 @@ describe("input a list's screens save", () => {
     expect(stored()).toEqual(before);
   });
 
+  it("takes a change of columns of a copied view whose board sums an attribute only the original has", async () => {
+    const board = { title: "name", sumField: `custom.${amount}` };
+    await ok("views/update", { id: viewId, layoutConfig: { ...layoutConfig, board } });
+    const copy = await ok("lists/duplicate", { id: listId });
+    const [view] = await ok("views/list", { listId: copy.id });
+    await ok("views/update", { id: view.id, layoutConfig: { table: { columns: ["name", "company"] }, board } });
+  });
+
   it("keeps a view the list can run, and its board adds the largest numbers it takes", async () => {
     const filter = filterOn(day, "eq", "2024-02-29");
     const sort = { field: day, direction: "desc" };

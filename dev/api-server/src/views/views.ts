@@ -48,19 +48,21 @@ export function listViews(db: Db, who: Who, listId: string): ListView[] {
 
 /**
  * Refuses, with the rule engine's own reason, a filter, sort or board sum the list cannot run: a
- * view is opened with them, and one that cannot run would fail every time its list is read.
+ * view is opened with them, and one that cannot run would fail every time its list is read. The
+ * sum the view has already is not asked again, so a change of columns never hangs on it.
  */
 function checkRunnable(
   db: Db,
   list: ListRow,
   view: { extraFilter?: FilterGroup | null; sort?: SortSpec | null; layoutConfig?: LayoutConfig },
+  keptSumField: string | null = null,
 ) {
   const catalogue = fieldCatalogue(db, list.subject_type, listRuleContext(db, list), list.id);
   const p = new Params();
   if (view.extraFilter) ruleSql(db, catalogue, view.extraFilter, "x", p);
   if (view.sort) orderSql(catalogue, list.subject_type, view.sort, p);
   const sumField = view.layoutConfig?.board.sumField;
-  if (sumField) numberField(catalogue, sumField);
+  if (sumField && sumField !== keptSumField) numberField(catalogue, sumField);
 }
 
 export function createView(
@@ -97,8 +99,8 @@ export function createView(
   return { id, name: input.name };
 }
 
-/** The list of a view the user owns and can still read; others' views are refused. */
-function ownViewList(db: Db, who: Who, id: string): ListRow {
+/** A view the user owns, with its list the user can still read; others' views are refused. */
+function ownView(db: Db, who: Who, id: string): { row: ViewRow; list: ListRow } {
   const row = db.prepare("SELECT * FROM list_view WHERE id = ?").get(id) as ViewRow | undefined;
   const missing = () => new ORPCError("NOT_FOUND", { message: "Diese Ansicht gibt es nicht." });
   if (!row) throw missing();
@@ -107,7 +109,7 @@ function ownViewList(db: Db, who: Who, id: string): ListRow {
   if (row.owner_user_id !== who.userId) {
     throw new ORPCError("FORBIDDEN", { message: "Diese Ansicht gehört jemand anderem." });
   }
-  return list;
+  return { row, list };
 }
 
 export function updateView(
@@ -122,8 +124,8 @@ export function updateView(
     sort?: SortSpec | null;
   },
 ) {
-  const list = ownViewList(db, who, input.id);
-  checkRunnable(db, list, input);
+  const { row, list } = ownView(db, who, input.id);
+  checkRunnable(db, list, input, parse<LayoutConfig>(row.layout_json)?.board.sumField);
   const sets: string[] = [];
   const params: Record<string, unknown> = { id: input.id, now: Date.now() };
   const set = (column: string, value: unknown) => {
@@ -140,7 +142,7 @@ export function updateView(
 }
 
 export function removeView(db: Db, who: Who, id: string) {
-  ownViewList(db, who, id);
+  ownView(db, who, id);
   db.prepare("DELETE FROM list_view WHERE id = ?").run(id);
   return {};
 }
