@@ -8,6 +8,11 @@ const SHELL_ONLY = "Only web/src/platform knows about the desktop shell.";
 const ACCESS_ONLY =
   "Ask the access module (src/access) who may see a record; visibility conditions are written only there.";
 const VISIBILITY_SQL = "/record_share|json_each\\(@accounts\\)/";
+// A refusal carries a reason from the contract's list, so that clients can say it in the user's language.
+const REFUSAL_ONLY = {
+  selector: "NewExpression[callee.name='ORPCError']",
+  message: "Refuse a call with refusal() and a reason from the contract's list of server errors.",
+};
 
 export default tseslint.config(
   {
@@ -79,13 +84,25 @@ export default tseslint.config(
     // Who may see which record is decided in the API server's access module alone: no procedure
     // writes a share table query or an accounts condition of its own.
     files: ["dev/api-server/src/**/*.ts"],
-    ignores: ["dev/api-server/src/access/**", "dev/api-server/src/db/**", "dev/api-server/src/seed/**"],
+    ignores: [
+      "dev/api-server/src/access/**",
+      "dev/api-server/src/db/**",
+      "dev/api-server/src/seed/**",
+      // The one place refusals are made, and the one that passes a reader thread's refusal on.
+      "dev/api-server/src/refusal.ts",
+      "dev/api-server/src/reads/read-pool.ts",
+    ],
     rules: {
       "no-restricted-syntax": [
         "error",
         { selector: `Literal[value=${VISIBILITY_SQL}]`, message: ACCESS_ONLY },
         { selector: `TemplateElement[value.raw=${VISIBILITY_SQL}]`, message: ACCESS_ONLY },
+        REFUSAL_ONLY,
       ],
     },
+  },
+  {
+    files: ["dev/api-server/src/access/**/*.ts", "dev/api-server/src/db/**/*.ts"],
+    rules: { "no-restricted-syntax": ["error", REFUSAL_ONLY] },
   },
 );

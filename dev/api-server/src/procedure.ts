@@ -1,4 +1,4 @@
-import { implement, ORPCError } from "@orpc/server";
+import { implement } from "@orpc/server";
 import { contract } from "@pylo/contract";
 import { withMemberships } from "./access/scope";
 import { requestSession, type Auth } from "./http/auth";
@@ -6,6 +6,7 @@ import type { Db } from "./db/db";
 import type { Reads } from "./reads/read-pool";
 import type { Writes } from "./writes/write-thread";
 import type { GoogleStandin } from "./connections/google-standin";
+import { refusal } from "./refusal";
 
 export interface RequestContext {
   db: Db;
@@ -25,7 +26,7 @@ export const base = implement(contract).$context<RequestContext>();
 export const signedIn = base
   .use(async ({ context, next }) => {
     const session = await requestSession(context.auth, context.db, context.headers);
-    if (!session) throw new ORPCError("UNAUTHORIZED", { message: "Bitte melde dich an." });
+    if (!session) throw refusal("sign_in");
     return next({ context: { userId: session.user.id } });
   })
   .use(withMemberships)

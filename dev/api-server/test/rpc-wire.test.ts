@@ -3,7 +3,8 @@ import { createORPCClient } from "@orpc/client";
 import { RPCLink } from "@orpc/client/fetch";
 import type { RouterClient } from "@orpc/server";
 import type { Router } from "../src/router";
-import { createTeam, rpc, signUp, startTestServer, type TestServer } from "./support";
+import { randomUUID } from "node:crypto";
+import { createInvitation, createTeam, rpc, signUp, startTestServer, type Rpc, type TestServer } from "./support";
 
 let server: TestServer;
 let token: string;
@@ -86,6 +87,64 @@ describe("RPC wire form", () => {
     });
     expect(res.status).toBe(405);
     expect((await res.json()).json.code).toBe("METHOD_NOT_SUPPORTED");
+  });
+});
+
+describe("refusals", () => {
+  // A client says a refusal in its user's language from the reason and values in the data; the
+  // German text stays for clients that do not know the reason yet.
+  it.each<[string, () => Promise<Rpc>, number, string, Record<string, unknown>, string]>([
+    ["no session", () => rpc(server, "team/myAccounts", {}), 401, "sign_in", {}, "Bitte melde dich an."],
+    [
+      "an unknown connection",
+      () => rpc(server, "connections/sync", { json: { id: randomUUID() } }, { token }),
+      404,
+      "connection_missing",
+      {},
+      "Diese Verbindung gibt es nicht.",
+    ],
+    [
+      "an expired invitation, with its own status",
+      () => {
+        const team = createTeam(server.db, "Team Alt", userId);
+        const invite = createInvitation(server.db, team, userId, { expiresInMs: -1000 });
+        return rpc(server, "team/accept", { json: { token: invite } }, { token });
+      },
+      410,
+      "invite_expired",
+      {},
+      "Diese Einladung ist abgelaufen.",
+    ],
+    [
+      "a rule with a word for a custom date, naming the attribute by its label",
+      async () => {
+        const created = await rpc(
+          server,
+          "customFields/create",
+          {
+            json: {
+              subjectType: "person",
+              scope: "record",
+              key: "vertragsende",
+              label: "Vertragsende",
+              dataType: "date",
+            },
+          },
+          { token },
+        );
+        const fieldKey = `custom.${created.body.json.id}`;
+        const rule = { op: "and", children: [{ field: fieldKey, op: "eq", value: "morgen" }] };
+        return rpc(server, "lists/previewRule", { json: { subjectType: "person", rule } }, { token });
+      },
+      400,
+      "rule_needs_date",
+      { field: { fieldKey: expect.stringMatching(/^custom\./), label: "Vertragsende" } },
+      "Die Bedingung „Vertragsende“ braucht ein Datum als Wert.",
+    ],
+  ])("%s: the reason and its values", async (_name, call, status, reason, params, message) => {
+    const res = await call();
+    expect(res.status).toBe(status);
+    expect(res.body.json).toMatchObject({ status, message, data: { reason, params } });
   });
 });
 

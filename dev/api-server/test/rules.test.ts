@@ -302,23 +302,58 @@ describe("rule engine over companies", () => {
 });
 
 describe("rules the engine refuses", () => {
-  it.each<[string, FilterGroup, RegExp]>([
-    ["unknown field", and(cond("salary", "gte", 1)), /salary/],
+  // The reason and the field as refusals name it: by its label, never by its key.
+  const refusalOf = (rule: FilterGroup) => {
+    try {
+      run("person", rule);
+    } catch (error) {
+      return { message: (error as Error).message, data: (error as { data?: unknown }).data };
+    }
+    throw new Error("the rule was accepted");
+  };
+  it.each<[string, () => FilterGroup, string, Record<string, unknown>, RegExp]>([
+    ["unknown field", () => and(cond("salary", "gte", 1)), "rule_field_gone", {}, /Feld, das es nicht mehr gibt/],
     [
       "operator the field does not offer",
-      and(cond("name", "within_km", { center_place_id: HAMBURG, radius_km: 5 })),
-      /passt nicht/,
+      () => and(cond("name", "within_km", { center_place_id: HAMBURG, radius_km: 5 })),
+      "rule_operator_mismatch",
+      { field: { fieldKey: "name", label: "Name" } },
+      /passt nicht zum Feld „Name“/,
     ],
-    ["list operator without values", and(cond("tag", "in", [])), /mindestens einen Wert/],
-    ["number operator with text", and(cond("score", "gte", "viel")), /Zahl/],
+    [
+      "list operator without values",
+      () => and(cond("tag", "in", [])),
+      "rule_needs_values",
+      { field: { fieldKey: "tag", label: "Tag" } },
+      /mindestens einen Wert/,
+    ],
+    [
+      "number operator with text, named by the field's label",
+      () => and(cond("score", "gte", "viel")),
+      "rule_needs_number",
+      { field: { fieldKey: "score", label: "Beziehung" } },
+      /„Beziehung“ braucht eine Zahl/,
+    ],
+    [
+      "a word for a custom date, named by the attribute's label",
+      () => and(cond(field.start!, "eq", "morgen")),
+      "rule_needs_date",
+      { field: { fieldKey: expect.stringMatching(/^custom\./), label: "start" } },
+      /„start“ braucht ein Datum/,
+    ],
     [
       "unknown centre place",
-      and(cond("location", "within_km", { center_place_id: randomUUID(), radius_km: 5 })),
+      () => and(cond("location", "within_km", { center_place_id: randomUUID(), radius_km: 5 })),
+      "rule_place_missing",
+      {},
       /Ort/,
     ],
-    ["a field of the other subject", and(cond("hq_country", "eq", "DE")), /hq_country/],
-  ])("%s", (_reason, rule, message) => {
-    expect(() => run("person", rule)).toThrow(message);
+    ["a field of the other subject", () => and(cond("hq_country", "eq", "DE")), "rule_field_gone", {}, /Feld/],
+  ])("%s", (_reason, rule, reason, params, message) => {
+    const refused = refusalOf(rule());
+    expect(refused.data).toEqual({ reason, params });
+    expect(refused.message).toMatch(message);
+    expect(refused.message).not.toMatch(/custom\.|hq_country|salary/);
   });
 
   it("refuses a tree nested deeper than it will evaluate", () => {

@@ -15,3 +15,5 @@ export * from "./person";
 export * from "./list-detail";
 export * from "./person-activity";
 export * from "./stations";
+export * from "./server-errors";
+export * from "./fields";

@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { SERVER_ERRORS } from "./server-errors";
 
 // The desktop build's content-security policy forbids evaluated code; zod would otherwise
 // probe `new Function` on first use and trip a policy violation.
@@ -338,8 +339,8 @@ const FilterGroupShape: z.ZodType<FilterGroup> = z.object({
 /** The rule engine's limits: how deep groups nest and how many groups and conditions a rule holds. */
 export const RULE_MAX_DEPTH = 8;
 export const RULE_MAX_NODES = 200;
-export const RULE_TOO_DEEP = "Die Regel ist zu tief verschachtelt.";
-export const RULE_TOO_LARGE = "Die Regel ist zu umfangreich.";
+export const RULE_TOO_DEEP = SERVER_ERRORS.rule_too_deep[1];
+export const RULE_TOO_LARGE = SERVER_ERRORS.rule_too_large[1];
 
 /**
  * The limit a rule breaks, if any, found without recursion: a hostile rule nested thousands deep

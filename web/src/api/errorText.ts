@@ -1,4 +1,6 @@
 import { COMMON_ORPC_ERROR_DEFS, ORPCError } from "@orpc/client";
+import { isServerErrorReason, ServerErrorData, type ServerErrorReason } from "@pylo/contract";
+import { fieldLabel, m } from "../messages";
 
 /** The code of an error reply whose body is not an error object, with a status outside the standard table. */
 export const MALFORMED_CODE = "MALFORMED_ERROR_RESPONSE";
@@ -14,12 +16,31 @@ function isLibraryText(error: ORPCError<string, unknown>): boolean {
   return error.code === MALFORMED_CODE || error.message === error.code || LIBRARY_TEXTS.has(error.message);
 }
 
+type RefusalMessage = (inputs: Record<string, string>) => string;
+
+const refusalMessage = (reason: ServerErrorReason) => m[`server_${reason}`] as RefusalMessage;
+
+/** A refusal the server gave a reason for, in the current language; undefined for reasons unknown here. */
+export function refusalText(data: unknown): string | undefined {
+  const parsed = ServerErrorData.safeParse(data);
+  if (!parsed.success || !isServerErrorReason(parsed.data.reason)) return undefined;
+  const values = Object.entries(parsed.data.params).map(([name, value]) => [
+    name,
+    typeof value === "object" ? fieldLabel({ key: value.fieldKey, label: value.label }) : String(value),
+  ]);
+  return refusalMessage(parsed.data.reason)(Object.fromEntries(values));
+}
+
 /**
- * The text of a failed call for a toast or an error line: the server's or the client's own message,
- * else the screen's fixed text.
+ * The text of a failed call for a toast or an error line: the server's refusal in the current
+ * language, else the server's or the client's own message, else the screen's fixed text.
  */
 export function errorText(error: unknown, fallback: string): string {
   if (!(error instanceof Error) || !error.message) return fallback;
-  if (error instanceof ORPCError && isLibraryText(error)) return fallback;
+  if (error instanceof ORPCError) {
+    const refusal = refusalText(error.data);
+    if (refusal) return refusal;
+    if (isLibraryText(error)) return fallback;
+  }
   return error.message;
 }

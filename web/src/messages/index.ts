@@ -7,6 +7,7 @@ overwriteGetLocale(currentLocale);
 overwriteSetLocale((locale) => setLocale(locale as Locale));
 
 export { m } from "./paraglide/messages.js";
+export { fieldLabel } from "./fields";
 export { currentLocale, chooseLocale, storedLocaleChoice, type Locale, type LocaleChoice } from "./locale";
 export {
   counted,

@@ -1,6 +1,6 @@
-import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
 import type { Who } from "./who";
+import { refusal } from "../refusal";
 
 /** A stored connected account, as far as the procedures read it. */
 export interface OwnConnection {
@@ -28,7 +28,7 @@ export function ownConnection(db: Db, who: Who, id: string, provider?: string): 
     )
     .get(id, who.userId) as OwnConnection | undefined;
   if (!row || (provider !== undefined && row.provider !== provider)) {
-    throw new ORPCError("NOT_FOUND", { message: "Diese Verbindung gibt es nicht." });
+    throw refusal("connection_missing");
   }
   return row;
 }

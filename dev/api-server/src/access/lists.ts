@@ -1,7 +1,7 @@
-import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
 import { inAccount, inAccounts } from "./visibility";
 import { accountIds, teamOf, type Who } from "./who";
+import { refusal } from "../refusal";
 
 export interface ListRow {
   id: string;
@@ -94,10 +94,10 @@ export function listAccess(db: Db, who: Who, listId: string, need: "read" | "cha
       `SELECT ${listColumns("l")} FROM list l WHERE l.id = @id AND l.deleted_at IS NULL AND ${reachableListSql("l")}`,
     )
     .get({ id: listId, accounts: accountIds(who) }) as ListRow | undefined;
-  if (!list) throw new ORPCError("NOT_FOUND", { message: "Diese Liste gibt es nicht." });
+  if (!list) throw refusal("list_missing");
   const access = accessOf(who, list);
   if ((need === "change" && !access.canChange) || (need === "own" && !access.isMine)) {
-    throw new ORPCError("FORBIDDEN", { message: "Diese Liste darfst du nicht ändern." });
+    throw refusal("list_read_only");
   }
   return access;
 }
@@ -158,7 +158,7 @@ export function shareListInto(db: Db, who: Who, listId: string, targetAccountId:
   const { list } = listAccess(db, who, listId, "own");
   teamOf(who, targetAccountId);
   if (targetAccountId === list.home_account_id) {
-    throw new ORPCError("BAD_REQUEST", { message: "Die Liste lebt schon in diesem Team." });
+    throw refusal("list_already_in_team");
   }
   db.prepare(
     `INSERT OR IGNORE INTO record_share (subject_type, subject_id, account_id, shared_by, shared_at)

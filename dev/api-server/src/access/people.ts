@@ -1,9 +1,9 @@
-import { ORPCError } from "@orpc/server";
 import type { PersonCan, PersonProfileCan, Refused } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { listShowsSql, reachableListSql } from "./lists";
 import { inAccounts } from "./visibility";
 import { accountIds, personalAccount, teamOf, type Who } from "./who";
+import { refusal } from "../refusal";
 
 export interface VisiblePerson {
   id: string;
@@ -52,27 +52,19 @@ function widensAudience(db: Db, who: Who, person: VisiblePerson, accounts: Itera
   return false;
 }
 
-export function assertVisibleOnlyWhereAllowed(
-  db: Db,
-  who: Who,
-  person: VisiblePerson,
-  accounts: Iterable<string>,
-  message: string,
-): void {
-  if (widensAudience(db, who, person, accounts)) throw new ORPCError("FORBIDDEN", { message });
-}
+type MergeRefusal = "merge_self" | "merge_own_only" | "merge_widens_audience";
 
 /**
  * Why the user may not merge `drop` into `keep` (both visible to them), or undefined when they
  * may: only the user's own card is given up, and the kept card must not become visible in teams
  * that saw only the dropped one, unless the user could share it there themselves.
  */
-export function mergeRefusal(db: Db, who: Who, keep: VisiblePerson, drop: VisiblePerson): string | undefined {
-  if (keep.id === drop.id) return "Eine Person lässt sich nicht mit sich selbst zusammenführen.";
-  if (drop.home_account_id !== personalAccount(who)) return "Zusammenführen geht nur mit eigenen Kontakten.";
+export function mergeRefusal(db: Db, who: Who, keep: VisiblePerson, drop: VisiblePerson): MergeRefusal | undefined {
+  if (keep.id === drop.id) return "merge_self";
+  if (drop.home_account_id !== personalAccount(who)) return "merge_own_only";
   const dropAudience = [...audienceOf(db, drop.id)].filter((account) => account !== drop.home_account_id);
   if (widensAudience(db, who, keep, dropAudience)) {
-    return "Zusammenführen geht nicht: die Karte würde in Teams sichtbar, die sie bisher nicht sehen.";
+    return "merge_widens_audience";
   }
   return undefined;
 }
@@ -88,8 +80,7 @@ export function sharePeopleInto(db: Db, who: Who, people: readonly VisiblePerson
   const now = Date.now();
   let added = 0;
   for (const p of people) {
-    if (p.home_account_id !== mine)
-      throw new ORPCError("FORBIDDEN", { message: "Teilen kannst du nur eigene Kontakte." });
+    if (p.home_account_id !== mine) throw refusal("person_share_own_only");
     added += insert.run(p.id, teamAccountId, who.userId, now).changes;
   }
   return added;
@@ -162,9 +153,6 @@ export function listsShowing(db: Db, who: Who, personId: string): ListOwner[] {
     .all({ id: personId, accounts: accountIds(who) }) as ListOwner[];
 }
 
-const ONLY_THROUGH_LIST =
-  "Diese Person siehst du nur über eine geteilte Liste; ändern kann sie nur, wer sie im eigenen Bereich hat.";
-
 /**
  * The person if the user may `need` it: reading also covers people who reach the user only
  * through a list that shows them; changing needs the card itself to be visible, and a card the
@@ -174,13 +162,13 @@ export function personAccess(db: Db, who: Who, personId: string, need: "read" | 
   const visible = visiblePeople(db, who, [personId])[0];
   if (visible) return { person: visible, level: "full" };
   if (listsShowing(db, who, personId).length > 0) {
-    if (need === "change") throw new ORPCError("FORBIDDEN", { message: ONLY_THROUGH_LIST });
+    if (need === "change") throw refusal("person_only_through_list");
     const person = db
       .prepare("SELECT id, home_account_id, display_name FROM person WHERE id = ?")
       .get(personId) as VisiblePerson;
     return { person, level: "restricted" };
   }
-  throw new ORPCError("NOT_FOUND", { message: "Diese Person gibt es nicht." });
+  throw refusal("person_missing");
 }
 
 /**

@@ -1,7 +1,7 @@
-import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
 import { inAccounts } from "./visibility";
 import { accountIds, personalAccount, type Who } from "./who";
+import { refusal } from "../refusal";
 
 export function visibleCompanyIds(db: Db, who: Who, ids: readonly string[]): string[] {
   return (
@@ -49,10 +49,10 @@ export function visibleRecord(
   who: Who,
   kind: keyof typeof RECORD_TABLES,
   id: string,
-  missing: string,
+  missing: "company_missing" | "legal_missing",
 ): VisibleRecord {
   const record = visibleRecords(db, who, kind, [id])[0];
-  if (!record) throw new ORPCError("NOT_FOUND", { message: missing });
+  if (!record) throw refusal(missing);
   return record;
 }
 

@@ -1,8 +1,9 @@
-import { ORPCError, os } from "@orpc/server";
+import { os } from "@orpc/server";
 import { activeTeamId, memberships, personalAccountId, type Membership } from "./accounts";
 import type { Db } from "../db/db";
 import { statement } from "../db/statements";
 import type { ReadScope } from "./who";
+import { refusal } from "../refusal";
 
 /** A caller whose session was found; who it is comes from the session, never from the request. */
 export interface SessionContext {
@@ -23,7 +24,7 @@ export const withMemberships = os.$context<SessionContext>().middleware(async ({
   const list = memberships(context.db, context.userId);
   const header = context.headers.get("x-pylo-account")?.trim() || undefined;
   if (header && !list.some((m) => m.accountId === header)) {
-    throw new ORPCError("FORBIDDEN", { message: "Kein Zugriff auf diesen Workspace." });
+    throw refusal("workspace_forbidden");
   }
   return next({ context: { userId: context.userId, memberships: list, workspaceId: header } satisfies SignedIn });
 });
@@ -48,7 +49,7 @@ export function resolveScope(db: Db, who: SignedIn, input: ScopeInput): ReadScop
   let accountId: string | undefined;
   if (input.teamAccountId) {
     const team = who.memberships.find((m) => m.accountId === input.teamAccountId && m.kind === "team");
-    if (!team) throw new ORPCError("FORBIDDEN", { message: "Du bist nicht Mitglied dieses Teams." });
+    if (!team) throw refusal("team_not_member");
     accountId = team.accountId;
   } else {
     accountId = activeTeamId(who.memberships, who.workspaceId);

@@ -1,5 +1,5 @@
-import { ORPCError } from "@orpc/server";
 import type { Membership } from "./accounts";
+import { refusal } from "../refusal";
 
 /** The signed-in user as the procedures see them. */
 export interface Who {
@@ -19,13 +19,13 @@ export interface ReadScope {
 
 export function personalAccount(who: Who): string {
   const account = who.memberships.find((m) => m.kind === "personal")?.accountId;
-  if (!account) throw new ORPCError("FORBIDDEN", { message: "Kein eigenes Konto gefunden." });
+  if (!account) throw refusal("account_missing");
   return account;
 }
 
 export function teamOf(who: Who, accountId: string): Membership {
   const team = who.memberships.find((m) => m.accountId === accountId && m.kind === "team");
-  if (!team) throw new ORPCError("FORBIDDEN", { message: "Du bist nicht Mitglied dieses Teams." });
+  if (!team) throw refusal("team_not_member");
   return team;
 }
 
@@ -33,7 +33,7 @@ export function teamOf(who: Who, accountId: string): Membership {
 export function ownedTeam(who: Who, accountId: string): Membership {
   const team = teamOf(who, accountId);
   if (team.role !== "owner") {
-    throw new ORPCError("FORBIDDEN", { message: "Nur Eigentümer können Mitglieder einladen." });
+    throw refusal("team_invite_owners_only");
   }
   return team;
 }

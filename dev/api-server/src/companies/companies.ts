@@ -1,5 +1,4 @@
 import { randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type {
   CompaniesListInput,
   CompanyDuplicatePair,
@@ -27,8 +26,9 @@ import {
 } from "../access";
 import { linkInTeam } from "../people/links";
 import { likePattern } from "../db/like";
+import { refusal } from "../refusal";
 
-const MISSING = "Diese Firma gibt es nicht.";
+const MISSING = "company_missing";
 
 /**
  * Companies of the scope's account (home or shared in). In a team's view linked ones show through
@@ -261,7 +261,7 @@ export function enrichCompany(
 ) {
   const record = visibleRecord(db, who, "company", input.companyLocalId, MISSING);
   if (homeRecords(who, [record]).length === 0) {
-    throw new ORPCError("FORBIDDEN", { message: "Anreichern geht nur mit Firmen deiner eigenen Konten." });
+    throw refusal("company_enrich_own_only");
   }
   const current = db.prepare("SELECT domain FROM company WHERE id = ?").get(record.id) as { domain: string | null };
   const now = Date.now();
@@ -340,9 +340,9 @@ export function removeCompanies(db: Db, who: Who, companyLocalIds: string[]) {
  */
 export function mergeCompanies(db: Db, who: Who, keepId: string, dropId: string) {
   const found = visibleRecords(db, who, "company", [keepId, dropId]);
-  if (found.length !== 2) throw new ORPCError("NOT_FOUND", { message: "Diese Firmen gibt es nicht." });
+  if (found.length !== 2) throw refusal("companies_missing");
   if (ownRecords(who, found).length !== 2) {
-    throw new ORPCError("FORBIDDEN", { message: "Zusammenführen geht nur mit eigenen Firmen." });
+    throw refusal("company_merge_own_only");
   }
   const now = Date.now();
   db.transaction(() => {

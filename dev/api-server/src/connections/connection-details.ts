@@ -1,7 +1,7 @@
-import { ORPCError } from "@orpc/server";
 import type { ObservationRow } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { ownConnection, type Who } from "../access";
+import { refusal } from "../refusal";
 
 interface ObservationDbRow {
   id: string;
@@ -97,7 +97,7 @@ export function gmailContactCreation(db: Db, who: Who) {
 
 export function setGmailContactCreation(db: Db, who: Who, createFromInbound: boolean): Record<string, never> {
   if (createFromInbound && !hasGmail(db, who)) {
-    throw new ORPCError("BAD_REQUEST", { message: "Verbinde zuerst ein Gmail-Konto." });
+    throw refusal("connection_gmail_first");
   }
   db.prepare(
     `INSERT INTO user_setting (user_id, name, value) VALUES (?, ?, ?)

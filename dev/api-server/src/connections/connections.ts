@@ -1,10 +1,10 @@
-import { ORPCError } from "@orpc/server";
 import type { ConnectedAccountEntry, ConnectionStartInput, SyncStatusRow } from "@pylo/contract";
 import { ownConnection, personalAccount, shareInto, withdrawShares, type OwnConnection, type Who } from "../access";
 import type { Auth } from "../http/auth";
 import { startConsent, type ClientKind } from "./connection-consent";
 import type { Db } from "../db/db";
 import type { GoogleStandin } from "./google-standin";
+import { refusal } from "../refusal";
 
 // The user's connected accounts: listing, the Google consent, sharing, syncs and disconnecting.
 
@@ -61,7 +61,7 @@ export function listConnections(db: Db, who: Who): ConnectedAccountEntry[] {
 function ownGoogleAccount(db: Db, who: Who, id: string): OwnConnection {
   const row = ownConnection(db, who, id);
   if (row.provider !== "google") {
-    throw new ORPCError("BAD_REQUEST", { message: "Das geht nur mit einem Google-Konto." });
+    throw refusal("connection_google_only");
   }
   return row;
 }
@@ -81,9 +81,7 @@ export function startConnection(
   input: ConnectionStartInput,
 ): { url: string } {
   if (!standin) {
-    throw new ORPCError("PRECONDITION_FAILED", {
-      message: "Google-Konten lassen sich mit diesem Server nicht verbinden.",
-    });
+    throw refusal("connection_google_unavailable");
   }
   const { baseUrl, origins } = serverAddresses(auth);
   const clientKind: ClientKind = input.clientKind ?? "web";
@@ -92,14 +90,14 @@ export function startConnection(
     // The browser comes back to the page that asked; only an origin we serve is an address to return to.
     const origin = headers.get("origin") ?? "";
     if (!/^https?:\/\//.test(origin) || !origins.includes(origin)) {
-      throw new ORPCError("BAD_REQUEST", { message: "Diese Seite darf keine Verbindung starten." });
+      throw refusal("connection_page_refused");
     }
     webOrigin = origin;
   }
   let targetAccountId: string | null = null;
   if (input.targetAccountId !== undefined) {
     const team = who.memberships.find((m) => m.accountId === input.targetAccountId && m.kind === "team");
-    if (!team) throw new ORPCError("FORBIDDEN", { message: "Du bist nicht Mitglied dieses Teams." });
+    if (!team) throw refusal("team_not_member");
     targetAccountId = team.accountId;
   }
   const url = startConsent(db, standin, baseUrl, {
@@ -141,7 +139,7 @@ export function setConnectionSharing(
   const row = ownGoogleAccount(db, who, id);
   const team = row.target_account_id;
   if (!team || !who.memberships.some((m) => m.accountId === team && m.kind === "team")) {
-    throw new ORPCError("BAD_REQUEST", { message: "Dieses Konto ist keinem Team zugeordnet." });
+    throw refusal("connection_account_without_team");
   }
   const params = { id, home: personalAccount(who), team, userId: who.userId };
   return db.transaction(() => {
@@ -171,10 +169,10 @@ export function setConnectionSharing(
 export function syncConnection(db: Db, who: Who, id: string): Record<string, never> {
   const row = ownGoogleAccount(db, who, id);
   if (row.status !== "active") {
-    throw new ORPCError("CONFLICT", { message: "Diese Verbindung ist nicht aktiv." });
+    throw refusal("connection_inactive");
   }
   if (parseScopes(row.scopes_json).length === 0) {
-    throw new ORPCError("BAD_REQUEST", { message: "Dieses Konto hat keine Berechtigung zum Synchronisieren." });
+    throw refusal("connection_sync_forbidden");
   }
   db.prepare("UPDATE connected_account SET last_full_sync_at = ? WHERE id = ?").run(Date.now(), id);
   return {};

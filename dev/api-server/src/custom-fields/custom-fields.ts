@@ -1,9 +1,9 @@
 import { randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import { isCalendarDay, type CustomFieldEntry, type SubjectType } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { listAccess, personalAccount, visibleCompanyIds, visiblePeople, type Who } from "../access";
 import { customFieldRows, type CustomFieldRow } from "../lists/rules";
+import { refusal } from "../refusal";
 
 // Custom attributes of people and companies and their values.
 
@@ -38,31 +38,33 @@ type Value = string | number | string[] | null;
 
 /** The value as it is stored, or a refusal that names what is wrong with it. */
 export function storedValue(row: CustomFieldRow, value: Value): string | number | null {
-  const bad = (message: string) => new ORPCError("BAD_REQUEST", { message });
   if (value === null) return null;
   const options = new Set(optionsOf(row).map((o) => o.id));
   switch (row.data_type) {
     case "number":
       // NaN and infinities would be stored as nothing at all; they are refused instead.
-      if (typeof value !== "number" || !Number.isFinite(value)) throw bad(`„${row.label}“ braucht eine Zahl.`);
+      if (typeof value !== "number" || !Number.isFinite(value))
+        throw refusal("field_needs_number", { field: row.label });
       // Beyond the whole numbers a double holds exactly, a board's sum of them could overflow.
-      if (Math.abs(value) > Number.MAX_SAFE_INTEGER) throw bad(`Die Zahl für „${row.label}“ ist zu groß.`);
+      if (Math.abs(value) > Number.MAX_SAFE_INTEGER) throw refusal("field_number_too_large", { field: row.label });
       return value;
     case "date":
       // Date.parse rolls 30 February over into March; only days that exist are stored, as they are.
-      if (typeof value !== "string" || !isCalendarDay(value)) throw bad(`„${row.label}“ braucht ein Datum.`);
+      if (typeof value !== "string" || !isCalendarDay(value)) throw refusal("field_needs_date", { field: row.label });
       return value;
     case "select":
     case "status":
-      if (typeof value !== "string" || !options.has(value)) throw bad(`„${row.label}“ hat diese Option nicht.`);
+      if (typeof value !== "string" || !options.has(value)) throw refusal("field_option_unknown", { field: row.label });
       return value;
     case "multi_select":
       if (!Array.isArray(value) || value.some((v) => !options.has(v))) {
-        throw bad(`„${row.label}“ hat diese Option nicht.`);
+        throw refusal("field_option_unknown", { field: row.label });
       }
       return JSON.stringify([...new Set(value)]);
     case "text":
-      if (typeof value !== "string" && typeof value !== "number") throw bad(`„${row.label}“ braucht einen Text.`);
+      if (typeof value !== "string" && typeof value !== "number") {
+        throw refusal("field_needs_text", { field: row.label });
+      }
       return String(value).trim().slice(0, 2000) || null;
   }
 }
@@ -73,11 +75,11 @@ export function setValueMany(
   input: { fieldId: string; subjectIds: string[]; listId?: string; value: Value },
 ) {
   const row = accountField(db, who, input.fieldId);
-  if (row.archived_at !== null) throw new ORPCError("BAD_REQUEST", { message: "Das Attribut ist archiviert." });
+  if (row.archived_at !== null) throw refusal("field_archived");
   let listId = "";
   if (row.scope === "list") {
     if (!input.listId || input.listId !== row.list_id) {
-      throw new ORPCError("BAD_REQUEST", { message: "Dieses Attribut gilt nur in seiner Liste." });
+      throw refusal("field_list_only");
     }
     listAccess(db, who, input.listId, "change");
     listId = input.listId;
@@ -126,12 +128,9 @@ function accountField(db: Db, who: Who, id: string): FieldRow {
   if (row && who.memberships.some((m) => m.accountId === row.account_id)) return row;
   // A list's own attribute shows on the list's page to everyone who reads the list.
   if (row?.scope === "list" && !listAccess(db, who, row.list_id!, "read").canChange) {
-    throw new ORPCError("FORBIDDEN", {
-      message:
-        "Dieses Attribut gehört zu einer Liste, die du nur ansehen kannst; ändern kann es nur, wer die Liste ändern darf.",
-    });
+    throw refusal("field_of_read_only_list");
   }
-  throw new ORPCError("NOT_FOUND", { message: "Dieses Attribut gibt es nicht." });
+  throw refusal("field_missing");
 }
 
 /** An attribute the user may change: a list's own attribute only while they may change that list. */
@@ -163,7 +162,7 @@ export function createCustomField(
   if (input.listId) {
     const { list } = listAccess(db, who, input.listId, "change");
     if (list.subject_type !== input.subjectType) {
-      throw new ORPCError("BAD_REQUEST", { message: "Das Attribut passt nicht zu den Einträgen der Liste." });
+      throw refusal("field_subject_mismatch");
     }
     account = list.home_account_id;
     if (input.scope === "list") listId = list.id;
@@ -177,7 +176,7 @@ export function createCustomField(
            AND (scope = 'record' OR ? IS NULL OR list_id = ?)`,
       )
       .get(account, input.subjectType, input.key, listId, listId);
-    if (taken) throw new ORPCError("CONFLICT", { message: `Ein Attribut „${input.label}“ gibt es hier schon.` });
+    if (taken) throw refusal("field_taken", { label: input.label });
     db.prepare(
       `INSERT INTO custom_field (id, account_id, subject_type, scope, list_id, key, label, data_type, options_json,
          created_by, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)`,
@@ -206,7 +205,7 @@ export function setValue(
 ) {
   const { updated } = setValueMany(db, who, { ...input, subjectIds: [input.subjectId] });
   if (updated === 0 && input.value !== null) {
-    throw new ORPCError("NOT_FOUND", { message: "Diesen Eintrag gibt es nicht." });
+    throw refusal("field_record_missing");
   }
   return {};
 }

@@ -1,5 +1,5 @@
-import { ORPCError } from "@orpc/server";
 import { composed } from "./text-form";
+import { refusal } from "../refusal";
 
 /** Longest search text a procedure takes (SQLite refuses LIKE patterns beyond 50,000 bytes). */
 export const MAX_SEARCH_LENGTH = 500;
@@ -8,9 +8,7 @@ export const MAX_SEARCH_LENGTH = 500;
 export function searchText(text: string): string {
   const trimmed = composed(text).trim();
   if (trimmed.length > MAX_SEARCH_LENGTH) {
-    throw new ORPCError("BAD_REQUEST", {
-      message: `Der Suchtext ist zu lang (höchstens ${MAX_SEARCH_LENGTH} Zeichen).`,
-    });
+    throw refusal("search_too_long", { max: MAX_SEARCH_LENGTH });
   }
   return trimmed;
 }

@@ -1,5 +1,4 @@
 import { randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { LegalOrganisationListEntry, LegalOrganisationProfile } from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
@@ -17,8 +16,9 @@ import {
   type Who,
 } from "../access";
 import { likePattern } from "../db/like";
+import { refusal } from "../refusal";
 
-const MISSING = "Diese juristische Organisation gibt es nicht.";
+const MISSING = "legal_missing";
 
 export interface LegalFilter {
   search?: string;
@@ -212,7 +212,7 @@ export function enrichLegalOrganisation(
 ) {
   const record = visibleRecord(db, who, "legal_organisation", input.legalOrganisationId, MISSING);
   if (homeRecords(who, [record]).length === 0) {
-    throw new ORPCError("FORBIDDEN", { message: "Anreichern geht nur mit Organisationen deiner eigenen Konten." });
+    throw refusal("legal_enrich_own_only");
   }
   db.transaction(() => {
     if (input.domain) {
@@ -266,9 +266,9 @@ const FILLED = [
  */
 export function mergeLegalOrganisations(db: Db, who: Who, keepId: string, dropId: string) {
   const found = visibleRecords(db, who, "legal_organisation", [keepId, dropId]);
-  if (found.length !== 2) throw new ORPCError("NOT_FOUND", { message: "Diese Organisationen gibt es nicht." });
+  if (found.length !== 2) throw refusal("legals_missing");
   if (ownRecords(who, found).length !== 2) {
-    throw new ORPCError("FORBIDDEN", { message: "Zusammenführen geht nur mit eigenen Organisationen." });
+    throw refusal("legal_merge_own_only");
   }
   const status = (id: string) =>
     (db.prepare("SELECT record_status FROM legal_organisation WHERE id = ?").get(id) as { record_status: string })

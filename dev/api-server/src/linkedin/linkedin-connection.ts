@@ -1,10 +1,10 @@
 import { randomBytes, randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { z } from "zod";
 import type { LinkedInConnection, LinkedInCreateLiveInput, LinkedInProgress, LinkedInSettings } from "@pylo/contract";
 import { hashAgentToken } from "../connections/agent-reports";
 import type { Db } from "../db/db";
 import { enqueue, updateProgress } from "./linkedin-queue";
+import { refusal } from "../refusal";
 
 // A user's LinkedIn connection: its record and settings, and what the user does with it (connect,
 // change settings, read the connection list again, disconnect).
@@ -33,7 +33,7 @@ export function writeSettings(db: Db, id: string, settings: Settings): void {
   db.prepare("UPDATE connected_account SET settings_json = ? WHERE id = ?").run(JSON.stringify(settings), id);
 }
 
-export const notFound = () => new ORPCError("NOT_FOUND", { message: "Keine LinkedIn-Verbindung gefunden." });
+export const notFound = () => refusal("linkedin_missing");
 
 /** The user's LinkedIn connection of that id; another user's is as good as none. */
 export function ownConnection(db: Db, userId: string, id: string): ConnectionRow {
@@ -101,7 +101,7 @@ export function progress(db: Db, userId: string): LinkedInProgress {
 export function createLive(db: Db, userId: string, input: z.infer<typeof LinkedInCreateLiveInput>) {
   return db.transaction(() => {
     if (currentConnection(db, userId)) {
-      throw new ORPCError("CONFLICT", { message: "LinkedIn ist bereits verbunden." });
+      throw refusal("linkedin_already_connected");
     }
     const id = randomUUID();
     const now = Date.now();

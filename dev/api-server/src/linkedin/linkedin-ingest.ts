@@ -1,5 +1,4 @@
 import { createHash, randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { z } from "zod";
 import type { SyncTaskResults } from "@pylo/contract";
 import { memberships } from "../access";
@@ -7,6 +6,7 @@ import { findPerson } from "../identity";
 import type { Db } from "../db/db";
 import { readSettings, writeSettings, type ConnectionRow } from "./linkedin-connection";
 import { enqueue, type TaskKind } from "./linkedin-queue";
+import { refusal } from "../refusal";
 
 // What the desktop program read on LinkedIn, taken in: every record observed as it came, connections
 // staged and matched to the user's cards, their profiles, contact info and photos, and the tasks
@@ -221,7 +221,7 @@ function stagingOf(db: Db, accountId: string, id: string): StagingRow {
       "SELECT id, external_id, vanity_name, picture_url, person_id, enriched_at FROM linkedin_staging WHERE connected_account_id = ? AND id = ?",
     )
     .get(accountId, id) as StagingRow | undefined;
-  if (!row) throw new ORPCError("BAD_REQUEST", { message: "Unbekannte LinkedIn-Verbindung im Ergebnis." });
+  if (!row) throw refusal("linkedin_result_unknown_connection");
   return row;
 }
 
@@ -315,7 +315,7 @@ function completePhoto(db: Db, connection: ConnectionRow, result: Result<"downlo
       "SELECT id FROM linkedin_photo WHERE connected_account_id = ? AND staging_id = ? AND ? = '/api/v1/linkedin/photo/' || connected_account_id || '/' || id",
     )
     .get(connection.id, staging.id, result.pictureStorageUrl) as { id: string } | undefined;
-  if (!photo) throw new ORPCError("BAD_REQUEST", { message: "Unbekanntes Foto im Ergebnis." });
+  if (!photo) throw refusal("linkedin_result_unknown_photo");
   db.prepare("UPDATE linkedin_staging SET picture_storage_url = ?, updated_at = ? WHERE id = ?").run(
     result.pictureStorageUrl,
     now,

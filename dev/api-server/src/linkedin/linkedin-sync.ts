@@ -1,4 +1,3 @@
-import { ORPCError } from "@orpc/server";
 import type { z } from "zod";
 import { SyncTaskResults } from "@pylo/contract";
 import type { SyncCompleteInput, SyncLeaseInput, SyncLeaseResult, SyncPauseInput } from "@pylo/contract";
@@ -6,6 +5,7 @@ import type { Db } from "../db/db";
 import { currentConnection, notFound, ownConnection, readSettings, writeSettings } from "./linkedin-connection";
 import { ingest } from "./linkedin-ingest";
 import { enqueue, leaseTasks, markDone, markFailed, openTaskCount, taskOf, updateProgress } from "./linkedin-queue";
+import { refusal } from "../refusal";
 
 // The LinkedIn sync as the desktop program meets it: leasing tasks, reporting pauses and results.
 // The desktop program does the reading; the server decides what to read next.
@@ -61,19 +61,16 @@ export function complete(db: Db, userId: string, input: z.infer<typeof SyncCompl
   return db.transaction(() => {
     const connection = ownConnection(db, userId, input.connectedAccountId);
     const task = taskOf(db, connection.id, input.taskId);
-    if (!task) throw new ORPCError("NOT_FOUND", { message: "Diese Aufgabe gibt es nicht." });
+    if (!task) throw refusal("sync_task_missing");
     // A lease that ran out and went to someone else is no longer this caller's to complete.
     if (task.status !== "leased" || task.lease_owner !== input.leaseOwner) {
-      throw new ORPCError("CONFLICT", { message: "Die Aufgabe ist nicht (mehr) an diesen Client verliehen." });
+      throw refusal("sync_task_not_leased");
     }
     const now = Date.now();
     if (input.ok) {
       const parsed = SyncTaskResults[task.kind].safeParse(input.result ?? {});
       if (!parsed.success) {
-        throw new ORPCError("BAD_REQUEST", {
-          message: "Ungültiges Ergebnis.",
-          data: { issues: parsed.error.issues.slice(0, 10) },
-        });
+        throw refusal("linkedin_result_invalid", {}, { issues: parsed.error.issues.slice(0, 10) });
       }
       markDone(db, task.id, now);
       ingest(db, connection, task, parsed.data, now);
@@ -101,9 +98,7 @@ export function requestProfileEnrichment(
   return db.transaction(() => {
     const connection = currentConnection(db, userId);
     if (!connection) {
-      throw new ORPCError("PRECONDITION_FAILED", {
-        message: "LinkedIn ist nicht verbunden — verbinde es zuerst unter Einstellungen → Konten.",
-      });
+      throw refusal("linkedin_not_connected");
     }
     const staging = db
       .prepare(

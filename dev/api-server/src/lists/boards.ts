@@ -1,4 +1,3 @@
-import { ORPCError } from "@orpc/server";
 import { randomUUID } from "node:crypto";
 import type { FilterGroup } from "@pylo/contract";
 import type { Db } from "../db/db";
@@ -14,6 +13,7 @@ import {
   type CustomFieldRow,
   type FieldCatalogue,
 } from "./rules";
+import { refusal } from "../refusal";
 
 // The pipeline side of a list: its stages, moving members between them, and the figures per stage.
 
@@ -38,7 +38,7 @@ export function createStage(db: Db, who: Who, listId: string, name: string) {
     const taken = db
       .prepare("SELECT 1 FROM list_stage WHERE list_id = ? AND pylo_lower(name) = pylo_lower(?)")
       .get(listId, name);
-    if (taken) throw new ORPCError("CONFLICT", { message: `Die Stufe „${name}“ gibt es schon.` });
+    if (taken) throw refusal("stage_taken", { name });
     const { last } = db
       .prepare("SELECT coalesce(max(position), 0) AS last FROM list_stage WHERE list_id = ?")
       .get(listId) as { last: number };
@@ -59,7 +59,7 @@ export function moveToStage(db: Db, who: Who, input: { listId: string; subjectId
   const member = db
     .prepare("SELECT 1 FROM list_member WHERE list_id = ? AND subject_id = ?")
     .get(input.listId, input.subjectId);
-  if (!member) throw new ORPCError("NOT_FOUND", { message: "Dieser Eintrag ist nicht in der Liste." });
+  if (!member) throw refusal("list_entry_missing");
   if (input.stageId === null) {
     db.prepare("DELETE FROM list_stage_assignment WHERE list_id = ? AND subject_id = ?").run(
       input.listId,
@@ -68,7 +68,7 @@ export function moveToStage(db: Db, who: Who, input: { listId: string; subjectId
     return {};
   }
   if (!db.prepare("SELECT 1 FROM list_stage WHERE id = ? AND list_id = ?").get(input.stageId, input.listId)) {
-    throw new ORPCError("BAD_REQUEST", { message: "Diese Stufe gehört nicht zur Liste." });
+    throw refusal("stage_not_in_list");
   }
   db.prepare(
     `INSERT INTO list_stage_assignment (list_id, subject_id, stage_id, entered_at) VALUES (?, ?, ?, ?)
@@ -82,7 +82,7 @@ export function moveToStage(db: Db, who: Who, input: { listId: string; subjectId
 export function numberField(catalogue: FieldCatalogue, key: string): CustomFieldRow {
   const field = catalogue.byKey.get(key)?.custom;
   if (!field || field.data_type !== "number") {
-    throw new ORPCError("BAD_REQUEST", { message: "Summieren geht nur über ein Zahlen-Attribut." });
+    throw refusal("board_sum_needs_number");
   }
   return field;
 }

@@ -1,4 +1,3 @@
-import { ORPCError } from "@orpc/server";
 import type { ImportRow } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { withRowsHeld } from "../people/network-rows";
@@ -8,6 +7,7 @@ import { memberScope } from "./boards";
 import { storedValue } from "../custom-fields/custom-fields";
 import { ownListForNewPeople } from "./list-members";
 import { customFieldRows, type CustomFieldRow } from "./rules";
+import { refusal } from "../refusal";
 
 // A list's members as a CSV file, and people from a CSV file into a static list.
 
@@ -112,18 +112,18 @@ const EMAIL = /^[^\s@]+@[^\s@]+\.[^\s@]+$/;
 
 /** An imported text as the attribute's value, or a refusal naming the value and the attribute. */
 function importValue(field: CustomFieldRow, text: string) {
-  const refuse = (what: string) =>
-    new ORPCError("BAD_REQUEST", { message: `„${text}“ ist ${what} für „${field.label}“.` });
+  const refuse = (reason: "csv_not_number" | "csv_not_date" | "csv_not_option") =>
+    refusal(reason, { value: text, field: field.label });
   switch (field.data_type) {
     case "number": {
       const n = Number(text.replace(",", "."));
-      if (!Number.isFinite(n)) throw refuse("keine Zahl");
+      if (!Number.isFinite(n)) throw refuse("csv_not_number");
       return storedValue(field, n);
     }
     case "date": {
       const german = /^(\d{1,2})\.(\d{1,2})\.(\d{4})$/.exec(text);
       const iso = german ? `${german[3]}-${german[2]!.padStart(2, "0")}-${german[1]!.padStart(2, "0")}` : text;
-      if (!/^\d{4}-\d{2}-\d{2}$/.test(iso) || !Number.isFinite(Date.parse(iso))) throw refuse("kein Datum");
+      if (!/^\d{4}-\d{2}-\d{2}$/.test(iso) || !Number.isFinite(Date.parse(iso))) throw refuse("csv_not_date");
       return storedValue(field, iso);
     }
     case "select":
@@ -132,7 +132,7 @@ function importValue(field: CustomFieldRow, text: string) {
       const option = (JSON.parse(field.options_json) as StoredOption[]).find(
         (o) => o.label.toLocaleLowerCase("de") === wanted || o.id === text,
       );
-      if (!option) throw refuse("keine Option");
+      if (!option) throw refuse("csv_not_option");
       return storedValue(field, option.id);
     }
     default:
@@ -156,11 +156,11 @@ export function importRows(db: Db, who: Who, input: { listId: string; rows: Impo
   const prepared = input.rows.map((row) => {
     const email = row.email || undefined;
     if (email && !EMAIL.test(email)) {
-      throw new ORPCError("BAD_REQUEST", { message: `„${row.email}“ ist keine E-Mail-Adresse (${row.name}).` });
+      throw refusal("csv_bad_email", { email, name: row.name });
     }
     const values = Object.entries(row.values ?? {}).flatMap(([fieldId, text]) => {
       const field = fields.get(fieldId);
-      if (!field) throw new ORPCError("BAD_REQUEST", { message: "Ein zugeordnetes Attribut gibt es nicht mehr." });
+      if (!field) throw refusal("csv_field_gone");
       const value = importValue(field, text.trim());
       return value === null ? [] : [{ field, value }];
     });

@@ -1,4 +1,3 @@
-import { ORPCError } from "@orpc/server";
 import type { CompanyMember, FilterGroup, ListDetail, PersonMember, SortSpec } from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
@@ -14,7 +13,8 @@ import {
 } from "../access";
 import { createPerson } from "../identity";
 import { catalogueDefinitions, listRuleContext } from "./lists";
-import { fieldCatalogue, foldSql, matchingIds, Params, ruleSql, visibleSql, type FieldCatalogue } from "./rules";
+import { fieldCatalogue, foldSql, matchingIds, named, Params, ruleSql, visibleSql, type FieldCatalogue } from "./rules";
+import { refusal } from "../refusal";
 
 // The members of one list: reading a filtered, sorted page, working out a Smart List's members
 // from its rule, and the changes to membership.
@@ -76,7 +76,7 @@ export function memberSql(db: Db, list: ListRow, alias: string, p: Params): stri
 export function materializeList(db: Db, who: Who, listId: string) {
   const { list } = listAccess(db, who, listId, "read");
   if (list.kind !== "dynamic") {
-    throw new ORPCError("BAD_REQUEST", { message: "Nur eine Smart List wird aus ihrer Regel berechnet." });
+    throw refusal("list_not_smart");
   }
   return materialize(db, list);
 }
@@ -84,7 +84,7 @@ export function materializeList(db: Db, who: Who, listId: string) {
 /** Turns a Smart List into a static one holding its current members. */
 export function freezeList(db: Db, who: Who, id: string) {
   const { list } = listAccess(db, who, id, "own");
-  if (list.kind !== "dynamic") throw new ORPCError("BAD_REQUEST", { message: "Die Liste ist schon fest." });
+  if (list.kind !== "dynamic") throw refusal("list_already_static");
   materialize(db, list);
   db.prepare(
     "UPDATE list SET kind = 'static', rule_json = NULL, materialized_at = NULL, updated_at = ? WHERE id = ?",
@@ -119,8 +119,9 @@ export function orderSql(
       WHERE sa.list_id = @listId AND sa.subject_id = x.id) ${direction} NULLS LAST, ${name}`;
   }
   const field = catalogue.byKey.get(sort.field);
-  if (!field || field.dataType === "tag" || field.custom?.data_type === "multi_select") {
-    throw new ORPCError("BAD_REQUEST", { message: `Nach „${sort.field}“ kann nicht sortiert werden.` });
+  if (!field) throw refusal("list_sort_field_gone");
+  if (field.dataType === "tag" || field.custom?.data_type === "multi_select") {
+    throw refusal("list_sort_unavailable", { field: named(field) });
   }
   const raw = field.scalar ? field.scalar("x", p) : `(SELECT min(v) FROM (${field.values!("x", p)}))`;
   const value = field.dataType === "text" || field.dataType === "place" ? foldSql(raw) : raw;
@@ -316,7 +317,7 @@ function companyMembers(db: Db, ids: string[]): CompanyMember[] {
 export function staticList(db: Db, who: Who, listId: string): ListRow {
   const { list } = listAccess(db, who, listId, "change");
   if (list.kind === "dynamic") {
-    throw new ORPCError("BAD_REQUEST", { message: "Eine Smart List füllt sich über ihre Regel, nicht von Hand." });
+    throw refusal("list_smart_fills_itself");
   }
   return list;
 }
@@ -343,12 +344,10 @@ export function removeMembers(db: Db, who: Who, listId: string, subjectIds: stri
 export function ownListForNewPeople(db: Db, who: Who, listId: string): ListRow {
   const list = staticList(db, who, listId);
   if (list.subject_type !== "person") {
-    throw new ORPCError("BAD_REQUEST", { message: "In eine Firmenliste kommen keine Personen." });
+    throw refusal("list_of_companies_no_people");
   }
   if (list.home_account_id !== personalAccount(who)) {
-    throw new ORPCError("BAD_REQUEST", {
-      message: "Neue Personen entstehen in deinem eigenen Bereich; diese Liste würde sie nicht zeigen.",
-    });
+    throw refusal("list_would_hide_new_people");
   }
   return list;
 }
@@ -360,7 +359,7 @@ export function quickAdd(db: Db, who: Who, input: { listId: string; name: string
     input.stageId &&
     !db.prepare("SELECT 1 FROM list_stage WHERE id = ? AND list_id = ?").get(input.stageId, list.id)
   ) {
-    throw new ORPCError("BAD_REQUEST", { message: "Diese Stufe gehört nicht zur Liste." });
+    throw refusal("stage_not_in_list");
   }
   const now = Date.now();
   return db.transaction(() => {

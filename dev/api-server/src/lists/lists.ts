@@ -1,5 +1,4 @@
 import { randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type {
   AddMembersResult,
   FieldDefinition,
@@ -32,6 +31,7 @@ import {
 import { likePattern } from "../db/like";
 import { isStale, staticList } from "./list-members";
 import { fieldCatalogue, matchingIds, previewRule, type RuleContext } from "./rules";
+import { refusal } from "../refusal";
 
 /**
  * Adds records to a static list the user may change; answers how many were new, and which were not
@@ -277,7 +277,7 @@ export function pinList(db: Db, who: Who, listId: string) {
     }[];
     if (pins.some((p) => p.list_id === listId)) return;
     if (pins.length >= MAX_PINS) {
-      throw new ORPCError("CONFLICT", { message: `Du kannst höchstens ${MAX_PINS} Listen anheften.` });
+      throw refusal("list_pins_max", { max: MAX_PINS });
     }
     const position = Math.max(0, ...pins.map((p) => p.position)) + 1;
     db.prepare("INSERT INTO list_pin (list_id, user_id, position) VALUES (?, ?, ?)").run(listId, who.userId, position);

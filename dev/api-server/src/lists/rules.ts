@@ -1,9 +1,9 @@
-import { ORPCError } from "@orpc/server";
-import type { FieldDataType, FilterCondition, FilterGroup, FilterOp } from "@pylo/contract";
-import { isGroup, RULE_MAX_DEPTH, RULE_MAX_NODES, RULE_TOO_DEEP, RULE_TOO_LARGE } from "@pylo/contract";
+import type { BuiltinFieldKey, FieldDataType, FieldRef, FilterCondition, FilterGroup, FilterOp } from "@pylo/contract";
+import { isGroup, RULE_MAX_DEPTH, RULE_MAX_NODES } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { listShowsSql } from "../access";
 import { composed } from "../db/text-form";
+import { refusal } from "../refusal";
 
 // The rule engine: a filter tree over people or companies, turned into one SQL condition with
 // bound parameters. Smart Lists, the rule preview, list filters and materialisation all use it.
@@ -69,7 +69,10 @@ const cardsOf = (a: string, p: Params, ctx: RuleContext) =>
     : `(SELECT pl.person_id FROM person_link pl WHERE pl.account_id = ${p.bind(ctx.linkedIn)}
         AND pl.primary_person_id = ${a}.id UNION SELECT ${a}.id)`;
 
-function personFields(ctx: RuleContext): FieldSql[] {
+/** A built-in field: clients name it by its key, in their own language. */
+type BuiltinField = FieldSql & { key: BuiltinFieldKey };
+
+function personFields(ctx: RuleContext): BuiltinField[] {
   return [
     {
       key: "name",
@@ -129,7 +132,7 @@ function personFields(ctx: RuleContext): FieldSql[] {
   ];
 }
 
-function companyFields(): FieldSql[] {
+function companyFields(): BuiltinField[] {
   return [
     { key: "name", label: "Name", dataType: "text", operators: ["contains", "eq", "ne"], scalar: (a) => `${a}.name` },
     // The facets of the list screens filter companies by name and tag as they do people.
@@ -242,40 +245,41 @@ export const foldSql = (v: string) => `(CASE WHEN ${v} GLOB '*[^ -~]*' THEN pylo
 
 // ---------------------------------------------------------------- compiling
 
-const bad = (message: string) => new ORPCError("BAD_REQUEST", { message });
+/** A field as refusals name it: clients show their own name for a built-in one. */
+export const named = (field: FieldSql): FieldRef => ({ fieldKey: field.key, label: field.label });
 
-function textValue(c: FilterCondition): string {
+function textValue(c: FilterCondition, field: FieldSql): string {
   if (typeof c.value === "string" && c.value.trim() !== "") return c.value;
   if (typeof c.value === "number" && Number.isFinite(c.value)) return String(c.value);
-  throw bad(`Die Bedingung „${c.field}“ braucht einen Text als Wert.`);
+  throw refusal("rule_needs_text", { field: named(field) });
 }
 
-function numberValue(c: FilterCondition, min = -Infinity): number {
+function numberValue(c: FilterCondition, field: FieldSql, min = -Infinity): number {
   const n = typeof c.value === "string" && c.value.trim() !== "" ? Number(c.value) : c.value;
   if (typeof n !== "number" || !Number.isFinite(n) || n < min) {
-    throw bad(`Die Bedingung „${c.field}“ braucht eine Zahl als Wert.`);
+    throw refusal("rule_needs_number", { field: named(field) });
   }
   return n;
 }
 
-function listValue(c: FilterCondition): string[] {
+function listValue(c: FilterCondition, field: FieldSql): string[] {
   if (!Array.isArray(c.value) || c.value.length === 0) {
-    throw bad(`Die Bedingung „${c.field}“ braucht mindestens einen Wert.`);
+    throw refusal("rule_needs_values", { field: named(field) });
   }
   return c.value;
 }
 
 /** Lower-cased names that a place text may carry: the whole label and the city before the comma. */
-function placeNamesWithin(db: Db, c: FilterCondition): string[] {
+function placeNamesWithin(db: Db, c: FilterCondition, field: FieldSql): string[] {
   const value = c.value;
   if (typeof value !== "object" || value === null || Array.isArray(value)) {
-    throw bad(`Die Bedingung „${c.field}“ braucht einen Ort und einen Radius.`);
+    throw refusal("rule_needs_place", { field: named(field) });
   }
   const radius = value.radius_km;
-  if (!Number.isFinite(radius) || radius <= 0) throw bad("Der Radius muss größer als 0 sein.");
+  if (!Number.isFinite(radius) || radius <= 0) throw refusal("rule_radius_positive");
   const center = db.prepare("SELECT lat, lng FROM place WHERE id = ?").get(value.center_place_id) as
     { lat: number; lng: number } | undefined;
-  if (!center) throw bad("Diesen Ort gibt es nicht.");
+  if (!center) throw refusal("rule_place_missing");
   const places = db.prepare("SELECT label, lat, lng FROM place").all() as { label: string; lat: number; lng: number }[];
   const names = new Set<string>();
   for (const place of places) {
@@ -312,22 +316,22 @@ function predicate(k: Compiler, field: FieldSql, c: FilterCondition, v: string):
   switch (c.op) {
     case "eq":
     case "ne":
-      if (numeric) return `${v} = ${p.bind(numberValue(c))}`;
-      if (isDate) return `date(${v} / 1000, 'unixepoch') = date(${p.bind(dateValue(c))} / 1000, 'unixepoch')`;
-      return `${foldSql(v)} = ${p.bind(fold(textValue(c)))}`;
+      if (numeric) return `${v} = ${p.bind(numberValue(c, field))}`;
+      if (isDate) return `date(${v} / 1000, 'unixepoch') = date(${p.bind(dateValue(c, field))} / 1000, 'unixepoch')`;
+      return `${foldSql(v)} = ${p.bind(fold(textValue(c, field)))}`;
     case "contains":
-      return `instr(${foldSql(v)}, ${p.bind(fold(textValue(c)))}) > 0`;
+      return `instr(${foldSql(v)}, ${p.bind(fold(textValue(c, field)))}) > 0`;
     case "gte":
-      return `${v} >= ${p.bind(isDate ? dateValue(c) : numberValue(c))}`;
+      return `${v} >= ${p.bind(isDate ? dateValue(c, field) : numberValue(c, field))}`;
     case "lte":
-      return `${v} <= ${p.bind(isDate ? dateValue(c) : numberValue(c))}`;
+      return `${v} <= ${p.bind(isDate ? dateValue(c, field) : numberValue(c, field))}`;
     case "older_than_days":
-      return `${v} < ${p.bind(k.now - numberValue(c, 0) * DAY)}`;
+      return `${v} < ${p.bind(k.now - numberValue(c, field, 0) * DAY)}`;
     case "newer_than_days":
-      return `${v} >= ${p.bind(k.now - numberValue(c, 0) * DAY)}`;
+      return `${v} >= ${p.bind(k.now - numberValue(c, field, 0) * DAY)}`;
     case "in":
     case "not_in": {
-      const values = listValue(c);
+      const values = listValue(c, field);
       // Option ids are matched as they are; names and texts regardless of case.
       const byId = field.dataType === "select" || field.dataType === "status" || field.dataType === "multi_select";
       const set = `(SELECT value FROM json_each(${p.bind(JSON.stringify(byId ? values : values.map(fold)))}))`;
@@ -337,14 +341,14 @@ function predicate(k: Compiler, field: FieldSql, c: FilterCondition, v: string):
     case "not_set":
       return `${v} IS NOT NULL AND trim(${v}) <> ''`;
     case "within_km":
-      return `${foldSql(v)} IN (SELECT value FROM json_each(${p.bind(JSON.stringify(placeNamesWithin(k.db, c)))}))`;
+      return `${foldSql(v)} IN (SELECT value FROM json_each(${p.bind(JSON.stringify(placeNamesWithin(k.db, c, field)))}))`;
   }
 }
 
 /** Dates of custom attributes are stored as ISO texts; comparisons use milliseconds. */
-function dateValue(c: FilterCondition): number {
+function dateValue(c: FilterCondition, field: FieldSql): number {
   const ms = typeof c.value === "string" ? Date.parse(c.value) : NaN;
-  if (!Number.isFinite(ms)) throw bad(`Die Bedingung „${c.field}“ braucht ein Datum als Wert.`);
+  if (!Number.isFinite(ms)) throw refusal("rule_needs_date", { field: named(field) });
   return ms;
 }
 
@@ -352,8 +356,8 @@ const NEGATED: Partial<Record<FilterOp, true>> = { ne: true, not_in: true, not_s
 
 function compileCondition(k: Compiler, c: FilterCondition): string {
   const field = k.catalogue.byKey.get(c.field);
-  if (!field) throw bad(`Nach „${c.field}“ kann nicht gefiltert werden.`);
-  if (!field.operators.includes(c.op)) throw bad(`„${c.op}“ passt nicht zum Feld „${field.label}“.`);
+  if (!field) throw refusal("rule_field_gone");
+  if (!field.operators.includes(c.op)) throw refusal("rule_operator_mismatch", { field: named(field) });
   // Custom dates are ISO texts; turn them into milliseconds so all date tests read alike.
   const custom = field.custom;
   const wrap = (v: string) => (custom?.data_type === "date" ? `(CAST(strftime('%s', ${v}) AS INTEGER) * 1000)` : v);
@@ -369,9 +373,9 @@ function compileCondition(k: Compiler, c: FilterCondition): string {
 }
 
 function compileNode(k: Compiler, node: FilterCondition | FilterGroup, depth: number): string {
-  if (++k.nodes > RULE_MAX_NODES) throw bad(RULE_TOO_LARGE);
+  if (++k.nodes > RULE_MAX_NODES) throw refusal("rule_too_large");
   if (!isGroup(node)) return compileCondition(k, node);
-  if (depth >= RULE_MAX_DEPTH) throw bad(RULE_TOO_DEEP);
+  if (depth >= RULE_MAX_DEPTH) throw refusal("rule_too_deep");
   const parts = node.children.map((child) => `(${compileNode(k, child, depth + 1)})`);
   if (parts.length === 0) return "1";
   switch (node.op) {

@@ -3,14 +3,14 @@ import type { Db } from "../db/db";
 import { accountIds, listShowsSql, personAccess, reachableListSql, visibleCompanyIds, type Who } from "../access";
 import { displayValue } from "../people/person-profile";
 import type { CustomFieldRow } from "./rules";
-import { ORPCError } from "@orpc/server";
+import { refusal } from "../refusal";
 
 // The lists one record belongs to, with the values of each list's own attributes.
 
 export function listsForSubject(db: Db, who: Who, subjectId: string, subjectType: SubjectType): ListsForSubject {
   if (subjectType === "person") personAccess(db, who, subjectId, "read");
   else if (!visibleCompanyIds(db, who, [subjectId]).length) {
-    throw new ORPCError("NOT_FOUND", { message: "Diese Firma gibt es nicht." });
+    throw refusal("company_missing");
   }
   const lists = db
     .prepare(

@@ -1,4 +1,3 @@
-import { ORPCError } from "@orpc/server";
 import type { DuplicatePerson, MergeCandidateEntry, MergeDecideInput } from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
@@ -11,6 +10,7 @@ import {
   visiblePeople,
   type Who,
 } from "../access";
+import { refusal } from "../refusal";
 
 /**
  * Merges one of the user's own cards into another card they can see: addresses, phones,
@@ -22,8 +22,8 @@ import {
 export function mergeDirect(db: Db, who: Who, keepId: string, dropId: string) {
   const keep = personAccess(db, who, keepId, "change").person;
   const drop = personAccess(db, who, dropId, "change").person;
-  const refusal = mergeRefusal(db, who, keep, drop);
-  if (refusal) throw new ORPCError("FORBIDDEN", { message: refusal });
+  const refused = mergeRefusal(db, who, keep, drop);
+  if (refused) throw refusal(refused);
   const now = Date.now();
   const keepAudience = JSON.stringify([...audienceOf(db, keepId)]);
   db.transaction(() => {
@@ -166,7 +166,7 @@ export function decideCandidate(db: Db, who: Who, input: MergeDecideInput): Reco
     )
     .get(input.candidateId, userAccountsJson(who)) as CandidateRow | undefined;
   if (!row || visiblePeople(db, who, [row.person_a_id, row.person_b_id]).length !== 2) {
-    throw new ORPCError("NOT_FOUND", { message: "Diesen Vorschlag gibt es nicht mehr." });
+    throw refusal("merge_suggestion_gone");
   }
   if (input.decision === "reject") {
     db.prepare("UPDATE merge_candidate SET status = 'rejected', decided_at = ? WHERE id = ?").run(Date.now(), row.id);
@@ -174,7 +174,7 @@ export function decideCandidate(db: Db, who: Who, input: MergeDecideInput): Reco
   }
   const pair = [row.person_a_id, row.person_b_id];
   if (!pair.includes(input.keepPersonId)) {
-    throw new ORPCError("BAD_REQUEST", { message: "Behalten werden kann nur eine der beiden Personen." });
+    throw refusal("merge_keep_one_of_two");
   }
   mergeDirect(
     db,

@@ -1,6 +1,6 @@
-import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
 import { inScope, teamOf, type Who } from "../access";
+import { refusal } from "../refusal";
 
 // Link tables by record kind; the kind never comes from a request.
 const LINKS = {
@@ -9,14 +9,14 @@ const LINKS = {
     links: "person_link",
     member: "person_id",
     primary: "primary_person_id",
-    refused: "Verknüpfen geht nur mit Karten, die das Team sieht.",
+    refused: "link_people_unseen",
   },
   company: {
     table: "company",
     links: "company_link",
     member: "company_id",
     primary: "primary_company_id",
-    refused: "Verknüpfen geht nur mit Firmen, die das Team sieht.",
+    refused: "link_companies_unseen",
   },
 } as const;
 
@@ -40,7 +40,7 @@ export function linkInTeam(db: Db, who: Who, kind: keyof typeof LINKS, recordIds
     ).map((r) => r.id),
   );
   const ids = requested.filter((id) => inTeam.has(id));
-  if (ids.length < 2) throw new ORPCError("BAD_REQUEST", { message: refused });
+  if (ids.length < 2) throw refusal(refused);
   const notLinked = requested.filter((id) => !inTeam.has(id)).map((id) => ({ id, reason: "not_in_team" as const }));
   return db.transaction(() => {
     const existing = db

@@ -1,5 +1,4 @@
 import { randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { FilterCondition, FilterGroup, PeopleListEntry, PeopleListInput, Refused } from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
@@ -21,6 +20,7 @@ import { matchCondition, matchPlan, personSearchMatch } from "./person-search";
 import { memberSql } from "../lists/list-members";
 import { fieldCatalogue, Params, ruleSql, type RuleContext } from "../lists/rules";
 import { suppressPeople } from "./trash";
+import { refusal } from "../refusal";
 
 export type PeopleFilter = Omit<PeopleListInput, "sort" | "limit" | "offset">;
 
@@ -366,7 +366,7 @@ export function makeCompany(db: Db, who: Who, personId: string) {
   const mine = personalAccount(who);
   const { person } = personAccess(db, who, personId, "change");
   if (!personCan(who, person, "full").delete) {
-    throw new ORPCError("FORBIDDEN", { message: "Du kannst nur Kontakte löschen, die dir gehören." });
+    throw refusal("person_delete_own_only");
   }
   const email = (
     db.prepare("SELECT email FROM person_email WHERE person_id = ? ORDER BY is_primary DESC LIMIT 1").get(personId) as

@@ -1,10 +1,10 @@
-import { ORPCError } from "@orpc/server";
 import type { z } from "zod";
 import { isLinkedInProfileUrl, type Conversation, type ConversationInput, type TeamRelation } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { requestProfileEnrichment } from "../linkedin/linkedin-sync";
 import { interactionContent, personAccess, type Who } from "../access";
 import { countingUsers } from "./person-profile";
+import { refusal } from "../refusal";
 
 const DAY = 86_400_000;
 
@@ -17,7 +17,7 @@ const DAY = 86_400_000;
  */
 export function conversation(db: Db, who: Who, input: z.infer<typeof ConversationInput>): Conversation {
   if (personAccess(db, who, input.personId, "read").level !== "full") {
-    throw new ORPCError("FORBIDDEN", { message: "Kein Zugriff auf die Kommunikation mit dieser Person." });
+    throw refusal("person_activity_forbidden");
   }
   const total = (
     db
@@ -122,13 +122,13 @@ export function enrichPerson(db: Db, who: Who, personId: string): { notConnected
   };
   // Addresses stored before they were checked are checked here again.
   if (!stored || !isLinkedInProfileUrl(stored)) {
-    throw new ORPCError("BAD_REQUEST", { message: "Für diese Person ist kein gültiges LinkedIn-Profil hinterlegt." });
+    throw refusal("person_linkedin_missing");
   }
   let vanityName: string;
   try {
     vanityName = decodeURIComponent(/^\/in\/([^/]+)/.exec(new URL(stored).pathname)![1]!);
   } catch {
-    throw new ORPCError("BAD_REQUEST", { message: "Für diese Person ist kein gültiges LinkedIn-Profil hinterlegt." });
+    throw refusal("person_linkedin_missing");
   }
   return requestProfileEnrichment(db, who.userId, personId, vanityName);
 }

@@ -1,5 +1,4 @@
 import { randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { EmailSuggestion, PersonContactChange } from "@pylo/contract";
 import type { Db } from "../db/db";
 import {
@@ -17,11 +16,10 @@ import {
 import { mailboxHolders, mailboxKey, phoneKey, type Holder } from "../identity";
 import { likePattern } from "../db/like";
 import { mergeDirect } from "../merges/merges";
+import { refusal } from "../refusal";
 
 // Changes of a person's master data on the profile: name, dates and notes, facts, e-mail
 // addresses (with merging and taking an address from a company) and phone numbers.
-
-const conflict = (message: string) => new ORPCError("CONFLICT", { message });
 
 const PROFILE_COLUMNS = {
   displayName: "display_name",
@@ -113,7 +111,7 @@ function companyOfDomain(db: Db, who: Who, personId: string, email: string): { n
 export function addEmail(db: Db, who: Who, personId: string, email: string): PersonContactChange {
   const { person } = personAccess(db, who, personId, "change");
   const key = mailboxKey(email);
-  if (keysOf(db, personId).has(key)) throw conflict("Diese Adresse ist schon eingetragen.");
+  if (keysOf(db, personId).has(key)) throw refusal("address_taken");
   // A card the user may not merge (a colleague's) keeps its address; this one gets it as well.
   const holder = mergeableHolder(db, who, person, email);
   const change: PersonContactChange = {};
@@ -153,7 +151,7 @@ export function claimCompanyEmail(db: Db, who: Who, personId: string, email: str
     ),
   );
   const owned = candidates.find((c) => companies.some((co) => co.id === c.company_id));
-  if (!owned) throw new ORPCError("NOT_FOUND", { message: "Keine deiner Firmen hat diese Adresse." });
+  if (!owned) throw refusal("address_not_of_own_company");
   const companyRecord = companies.find((c) => c.id === owned.company_id)!;
   db.transaction(() => {
     db.prepare("DELETE FROM company_email WHERE id = ?").run(owned.id);
@@ -175,7 +173,7 @@ export function claimCompanyEmail(db: Db, who: Who, personId: string, email: str
 function emailRow(db: Db, who: Who, id: string) {
   const row = db.prepare("SELECT id, person_id, is_primary FROM person_email WHERE id = ?").get(id) as
     { id: string; person_id: string; is_primary: number } | undefined;
-  if (!row) throw new ORPCError("NOT_FOUND", { message: "Diese Adresse gibt es nicht." });
+  if (!row) throw refusal("address_missing");
   personAccess(db, who, row.person_id, "change");
   return row;
 }
@@ -264,7 +262,7 @@ export function addPhone(db: Db, who: Who, personId: string, phone: string): Per
   const known = (
     db.prepare("SELECT phone FROM person_phone WHERE person_id = ?").all(personId) as { phone: string }[]
   ).some((p) => phoneKey(p.phone) === phoneKey(phone));
-  if (known) throw conflict("Diese Nummer ist schon eingetragen.");
+  if (known) throw refusal("phone_taken");
   db.prepare("INSERT INTO person_phone (id, person_id, phone, type) VALUES (?, ?, ?, NULL)").run(
     randomUUID(),
     personId,
@@ -276,7 +274,7 @@ export function addPhone(db: Db, who: Who, personId: string, phone: string): Per
 export function removePhone(db: Db, who: Who, id: string): PersonContactChange {
   const row = db.prepare("SELECT person_id FROM person_phone WHERE id = ?").get(id) as
     { person_id: string } | undefined;
-  if (!row) throw new ORPCError("NOT_FOUND", { message: "Diese Nummer gibt es nicht." });
+  if (!row) throw refusal("phone_missing");
   personAccess(db, who, row.person_id, "change");
   db.prepare("DELETE FROM person_phone WHERE id = ?").run(id);
   return {};

@@ -1,10 +1,8 @@
 import { randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { CompanyCreateResult, StationAddInput, StationFields, StationUpdateInput } from "@pylo/contract";
 import { nameKey, type Db } from "../db/db";
 import { inScope, personAccess, personalAccount, visibleRecords, type Who } from "../access";
-
-const MISSING_STATION = "Diese Station gibt es nicht.";
+import { refusal } from "../refusal";
 
 /**
  * The company record a typed name stands for: one of that name (ignoring case and accents) that
@@ -54,7 +52,7 @@ function visibleStation(db: Db, who: Who, factId: string) {
        LEFT JOIN company c ON c.id = em.company_id AND c.deleted_at IS NULL WHERE em.id = ?`,
     )
     .get(factId) as { person_id: string; company_id: string | null; company: string | null } | undefined;
-  if (!station) throw new ORPCError("NOT_FOUND", { message: MISSING_STATION });
+  if (!station) throw refusal("station_missing");
   const { person } = personAccess(db, who, station.person_id, "change");
   return { ...station, home: person.home_account_id };
 }

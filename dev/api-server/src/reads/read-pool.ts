@@ -36,6 +36,7 @@ export interface ThreadError {
   message: string;
   code?: string;
   status?: number;
+  data?: unknown;
 }
 
 /** What a reader or the writer thread posts to the main thread; a reader also asks it to refresh a list. */
@@ -46,16 +47,16 @@ export type ThreadReply =
   | { id: number; error: ThreadError }
   | { refresh: string; ask: number };
 
-/** An error thrown in a thread, as plain data; a refusal keeps its code and status. */
+/** An error thrown in a thread, as plain data; a refusal keeps its code, status and data. */
 export const errorReply = (error: unknown): ThreadError =>
   error instanceof ORPCError
-    ? { message: error.message, code: error.code, status: error.status }
+    ? { message: error.message, code: error.code, status: error.status, data: error.data }
     : { message: error instanceof Error ? error.message : String(error) };
 
 /** The error a thread's reply stands for, thrown again on the main thread. */
 export function failure(error: ThreadError): Error {
   return error.code
-    ? new ORPCError(error.code, { message: error.message, status: error.status })
+    ? new ORPCError(error.code, { message: error.message, status: error.status, data: error.data })
     : new Error(error.message);
 }
 

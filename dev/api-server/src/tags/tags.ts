@@ -1,7 +1,7 @@
 import { randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { Db } from "../db/db";
 import { changeablePeople, ofAccounts, personAccess, personalAccount, userAccountsJson, type Who } from "../access";
+import { refusal } from "../refusal";
 
 const TAG_COLOURS = ["blue", "purple", "green", "orange", "teal", "red"] as const;
 
@@ -99,6 +99,6 @@ export function unassignTag(db: Db, who: Who, personId: string, tagId: string) {
          SELECT id FROM tag WHERE account_id = @home OR ${ofAccounts("account_id")})`,
     )
     .run({ person: personId, tag: tagId, home: person.home_account_id, accounts: userAccountsJson(who) });
-  if (removed.changes === 0) throw new ORPCError("NOT_FOUND", { message: "Dieses Tag hängt nicht an der Person." });
+  if (removed.changes === 0) throw refusal("tag_not_on_person");
   return {};
 }

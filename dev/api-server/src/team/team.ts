@@ -1,9 +1,9 @@
 import { randomBytes, randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { InvitationPreview, TeamInvite, TeamMember } from "@pylo/contract";
 import { activeTeamId } from "../access/accounts";
 import type { Db } from "../db/db";
 import { ownedTeam, teamOf, withdrawAllShares, type Who } from "../access";
+import { refusal } from "../refusal";
 
 const INVITE_LIFETIME_MS = 7 * 86_400_000;
 
@@ -60,7 +60,7 @@ export function teamInvites(db: Db, who: InWorkspace): TeamInvite[] {
 
 export function inviteToTeam(db: Db, who: InWorkspace, email: string | undefined) {
   const team = currentTeam(who);
-  if (!team) throw new ORPCError("BAD_REQUEST", { message: "Du bist in keinem Team." });
+  if (!team) throw refusal("team_none");
   ownedTeam(who, team);
   const id = randomUUID();
   const token = randomBytes(24).toString("base64url");
@@ -76,7 +76,7 @@ export function revokeInvite(db: Db, who: Who, id: string): Record<string, never
   const row = db.prepare("SELECT account_id FROM invitation WHERE id = ?").get(id) as
     { account_id: string } | undefined;
   if (!row || !who.memberships.some((m) => m.accountId === row.account_id)) {
-    throw new ORPCError("NOT_FOUND", { message: "Diese Einladung gibt es nicht." });
+    throw refusal("invite_missing");
   }
   ownedTeam(who, row.account_id);
   db.prepare("UPDATE invitation SET revoked_at = ? WHERE id = ? AND revoked_at IS NULL AND used_at IS NULL").run(
@@ -150,7 +150,7 @@ function findInvitation(db: Db, token: string): InvitationRow {
     .get(token) as InvitationRow | undefined;
   // A revoked invitation, or one its creator can no longer give, is as good as one that never existed.
   if (!row || row.revoked_at !== null || !row.valid) {
-    throw new ORPCError("NOT_FOUND", { message: "Diese Einladung gibt es nicht." });
+    throw refusal("invite_missing");
   }
   return row;
 }
@@ -184,8 +184,8 @@ export function acceptInvitation(db: Db, who: Who, token: string) {
   return db.transaction(() => {
     const row = findInvitation(db, token);
     const status = invitationStatus(row);
-    if (status === "used") throw new ORPCError("CONFLICT", { message: "Diese Einladung wurde schon verwendet." });
-    if (status === "expired") throw new ORPCError("GONE", { status: 410, message: "Diese Einladung ist abgelaufen." });
+    if (status === "used") throw refusal("invite_used");
+    if (status === "expired") throw refusal("invite_expired");
     const member = db
       .prepare("SELECT role FROM account_member WHERE account_id = ? AND user_id = ?")
       .get(row.account_id, userId) as { role: string } | undefined;
@@ -197,7 +197,7 @@ export function acceptInvitation(db: Db, who: Who, token: string) {
       .prepare("UPDATE invitation SET used_at = ?, used_by = ? WHERE id = ? AND used_at IS NULL")
       .run(now, userId, row.id);
     if (claimed.changes !== 1) {
-      throw new ORPCError("CONFLICT", { message: "Diese Einladung wurde schon verwendet." });
+      throw refusal("invite_used");
     }
     if (!member) {
       db.prepare("INSERT INTO account_member (account_id, user_id, role, joined_at) VALUES (?, ?, ?, ?)").run(

@@ -1,5 +1,4 @@
 import { randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { FilterGroup, LayoutConfig, ListView, SortSpec } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { listAccess, type ListRow, type Who } from "../access";
@@ -7,6 +6,7 @@ import { numberField } from "../lists/boards";
 import { listRuleContext } from "../lists/lists";
 import { orderSql } from "../lists/list-members";
 import { fieldCatalogue, Params, ruleSql } from "../lists/rules";
+import { refusal } from "../refusal";
 
 // Saved views of a list: each user's own, plus the ones colleagues made visible to the team.
 
@@ -102,12 +102,11 @@ export function createView(
 /** A view the user owns, with its list the user can still read; others' views are refused. */
 function ownView(db: Db, who: Who, id: string): { row: ViewRow; list: ListRow } {
   const row = db.prepare("SELECT * FROM list_view WHERE id = ?").get(id) as ViewRow | undefined;
-  const missing = () => new ORPCError("NOT_FOUND", { message: "Diese Ansicht gibt es nicht." });
-  if (!row) throw missing();
+  if (!row) throw refusal("view_missing");
   const { list } = listAccess(db, who, row.list_id, "read");
-  if (row.owner_user_id !== who.userId && row.team_visible !== 1) throw missing();
+  if (row.owner_user_id !== who.userId && row.team_visible !== 1) throw refusal("view_missing");
   if (row.owner_user_id !== who.userId) {
-    throw new ORPCError("FORBIDDEN", { message: "Diese Ansicht gehört jemand anderem." });
+    throw refusal("view_foreign");
   }
   return { row, list };
 }

@@ -1,10 +1,10 @@
 import { createHash, randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { ChatImportInput } from "@pylo/contract";
 import { parseChatExport, type ExportMessage, type WallTime } from "./chat-export-parser";
 import type { Db } from "../db/db";
 import { withRowsHeld } from "../people/network-rows";
 import { personAccess, type Who } from "../access";
+import { refusal } from "../refusal";
 
 // A chat export becomes the user's WhatsApp interactions with the person. Each message carries a
 // key made of what the file says about it, so that the same file, or a later and longer export of
@@ -78,14 +78,10 @@ function directions(
   }
   const names = [...others.values()].slice(0, 5).join(", ");
   if (!ownFound && others.size > 1) {
-    throw new ORPCError("BAD_REQUEST", {
-      message: `„${ownName}“ kommt im Export nicht als Absender vor. Absender sind: ${names}.`,
-    });
+    throw refusal("chat_own_name_missing", { own: ownName, senders: names });
   }
   if (others.size > 1) {
-    throw new ORPCError("BAD_REQUEST", {
-      message: `Der Export enthält mehrere Gesprächspartner (${names}) — bitte exportiere den Einzelchat.`,
-    });
+    throw refusal("chat_many_partners", { senders: names });
   }
   return (m) => (keyOf(m.sender) === own ? "outbound" : "inbound");
 }
@@ -94,9 +90,7 @@ export function importChatExport(db: Db, who: Who, input: ChatImportInput): { cr
   personAccess(db, who, input.personId, "change");
   const messages = parseChatExport(input.text);
   if (messages.length === 0) {
-    throw new ORPCError("BAD_REQUEST", {
-      message: "In der Datei wurden keine Nachrichten gefunden — ist das ein WhatsApp-Chat-Export?",
-    });
+    throw refusal("chat_no_messages");
   }
   // A chat has two senders and thousands of messages: each name is compared once.
   const senderKeys = new Map<string, string>();

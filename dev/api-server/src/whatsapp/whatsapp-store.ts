@@ -1,6 +1,5 @@
 import { createHash, randomUUID } from "node:crypto";
 import type { IncomingMessage, ServerResponse } from "node:http";
-import { ORPCError } from "@orpc/server";
 import {
   WhatsAppMessageBatch,
   type ConnectionMessage,
@@ -14,6 +13,7 @@ import { withRowsHeld } from "../people/network-rows";
 import { ownConnection, visiblePeople, type Who } from "../access";
 import { isSuppressed, phoneKey as suppressionKey } from "../people/trash";
 import { phoneHolders, phoneKey } from "../identity";
+import { refusal } from "../refusal";
 
 // The messages the sync agent hands over, the chat partners (identities) they come from, and the
 // person each identity belongs to. Messages of an identity with a person count as interactions.
@@ -267,9 +267,9 @@ export function assignUnmatched(db: Db, who: Who, identityId: string, personId: 
        WHERE i.id = ? AND c.user_id = ?`,
     )
     .get(identityId, who.userId) as { id: string; user_id: string } | undefined;
-  if (!identity) throw new ORPCError("NOT_FOUND", { message: "Diese Nummer gibt es nicht." });
+  if (!identity) throw refusal("phone_missing");
   if (visiblePeople(db, who, [personId]).length !== 1) {
-    throw new ORPCError("NOT_FOUND", { message: "Diese Person gibt es nicht." });
+    throw refusal("person_missing");
   }
   withRowsHeld(db, () => {
     db.prepare("UPDATE whatsapp_identity SET person_id = ?, updated_at = ? WHERE id = ?").run(

@@ -1,8 +1,8 @@
 import { randomBytes, randomUUID } from "node:crypto";
-import { ORPCError } from "@orpc/server";
 import type { WhatsAppConnection } from "@pylo/contract";
 import { hashAgentToken } from "../connections/agent-reports";
 import type { Db } from "../db/db";
+import { refusal } from "../refusal";
 
 // The live WhatsApp connection: the desktop program's sync agent reports with the token issued here.
 
@@ -78,10 +78,10 @@ export function disconnectWhatsApp(
   const row = db
     .prepare("SELECT id FROM connected_account WHERE id = ? AND user_id = ? AND provider = 'whatsapp'")
     .get(input.id, who.userId);
-  if (!row) throw new ORPCError("NOT_FOUND", { message: "Diese Verbindung gibt es nicht." });
+  if (!row) throw refusal("connection_missing");
   if (input.deleteInteractions) {
     // Imported messages are not kept per connection here, so they cannot be told apart for deletion.
-    throw new ORPCError("BAD_REQUEST", { message: "Nachrichten einer Verbindung lassen sich hier nicht löschen." });
+    throw refusal("whatsapp_connection_messages");
   }
   db.transaction(() => {
     db.prepare("UPDATE connected_account SET status = 'revoked', agent_token_hash = NULL WHERE id = ?").run(input.id);

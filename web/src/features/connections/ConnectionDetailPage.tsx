@@ -1,6 +1,7 @@
 import { Link, useParams } from "@tanstack/react-router";
 import type { ReactNode } from "react";
 import type { ConnectedAccountEntry, ObservationRow } from "@pylo/contract";
+import { errorText } from "../../api";
 import { formatDateTime, m } from "../../messages";
 import { Badge, Card } from "../../ui";
 import { ConnectionMessagesCard } from "./ConnectionMessagesCard";
@@ -92,7 +93,7 @@ export function ConnectionDetailPage() {
       {observations.isPending ? (
         <p className={styles.mutedSmall}>{m.page_loading()}</p>
       ) : observations.isError ? (
-        <p className={styles.error}>{m.connection_observations_error()}</p>
+        <p className={styles.error}>{errorText(observations.error, m.connection_observations_error())}</p>
       ) : data && data.total > 0 ? (
         <>
           <p className={styles.mutedSmall}>

@@ -1,7 +1,7 @@
 import { useRef, useState } from "react";
 import { apiClient } from "../../api";
 import type { FieldDefinition, FilterCondition, FilterOp } from "@pylo/contract";
-import { m } from "../../messages";
+import { fieldLabel, m } from "../../messages";
 import { Button, IconPlus } from "../../ui";
 import { FilterChip } from "./FilterDeck";
 import {
@@ -200,14 +200,14 @@ export function FilterBar({
                       setOp(f.operators[0] ?? null);
                     }}
                   >
-                    {f.label}
+                    {fieldLabel(f)}
                   </button>
                 ))}
               </div>
             </>
           ) : (
             <>
-              <div className={styles.builderTitle}>{field.label}</div>
+              <div className={styles.builderTitle}>{fieldLabel(field)}</div>
               <div className={styles.choices}>
                 {field.operators.map((o) => (
                   <button

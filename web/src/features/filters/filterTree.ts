@@ -1,5 +1,5 @@
 import { isGroup, type FieldDefinition, type FilterCondition, type FilterGroup, type FilterOp } from "@pylo/contract";
-import { m } from "../../messages";
+import { fieldLabel, m } from "../../messages";
 
 // Functions over the top level of a filter tree. Each returns a new tree and leaves its argument
 // as it is; a tree with no condition left is none (undefined), never an empty group.
@@ -114,7 +114,7 @@ export function describeCondition(fields: readonly FieldDefinition[], condition:
   const { value } = condition;
   const archived = field?.archived ?? false;
   if (condition.op === "is_set" || condition.op === "not_set" || value === undefined) {
-    return { field: field?.label ?? condition.field, rest: operator, archived };
+    return { field: field ? fieldLabel(field) : condition.field, rest: operator, archived };
   }
   let shown: string;
   if (condition.op === "within_km" && typeof value === "object" && !Array.isArray(value)) {
@@ -123,7 +123,7 @@ export function describeCondition(fields: readonly FieldDefinition[], condition:
     const label = (v: string) => field?.options?.find((o) => o.id === v)?.label ?? v;
     shown = (Array.isArray(value) ? value : [String(value)]).map(label).join(", ");
   }
-  return { field: field?.label ?? condition.field, rest: `${operator} ${shown}`, archived };
+  return { field: field ? fieldLabel(field) : condition.field, rest: `${operator} ${shown}`, archived };
 }
 
 /** The labels of the archived attributes that conditions anywhere in the tree use, each once. */
@@ -132,7 +132,7 @@ export function archivedFieldsIn(fields: readonly FieldDefinition[], tree: Filte
   const visit = (node: FilterCondition | FilterGroup): void => {
     if (isGroup(node)) return node.children.forEach(visit);
     const field = fields.find((f) => f.key === node.field);
-    if (field?.archived) labels.add(field.label);
+    if (field?.archived) labels.add(fieldLabel(field));
   };
   if (tree) visit(tree);
   return [...labels];

@@ -3,6 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useRef, useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import type { FieldDefinition, FilterCondition, FilterGroup } from "@pylo/contract";
+import type { Locale } from "../../messages";
 import { setLocaleForTest, withLocale } from "../../ui/testLocale";
 import { attributeKey } from "./attributeKey";
 import { EntitySearch, type SearchFilter, type SuggestionSet } from "./EntitySearch";
@@ -115,6 +116,22 @@ describe("filter tree", () => {
     ],
   ])("describes %j", (condition, expected) => {
     expect(describeCondition(fields, condition)).toMatchObject(expected);
+  });
+
+  it.each<[string, Locale, Partial<FieldDefinition>, string]>([
+    ["a field the server builds in, in English", "en", { key: "company", label: "Firma", custom: false }, "Company"],
+    ["... and in German", "de", { key: "score", label: "Beziehung", custom: false }, "Beziehung"],
+    [
+      "a custom attribute by the label its users gave",
+      "en",
+      { key: "custom.825e0a1c", label: "Vertragsende", custom: true },
+      "Vertragsende",
+    ],
+  ])("names %s", (_reason, locale, field, expected) => {
+    setLocaleForTest(locale);
+    const condition: FilterCondition = { field: field.key!, op: "is_set" };
+    expect(describeCondition([field as FieldDefinition], condition).field).toBe(expected);
+    setLocaleForTest("de");
   });
 });
 

@@ -1,5 +1,5 @@
 import type { FieldDefinition, GroupBy, LayoutConfig, ViewLayout } from "@pylo/contract";
-import { formatCount, m } from "../../messages";
+import { fieldLabel, formatCount, m } from "../../messages";
 import { useBoardStats, type BoardStatsRequest } from "./useListWorkspace";
 import styles from "./board.module.css";
 
@@ -43,7 +43,7 @@ export function ContentToolbar({ boardStats, layout, config, grouping, fields, o
             <option value={NONE}>{m.board_none()}</option>
             {numbers.map((f) => (
               <option key={f.key} value={f.key}>
-                {f.label}
+                {fieldLabel(f)}
               </option>
             ))}
           </select>

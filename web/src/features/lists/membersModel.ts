@@ -1,6 +1,7 @@
 import type { CompanyMember, FieldDefinition, ListCan, PersonMember } from "@pylo/contract";
 import type { CompanyTableRow } from "../tables/CompanyTable";
 import type { ExtraColumn, PeopleTableRow } from "../tables/PeopleTable";
+import { fieldLabel } from "../../messages";
 
 // How members of a list become table rows.
 
@@ -18,7 +19,7 @@ export function displayValue(field: FieldDefinition | undefined, raw: Raw): stri
 export function extraColumns(keys: readonly string[], fields: readonly FieldDefinition[]): ExtraColumn[] {
   return keys.flatMap((key) => {
     const field = fields.find((f) => f.key === key);
-    return field ? [{ key, label: field.label, numeric: field.dataType === "number" }] : [];
+    return field ? [{ key, label: fieldLabel(field), numeric: field.dataType === "number" }] : [];
   });
 }
 
