@@ -413,7 +413,7 @@ describe("input a list's screens save", () => {
       reason: "a filter on an attribute the list does not have",
       procedure: "views/update",
       input: () => ({ id: viewId, extraFilter: filterOn(`custom.${randomUUID()}`, "is_set") }),
-      text: /kann nicht gefiltert werden/,
+      text: /Feld, das es nicht mehr gibt/,
     },
     {
       reason: "a sort by tags, which a list cannot order by",
