@@ -163,10 +163,11 @@ std::unique_ptr<toolkit::Application> run_probe(toolkit::Builder& builder, const
   return std::move(*app);
 }
 
-// Installs a ProbeHandler and tells where it is.
-toolkit::InvokeHandlerFactory probe_handler(ProbeHandler*& handler) {
+// Installs a handler of type H and tells where it is.
+template <class H>
+toolkit::InvokeHandlerFactory installed(H*& handler) {
   return [&handler](toolkit::AppHandle& app) {
-    auto h = std::make_unique<ProbeHandler>(app);
+    auto h = std::make_unique<H>(app);
     handler = h.get();
     return h;
   };
@@ -175,7 +176,7 @@ toolkit::InvokeHandlerFactory probe_handler(ProbeHandler*& handler) {
 TEST(WebkitBridge, CarriesCallsAnswersAndEventsBetweenPageAndHandler) {
   ProbeHandler* handler = nullptr;
   toolkit::Builder builder;
-  builder.invoke_handler(probe_handler(handler));
+  builder.invoke_handler(installed(handler));
   std::vector<toolkit::RunEvent> events;
   auto app = run_probe(builder, kProbe, &events);
   ASSERT_TRUE(app);
@@ -248,7 +249,7 @@ constexpr const char* kNavigatingProbe = R"js((async () => {
 Json probe_report(const char* script) {
   ProbeHandler* handler = nullptr;
   toolkit::Builder builder;
-  builder.invoke_handler(probe_handler(handler));
+  builder.invoke_handler(installed(handler));
   auto app = run_probe(builder, script);
   return app && handler != nullptr ? handler->report : Json();
 }
@@ -318,11 +319,7 @@ class DialogHandler final : public toolkit::InvokeHandler {
 TEST(WebkitBridge, AShownWindowsDialogIsTitledWithTheProgramsName) {
   DialogHandler* handler = nullptr;
   toolkit::Builder builder;
-  builder.invoke_handler([&handler](toolkit::AppHandle& app) {
-    auto h = std::make_unique<DialogHandler>(app);
-    handler = h.get();
-    return h;
-  });
+  builder.invoke_handler(installed(handler));
   auto app = run_probe(builder, "window.__PYLO_IPC__.invoke('prompting', {}); prompt('Wert für Telefon', '+49');",
                        nullptr, true);
   ASSERT_TRUE(app);
@@ -391,11 +388,7 @@ class CrashingHandler final : public toolkit::InvokeHandler {
 TEST(WebkitBridge, APageWhoseWebProcessDiedIsLoadedAgainAndToldSoOnce) {
   CrashingHandler* handler = nullptr;
   toolkit::Builder builder;
-  builder.invoke_handler([&handler](toolkit::AppHandle& app) {
-    auto h = std::make_unique<CrashingHandler>(app);
-    handler = h.get();
-    return h;
-  });
+  builder.invoke_handler(installed(handler));
   auto app =
       run_probe(builder, "window.__PYLO_IPC__.invoke('loaded', {recovered: window.__PYLO_PAGE_RECOVERED__ === true});");
   ASSERT_TRUE(app && handler != nullptr);
