@@ -5,7 +5,8 @@
 // requested. Then Pylo as it is used: signed in as the demo user of the local API server (started
 // here on port 3000 with the demo data), start to the network screen's rows painted and the tree's
 // PSS there, against the minimal window's first load.
-//   pylo-startup-bench [runs]     (needs a display; e.g. under xvfb-run; port 3000 free)
+//   pylo-startup-bench [runs]     (needs a display; e.g. under xvfb-run; port 3000 free;
+//                                  PYLO_PROGRAM=another build of Pylo)
 #include <dirent.h>
 #include <unistd.h>
 
@@ -29,6 +30,11 @@
 namespace {
 
 using pylo::e2e::Json;
+
+std::string pylo_program() {
+  const char* other = std::getenv("PYLO_PROGRAM");
+  return other != nullptr ? other : PYLO_DESKTOP;
+}
 
 double now_ms() {
   return std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -82,6 +88,26 @@ long tree_kib(int root, long (*of)(int)) {
   return total;
 }
 
+std::string process_name(int pid) {
+  std::ifstream comm(fmt::format("/proc/{}/comm", pid));
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+// PSS in MiB by program name over every process below `root`: where the tree's memory sits.
+std::map<std::string, double> pss_by_program(int root) {
+  auto ppid = parents();
+  std::map<std::string, double> out;
+  for (auto [pid, parent] : ppid)
+    for (int p = parent; p > 1; p = ppid.contains(p) ? ppid[p] : 0)
+      if (p == root) {
+        if (long kib = pss_kib(pid); kib > 0) out[process_name(pid)] += kib / 1024.0;
+        break;
+      }
+  return out;
+}
+
 int driver_pid() {
   for (auto [pid, parent] : parents()) {
     if (parent != getpid()) continue;
@@ -97,6 +123,7 @@ struct Sample {
   double load_ms;
   double rss_mib;
   double pss_mib;
+  std::map<std::string, double> pss_by_program;
 };
 
 Sample measure(const std::string& binary) {
@@ -110,7 +137,7 @@ Sample measure(const std::string& binary) {
   double load_ms = load_end.get<double>() - t0;
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const int driver = driver_pid();
-  return {load_ms, tree_kib(driver, rss_kib) / 1024.0, tree_kib(driver, pss_kib) / 1024.0};
+  return {load_ms, tree_kib(driver, rss_kib) / 1024.0, tree_kib(driver, pss_kib) / 1024.0, pss_by_program(driver)};
 }
 
 // Pylo started, signed in (the sign-in page takes the session, as after a sign-in) and on the
@@ -118,7 +145,7 @@ Sample measure(const std::string& binary) {
 Sample measure_signed_in(const pylo::e2e::DemoAccount& anna) {
   pylo::e2e::WebDriverServer server;
   double t0 = now_ms();
-  pylo::e2e::Session s(server, PYLO_DESKTOP);
+  pylo::e2e::Session s(server, pylo_program());
   anna.open_signed_in(s, "/netzwerk");
   auto painted = s.execute_async(
       "const done = arguments[0];"
@@ -129,7 +156,7 @@ Sample measure_signed_in(const pylo::e2e::DemoAccount& anna) {
   double rows_ms = painted.get<double>() - t0;
   std::this_thread::sleep_for(std::chrono::seconds(3));
   const int driver = driver_pid();
-  return {rows_ms, tree_kib(driver, rss_kib) / 1024.0, tree_kib(driver, pss_kib) / 1024.0};
+  return {rows_ms, tree_kib(driver, rss_kib) / 1024.0, tree_kib(driver, pss_kib) / 1024.0, pss_by_program(driver)};
 }
 
 double median(std::vector<double> v) {
@@ -150,13 +177,15 @@ int main(int argc, char** argv) {
   measure(PYLO_MINIMAL_WINDOW);  // warm the file cache
   for (int i = 0; i < runs; ++i) {
     for (const auto& [name, measured] : std::vector<std::pair<std::string, std::function<Sample()>>>{
-             {"pylo", [] { return measure(PYLO_DESKTOP); }},
+             {"pylo", [] { return measure(pylo_program()); }},
              {"minimal", [] { return measure(PYLO_MINIMAL_WINDOW); }},
              {"signed-in", [&] { return measure_signed_in(anna); }}}) {
       auto sample = measured();
       samples[name].push_back(sample);
-      fmt::print("run {} {:9}  load {:7.1f} ms  rss {:7.1f} MiB  pss {:7.1f} MiB\n", i + 1, name, sample.load_ms,
+      fmt::print("run {} {:9}  load {:7.1f} ms  rss {:7.1f} MiB  pss {:7.1f} MiB  (", i + 1, name, sample.load_ms,
                  sample.rss_mib, sample.pss_mib);
+      for (const auto& [program, mib] : sample.pss_by_program) fmt::print(" {} {:.1f}", program, mib);
+      fmt::print(" )\n");
       std::fflush(stdout);
     }
   }
