@@ -2,7 +2,14 @@ import { z } from "zod";
 
 /** The error codes a refusal goes out with; they fix the HTTP status. */
 export type RefusalCode =
-  "BAD_REQUEST" | "UNAUTHORIZED" | "FORBIDDEN" | "NOT_FOUND" | "CONFLICT" | "GONE" | "PRECONDITION_FAILED";
+  | "BAD_REQUEST"
+  | "UNAUTHORIZED"
+  | "FORBIDDEN"
+  | "NOT_FOUND"
+  | "CONFLICT"
+  | "GONE"
+  | "PRECONDITION_FAILED"
+  | "TOO_MANY_REQUESTS";
 
 /**
  * Every reason the server gives for refusing a call: its error code and its German text, with the
@@ -12,6 +19,10 @@ export type RefusalCode =
 export const SERVER_ERRORS = {
   // signing in, workspaces and teams
   sign_in: ["UNAUTHORIZED", "Bitte melde dich an."],
+  sign_in_too_many: [
+    "TOO_MANY_REQUESTS",
+    "Zu viele Anmeldeversuche. Bitte warte ein paar Minuten und versuch es dann erneut.",
+  ],
   workspace_forbidden: ["FORBIDDEN", "Kein Zugriff auf diesen Workspace."],
   team_not_member: ["FORBIDDEN", "Du bist nicht Mitglied dieses Teams."],
   account_missing: ["FORBIDDEN", "Kein eigenes Konto gefunden."],

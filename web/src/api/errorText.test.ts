@@ -5,7 +5,7 @@ import deSource from "../../messages/de.json?raw";
 import enSource from "../../messages/en.json?raw";
 import { currentLocale, m, type Locale } from "../messages";
 import { overwriteGetLocale } from "../messages/paraglide/runtime.js";
-import { errorText } from "./errorText";
+import { authErrorText, errorText } from "./errorText";
 
 const files: Record<Locale, Record<string, unknown>> = { de: JSON.parse(deSource), en: JSON.parse(enSource) };
 const byKey = m as unknown as Record<string, (inputs: Record<string, string>, options: { locale: Locale }) => string>;
@@ -76,5 +76,27 @@ describe("a refusal's text", () => {
   ])("%s", (_reason, locale, error, expected) => {
     overwriteGetLocale(() => locale);
     expect(errorText(error, FALLBACK)).toBe(expected);
+  });
+});
+
+describe("a refused sign-in's text", () => {
+  afterEach(() => overwriteGetLocale(currentLocale));
+  it.each<[string, Locale, { status: number; message?: string }, string]>([
+    [
+      "the rate limit in English, though the server's text is German",
+      "en",
+      { status: 429, message: "Zu viele Anmeldeversuche. Bitte warte ein paar Minuten und versuch es dann erneut." },
+      "Too many sign-in attempts. Please wait a few minutes and try again.",
+    ],
+    [
+      "another refusal keeps the server's text",
+      "en",
+      { status: 422, message: "User already exists" },
+      "User already exists",
+    ],
+    ["one without text gets the screen's own", "en", { status: 500 }, "Anmeldung fehlgeschlagen."],
+  ])("%s", (_reason, locale, error, expected) => {
+    overwriteGetLocale(() => locale);
+    expect(authErrorText(error, "Anmeldung fehlgeschlagen.")).toBe(expected);
   });
 });

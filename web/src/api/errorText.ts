@@ -44,3 +44,9 @@ export function errorText(error: unknown, fallback: string): string {
   }
   return error.message;
 }
+
+/** The text of a refused sign-in or sign-up: the server's rate limit in the current language, else the server's text. */
+export function authErrorText(error: { status: number; message?: string }, fallback: string): string {
+  if (error.status === 429) return m.server_sign_in_too_many();
+  return error.message || fallback;
+}

@@ -7,6 +7,7 @@ import { hashPassword, verifyPassword } from "better-auth/crypto";
 import { getMigrations } from "better-auth/db/migration";
 import { bearer } from "better-auth/plugins/bearer";
 import { genericOAuth } from "better-auth/plugins/generic-oauth";
+import { SERVER_ERRORS } from "@pylo/contract";
 import type { ServerConfig } from "./config";
 import type { Db } from "../db/db";
 import { GOOGLE_STANDIN_PATHS, type GoogleStandin } from "../connections/google-standin";
@@ -19,7 +20,7 @@ export const AUTH_BASE_PATH = "/api/auth";
 /** The request header carrying the client's address, set by the server from the socket. */
 export const CLIENT_IP_HEADER = "x-pylo-client-ip";
 
-export const TOO_MANY_ATTEMPTS = "Zu viele Anmeldeversuche. Bitte warte ein paar Minuten und versuch es dann erneut.";
+export const TOO_MANY_ATTEMPTS = SERVER_ERRORS.sign_in_too_many[1];
 
 /** Set while the auth server finishes the Google callback of a desktop sign-in. */
 export const desktopFlow = new AsyncLocalStorage<true>();

@@ -1,5 +1,5 @@
 import { Link, useSearch } from "@tanstack/react-router";
-import { authClient } from "../../api";
+import { authClient, authErrorText } from "../../api";
 import { safeRedirect } from "../../auth/safeRedirect";
 import { SignupInput } from "@pylo/contract";
 import { m } from "../../messages";
@@ -16,7 +16,7 @@ const FIELD_MESSAGES = {
 async function signUp(input: SignupInput): Promise<string | null> {
   const { error } = await authClient.signUp.email(input);
   if (!error) return null;
-  return error.message || m.auth_signup_failed();
+  return authErrorText(error, m.auth_signup_failed());
 }
 
 export function SignupPage() {
