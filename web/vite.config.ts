@@ -30,6 +30,7 @@ const here = (path: string) => fileURLToPath(new URL(path, import.meta.url));
 // mode builds for a plain browser.
 export default defineConfig(({ mode }) => {
   const platform = mode === "desktop" ? "desktop" : "browser";
+  const apiBase = process.env.API_BASE ?? "http://localhost:3000";
   return {
     plugins: [
       tanstackRouter({
@@ -51,9 +52,14 @@ export default defineConfig(({ mode }) => {
       }),
     ],
     define: {
-      "import.meta.env.PYLO_API_BASE": JSON.stringify(process.env.API_BASE ?? "http://localhost:3000"),
+      "import.meta.env.PYLO_API_BASE": JSON.stringify(apiBase),
       "import.meta.env.PYLO_PLATFORM": JSON.stringify(platform),
-      "import.meta.env.PYLO_WEB_PUBLIC_URL": JSON.stringify(process.env.WEB_PUBLIC_URL ?? ""),
+      // Where links for other people open. In a plain browser, the page's own origin unless set; the
+      // desktop program's page has none, so by default the API server's address, which serves the
+      // browser build.
+      "import.meta.env.PYLO_WEB_PUBLIC_URL": JSON.stringify(
+        process.env.WEB_PUBLIC_URL ?? (platform === "desktop" ? apiBase : ""),
+      ),
       // The public tile service by default; tests and local runs point it at dev/tile-server.
       "import.meta.env.PYLO_TILE_HOST": JSON.stringify(process.env.TILE_HOST ?? "https://{s}.tile.openstreetmap.org"),
       "import.meta.env.PYLO_OSM_SITE": JSON.stringify(process.env.OSM_SITE ?? "https://www.openstreetmap.org"),

@@ -15,7 +15,13 @@ export interface TestServer extends RunningServer {
 
 /** A real server on a free loopback port with its own SQLite file in a temporary directory. */
 export async function startTestServer(
-  opts: { logTo?: string[]; signInLimit?: ServerConfig["signInLimit"]; readers?: number; writer?: boolean } = {},
+  opts: {
+    logTo?: string[];
+    signInLimit?: ServerConfig["signInLimit"];
+    readers?: number;
+    writer?: boolean;
+    webClientDir?: string;
+  } = {},
 ): Promise<TestServer> {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-api-"));
   const server = await startServer(
@@ -32,6 +38,7 @@ export async function startTestServer(
       readers: opts.readers ?? 0,
       // Long writes likewise, unless a file asks for the writer thread.
       writer: opts.writer ?? false,
+      webClientDir: opts.webClientDir,
     },
     (line) => opts.logTo?.push(line),
   );

@@ -18,6 +18,8 @@ export interface ServerConfig {
   logRequests: boolean;
   /** Sign-in and sign-up attempts per client address, and failed sign-ins per account, per window. */
   signInLimit: { windowSeconds: number; perAddress: number; perAccount: number };
+  /** The web client's browser build, served at the server's own address; none serves nothing. */
+  webClientDir?: string;
   /** Threads serving the heavy reads, each with its own connection; 0 serves them on the main thread. */
   readers?: number;
   /** Whether the long writes run in a writer thread with its own connection (default); false runs them on the main thread. */
@@ -79,5 +81,6 @@ export function configFromEnv(env: NodeJS.ProcessEnv = process.env): ServerConfi
     logRequests: env.PYLO_API_QUIET !== "1",
     signInLimit: { ...DEFAULT_SIGN_IN_LIMIT, perAddress: parseSignInsPerAddress(env.PYLO_API_SIGN_INS_PER_ADDRESS) },
     readers: parseReaders(env.PYLO_API_READERS),
+    webClientDir: env.PYLO_API_WEB_DIST || path.resolve(packageDir, "../../web/dist"),
   };
 }

@@ -28,6 +28,7 @@ import type { Writes } from "../writes/write-thread";
 import { router } from "../router";
 import { faultLogger, READ_PROCEDURES } from "../reads/rpc-reads";
 import { handleMessageBatch } from "../whatsapp/whatsapp-store";
+import { webClientFiles } from "./web-client";
 
 export const RPC_PREFIX = "/api/v1/rpc";
 export const HEALTH_PATH = "/api/v1/health";
@@ -98,6 +99,7 @@ function checkCookieCall(req: IncomingMessage, allowed: string[]): void {
 
 export function createRequestHandler(parts: AppParts) {
   const { config, db, auth, reads, writes, googleStandin, log } = parts;
+  const webClient = webClientFiles(config.webClientDir);
   const rpc = new RPCHandler(router, {
     plugins: [new BodyLimitPlugin({ maxBodySize: RPC_BODY_LIMIT_BYTES })],
     interceptors: [onError(faultLogger(log))],
@@ -173,6 +175,7 @@ export function createRequestHandler(parts: AppParts) {
     if (handleConnectionCallback(db, googleStandin, config.baseUrl, log, req, res, url)) return;
     if (await handleLinkedInPhoto(db, req, res, url)) return;
     if (googleStandin && (await googleStandin.handle(req, res, url))) return;
+    if (await webClient(req, res, url)) return;
     throw new HttpError(404, "Not Found");
   };
 
