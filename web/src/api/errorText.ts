@@ -20,8 +20,15 @@ type RefusalMessage = (inputs: Record<string, string>) => string;
 
 const refusalMessage = (reason: ServerErrorReason) => m[`server_${reason}`] as RefusalMessage;
 
+/** The reason the server gave for refusing a call, when this client knows it. */
+export function refusalReason(error: unknown): ServerErrorReason | undefined {
+  if (!(error instanceof ORPCError)) return undefined;
+  const parsed = ServerErrorData.safeParse(error.data);
+  return parsed.success && isServerErrorReason(parsed.data.reason) ? parsed.data.reason : undefined;
+}
+
 /** A refusal the server gave a reason for, in the current language; undefined for reasons unknown here. */
-export function refusalText(data: unknown): string | undefined {
+function refusalText(data: unknown): string | undefined {
   const parsed = ServerErrorData.safeParse(data);
   if (!parsed.success || !isServerErrorReason(parsed.data.reason)) return undefined;
   const values = Object.entries(parsed.data.params).map(([name, value]) => [

@@ -1,6 +1,6 @@
 export { apiClient, apiQueryUtils, RPCError, type ApiClient } from "./client";
 export { authClient, currentSession, type Session } from "./auth";
-export { authErrorText, errorText } from "./errorText";
+export { authErrorText, errorText, refusalReason } from "./errorText";
 export { ACCOUNT_KEY } from "./headers";
 export { onWorkspaceFallback } from "./workspaceFallback";
 export { ApiUnreachableError } from "./reachable";

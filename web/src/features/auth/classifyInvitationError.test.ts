@@ -35,6 +35,16 @@ describe("classifyInvitationError", () => {
       { state: "error", message: GENERIC },
     ],
     ["network failure", new TypeError("Failed to fetch"), { state: "error", message: GENERIC }],
+    [
+      "the reason decides, whatever the text",
+      new RPCError("GONE", { status: 410, message: "Gone.", data: { reason: "invite_expired", params: {} } }),
+      { state: "expired" },
+    ],
+    [
+      "another refusal with a reason is told as such",
+      new RPCError("UNAUTHORIZED", { message: "Please sign in.", data: { reason: "sign_in", params: {} } }),
+      { state: "error", message: "Bitte melde dich an." },
+    ],
   ])("%s", (_, error, expected) => {
     expect(classifyInvitationError(error)).toEqual(expected);
   });
