@@ -285,6 +285,14 @@ describe("CSV import", () => {
     ["an unknown attribute", () => [{ name: "A", values: { [randomUUID()]: "x" } }], 400, /gibt es nicht/],
     ["more than 2,000 rows", () => Array.from({ length: 2001 }, (_, i) => ({ name: `P${i}` })), 400, /.*/],
     ["a row without a name", () => [{ name: "  " }], 400, /.*/],
+    // What a file read in the wrong encoding leaves: the lost letters are not stored.
+    ["a name with a replacement character", () => [{ name: "J\uFFFDrg" }], 400, /ging dort ein Zeichen verloren/],
+    [
+      "an attribute value with one",
+      (f: string) => [{ name: "Jörg", values: { [f]: "Gr\uFFFD\uFFFDe" } }],
+      400,
+      /ging dort ein Zeichen verloren/,
+    ],
   ])("refuses %s and imports nothing", async (_reason, rows, status, message) => {
     const { listId, fieldId } = await pipeline(`Import kaputt ${_reason}`);
     const people = one<{ n: number }>("SELECT count(*) AS n FROM person").n;

@@ -192,10 +192,15 @@ export const ArchiveImpact = z.object({
 });
 /** What one import may carry: the screen sends the first rows and says so when it leaves some out. */
 export const IMPORT_MAX_ROWS = 2000;
+/** A cell of an imported file: U+FFFD stands for a letter lost in reading it, which nobody could recover once stored. */
+const fileText = (text: z.ZodString) =>
+  text.refine((value) => !value.includes("\uFFFD"), {
+    message: "Der Text enthält „\uFFFD“: Beim Lesen der Datei ging dort ein Zeichen verloren.",
+  });
 export const ImportRow = z.object({
-  name: z.string().trim().min(1).max(200),
-  email: z.string().trim().max(320).optional(),
-  values: z.record(z.uuid(), z.string().max(2000)).optional(),
+  name: fileText(z.string().trim().min(1).max(200)),
+  email: fileText(z.string().trim().max(320)).optional(),
+  values: z.record(z.uuid(), fileText(z.string().max(2000))).optional(),
 });
 export type ImportRow = z.infer<typeof ImportRow>;
 export const ImportRowsInput = z.object({ listId: z.uuid(), rows: z.array(ImportRow).min(1).max(IMPORT_MAX_ROWS) });
