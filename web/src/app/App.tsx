@@ -1,9 +1,9 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { RouterProvider } from "@tanstack/react-router";
-import { ConfirmHost } from "./ConfirmHost";
+import { ConfirmHost } from "../kits/feedback/ConfirmHost";
 import { RecoveredNotice } from "./RecoveredNotice";
 import { queryClient, router } from "./router";
-import { ToastHost } from "./toast";
+import { ToastHost } from "../kits/feedback/toast";
 import { WorkspaceFallbackNotice } from "./WorkspaceFallbackNotice";
 
 export function App() {

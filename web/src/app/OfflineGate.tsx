@@ -2,7 +2,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { useEffect, useRef } from "react";
 import { m } from "../messages";
 import { Button } from "../ui";
-import { isDesktop } from "./platform";
+import { isDesktop } from "../kits/isDesktop";
 import { useApiHealth } from "./useApiHealth";
 import styles from "./OfflineGate.module.css";
 

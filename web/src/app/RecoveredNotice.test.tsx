@@ -4,7 +4,7 @@ import { withLocale } from "../ui/testLocale";
 import { RecoveredNotice } from "./RecoveredNotice";
 
 const toasts = vi.hoisted(() => [] as string[]);
-vi.mock("./toast", () => ({ toast: { error: (text: string) => toasts.push(text) } }));
+vi.mock("../kits/feedback/toast", () => ({ toast: { error: (text: string) => toasts.push(text) } }));
 
 withLocale("de");
 

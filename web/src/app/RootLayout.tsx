@@ -2,7 +2,7 @@ import { Outlet } from "@tanstack/react-router";
 import { useEffect } from "react";
 import { DeepLinkHandler } from "../auth/DeepLinkHandler";
 import { OfflineGate } from "./OfflineGate";
-import { uiStore } from "./uiStore";
+import { uiStore } from "../kits/uiStore";
 
 export function RootLayout() {
   const theme = uiStore((s) => s.theme);

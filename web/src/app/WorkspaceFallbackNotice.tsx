@@ -1,8 +1,8 @@
 import { useEffect } from "react";
 import { onWorkspaceFallback } from "../api";
-import { setStoredScope } from "../features/shell/scope";
+import { setStoredScope } from "../kits/scope";
 import { m } from "../messages";
-import { toast } from "./toast";
+import { toast } from "../kits/feedback/toast";
 
 /**
  * When the client dropped a stored workspace the user is no longer in: the screens read the

@@ -4,7 +4,7 @@ import { forgetUser } from "../auth/signOut";
 import { m } from "../messages";
 import { createQueryClient } from "./queryClient";
 import { routeTree } from "./routeTree.gen";
-import { toast } from "./toast";
+import { toast } from "../kits/feedback/toast";
 
 // The desktop program opens its window on the file /index.html; to the client that page is "/".
 if (window.location.pathname === "/index.html") {

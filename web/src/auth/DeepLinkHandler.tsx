@@ -1,7 +1,7 @@
 import { useEffect } from "react";
 import { setSessionToken } from "../api";
-import { isDesktop } from "../app/platform";
-import { toast } from "../app/toast";
+import { isDesktop } from "../kits/isDesktop";
+import { toast } from "../kits/feedback/toast";
 import { m } from "../messages";
 import { getCurrentDeepLinks, onDeepLinks, platformFetch } from "../platform";
 import { startDeepLinks, type DeepLinkEffects, type HandledStartLinks } from "./deepLinks";

@@ -1,5 +1,5 @@
 import { authClient } from "../api";
-import { isDesktop } from "../app/platform";
+import { isDesktop } from "../kits/isDesktop";
 import { m } from "../messages";
 import { API_BASE, openExternal } from "../platform";
 import { safeRedirect } from "./safeRedirect";

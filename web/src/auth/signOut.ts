@@ -2,8 +2,8 @@ import { useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useCallback } from "react";
 import { ACCOUNT_KEY, authClient, clearSessionToken } from "../api";
-import { AGENT_TOKEN_KEY } from "../features/linkedin/linkedinSession";
-import { SCOPE_KEY, SCOPE_TEAM_KEY } from "../features/shell/scope";
+import { AGENT_TOKEN_KEY } from "../kits/linkedin/linkedinSession";
+import { SCOPE_KEY, SCOPE_TEAM_KEY } from "../kits/scope";
 import { SYNC_DOCK_DISMISSED_KEY } from "../features/shell/syncStatus";
 import { platformStorage } from "../platform";
 

@@ -3,7 +3,7 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState, type FormEvent } from "react";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { checkContact, createdMessage, type ContactErrors, type ContactForm } from "./addContactRules";
 

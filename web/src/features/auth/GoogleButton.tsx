@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { googleSignIn } from "../../auth/googleSignIn";
 import { m } from "../../messages";
 import { Button, IconGoogle } from "../../ui";

@@ -2,8 +2,8 @@ import type { CompanyListEntry, TeamAccount } from "@pylo/contract";
 import type { ReactNode } from "react";
 import { m } from "../../messages";
 import { Badge, Button, Dropdown, IconChevronDown, IconList, IconMerge, IconTrash, IconUsers } from "../../ui";
-import { SelectionBar } from "../tables/SelectionBar";
-import { pairAction } from "../tables/pairAction";
+import { SelectionBar } from "../../kits/tables/SelectionBar";
+import { pairAction } from "../../kits/tables/pairAction";
 import { selectionCan } from "./companiesModel";
 import type { CompanyActions } from "./useCompanyActions";
 

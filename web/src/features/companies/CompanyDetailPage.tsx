@@ -4,7 +4,7 @@ import { useState } from "react";
 import { apiQueryUtils } from "../../api";
 import { m } from "../../messages";
 import { TabBar, useBack } from "../../ui";
-import { ProfileActionRow } from "../profile";
+import { ProfileActionRow } from "../../kits/profile";
 import { CompanyHeader } from "./CompanyHeader";
 import { COMPANY_TABS, CompanyTabPanel, companyTabLabel, type CompanyTab } from "./CompanyTabPanel";
 import { EnrichCompanyDialog } from "./EnrichCompanyDialog";

@@ -1,10 +1,10 @@
 import type { CompanyProfile } from "@pylo/contract";
 import { useNavigate } from "@tanstack/react-router";
 import { Fragment, useState } from "react";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { formatCount, m } from "../../messages";
 import { Badge, Button, CompanyLogo, IconCheck, IconExternalLink, IconPlus } from "../../ui";
-import { DetailRows, ScoreBox, scoreBand, TagEditor, type DetailRow } from "../profile";
+import { DetailRows, ScoreBox, scoreBand, TagEditor, type DetailRow } from "../../kits/profile";
 import { websiteHref } from "./companiesModel";
 import styles from "./CompanyDetailPage.module.css";
 

@@ -1,7 +1,7 @@
 import type { CompanyPerson, CompanyProfile } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Card, FactGrid, IconBuilding, IconCalendar, IconUsers, InteractionList } from "../../ui";
-import { ConnectionsList, EmailList, EmptyState } from "../profile";
+import { ConnectionsList, EmailList, EmptyState } from "../../kits/profile";
 import { KeyPeopleList } from "./KeyPeopleList";
 import { sampleConnections, sampleNews } from "./sampleContent";
 import styles from "./CompanyDetailPage.module.css";

@@ -1,6 +1,6 @@
 import { m } from "../../messages";
-import { EnrichDialog, EnrichDomainField, TextAreaField } from "./EnrichDialog";
-import { useEnrichFields } from "./useEnrichFields";
+import { EnrichDialog, EnrichDomainField, TextAreaField } from "../../kits/enrich/EnrichDialog";
+import { useEnrichFields } from "../../kits/enrich/useEnrichFields";
 
 const FIELDS = ["typed", "tips"] as const;
 

@@ -1,7 +1,7 @@
 import type { CompanyPerson } from "@pylo/contract";
 import { m } from "../../messages";
 import { Badge, PlainAvatar } from "../../ui";
-import { scoreBand } from "../profile";
+import { scoreBand } from "../../kits/profile";
 import styles from "./CompanyDetailPage.module.css";
 
 interface Props {

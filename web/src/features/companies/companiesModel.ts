@@ -1,7 +1,7 @@
 import type { CompaniesListInput, CompanyListEntry, ListSummary } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
-import type { ScopeInput } from "../shell/scope";
-import { PAGE_SIZE } from "../tables/pagination";
+import type { ScopeInput } from "../../kits/scope";
+import { PAGE_SIZE } from "../../kits/tables/pagination";
 import { copyTargets } from "../lists/listsModel";
 
 // The companies screen's pure rules: what its address means, what it sends, and what the bulk bar

@@ -2,7 +2,7 @@ import type { CompanyListEntry } from "@pylo/contract";
 import { describe, expect, it } from "vitest";
 import { withLocale } from "../../ui/testLocale";
 import { deleteTitle, selectionCan, websiteHref, withOffset, withSearch } from "./companiesModel";
-import { companyEnrichRequest, legalEnrichRequest, tipLines } from "./enrichRules";
+import { companyEnrichRequest, legalEnrichRequest, tipLines } from "../../kits/enrich/enrichRules";
 
 withLocale("de");
 

@@ -1,6 +1,6 @@
 import { m } from "../../messages";
 import type { InteractionItem } from "../../ui";
-import type { Connection } from "../profile";
+import type { Connection } from "../../kits/profile";
 
 // Sample content every company profile shows until connections and news come from the server.
 

@@ -1,8 +1,8 @@
 import { useMutation, type QueryClient } from "@tanstack/react-query";
 import type { CompanyListEntry, ListSummary, TeamAccount } from "@pylo/contract";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { confirm } from "../../app/confirm";
-import { toast } from "../../app/toast";
+import { confirm } from "../../kits/feedback/confirm";
+import { toast } from "../../kits/feedback/toast";
 import { counted, formatCount, m } from "../../messages";
 import { notAddedNote } from "../lists/listsModel";
 import { COMPANIES_LIST_KEY, CREATE_LIST, deleteTitle } from "./companiesModel";

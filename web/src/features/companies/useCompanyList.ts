@@ -1,7 +1,7 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { useLocation } from "@tanstack/react-router";
 import { apiClient, apiQueryUtils } from "../../api";
-import { getStoredScope, getStoredTeam, resolveScopeChoice } from "../shell/scope";
+import { getStoredScope, getStoredTeam, resolveScopeChoice } from "../../kits/scope";
 import { companiesListInput, companiesListKey, type CompaniesSearch } from "./companiesModel";
 
 /** Scope, team accounts, the page of companies and its count, as the companies screen reads them. */

@@ -2,9 +2,9 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
-import { companyEnrichRequest, type CompanyEnrichRequest } from "./enrichRules";
+import { companyEnrichRequest, type CompanyEnrichRequest } from "../../kits/enrich/enrichRules";
 import { refreshCompanies } from "./useCompanyActions";
 
 /** The enrichment dialog's state and request; a company resolved by its domain opens in place of this one. */

@@ -42,26 +42,26 @@ vi.mock("../../api", async () => {
   };
   return { apiClient: client, apiQueryUtils: createTanstackQueryUtils(client as never) };
 });
-vi.mock("../../app/platform", () => ({
+vi.mock("../../kits/isDesktop", () => ({
   get isDesktop() {
     return fx.desktop;
   },
 }));
 vi.mock("../../platform", () => ({ openExternal: (url: string) => fx.opened.push(url) }));
-vi.mock("../../app/confirm", () => ({ confirm: () => Promise.resolve(true) }));
-vi.mock("../../app/toast", () => ({
+vi.mock("../../kits/feedback/confirm", () => ({ confirm: () => Promise.resolve(true) }));
+vi.mock("../../kits/feedback/toast", () => ({
   toast: Object.assign((text: string) => fx.toasts.push(["plain", text]), {
     success: (text: string) => fx.toasts.push(["success", text]),
     error: (text: string) => fx.toasts.push(["error", text]),
   }),
 }));
-vi.mock("../whatsapp/WhatsAppPanel", () => ({
+vi.mock("../../kits/whatsapp/WhatsAppPanel", () => ({
   WhatsAppPanel: () => {
     if (fx.whatsappFails) throw new Error("Kaputte Antwort");
     return <p>WhatsApp-Karte</p>;
   },
 }));
-vi.mock("../linkedin/LinkedInPanel", () => ({ LinkedInPanel: () => <p>LinkedIn-Karte</p> }));
+vi.mock("../../kits/linkedin/LinkedInPanel", () => ({ LinkedInPanel: () => <p>LinkedIn-Karte</p> }));
 
 withLocale("de");
 

@@ -3,7 +3,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { Link } from "@tanstack/react-router";
 import { useState } from "react";
 import { apiClient, apiQueryUtils } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { counted, m } from "../../messages";
 import { Badge, Button, Card, CompanyLogo, IconMerge, IconSwap } from "../../ui";
 import { confirmMerge, refreshCompanies } from "../companies/useCompanyActions";

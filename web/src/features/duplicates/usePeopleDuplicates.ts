@@ -2,7 +2,7 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import type { MergeCandidateEntry, MergeDecideInput } from "@pylo/contract";
 import { apiClient, apiQueryUtils } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { keptSide } from "./peopleDuplicatesModel";
 

@@ -1,6 +1,6 @@
 import { m } from "../../messages";
-import { EnrichDialog, EnrichDomainField, TextAreaField } from "../companies/EnrichDialog";
-import { useEnrichFields } from "../companies/useEnrichFields";
+import { EnrichDialog, EnrichDomainField, TextAreaField } from "../../kits/enrich/EnrichDialog";
+import { useEnrichFields } from "../../kits/enrich/useEnrichFields";
 
 const FIELDS = ["typed", "tips", "note"] as const;
 

@@ -5,7 +5,7 @@ import { useState, type CSSProperties } from "react";
 import { apiQueryUtils } from "../../api";
 import { m } from "../../messages";
 import { Badge, Button, Card, FactGrid, FundingHistory, IconBuilding, TabBar, useBack } from "../../ui";
-import { EmptyState } from "../profile";
+import { EmptyState } from "../../kits/profile";
 import { BrandList } from "./BrandList";
 import { EnrichLegalDialog } from "./EnrichLegalDialog";
 import {

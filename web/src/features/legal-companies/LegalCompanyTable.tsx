@@ -2,12 +2,12 @@ import type { LegalOrganisationListEntry } from "@pylo/contract";
 import type { ReactNode } from "react";
 import { counted, formatCount, m } from "../../messages";
 import { Badge, Checkbox } from "../../ui";
-import { useColumnFit, type ColumnSpec } from "../tables/columnFit";
-import { SelectAllCell } from "../tables/RowCheckbox";
-import { FittedTable } from "../tables/FittedTable";
-import { useRowSelection, type Selection } from "../tables/useRowSelection";
+import { useColumnFit, type ColumnSpec } from "../../kits/tables/columnFit";
+import { SelectAllCell } from "../../kits/tables/RowCheckbox";
+import { FittedTable } from "../../kits/tables/FittedTable";
+import { useRowSelection, type Selection } from "../../kits/tables/useRowSelection";
 import { seatText } from "./legalModel";
-import tableStyles from "../tables/tables.module.css";
+import tableStyles from "../../kits/tables/tables.module.css";
 import styles from "./LegalCompanies.module.css";
 
 interface Props {

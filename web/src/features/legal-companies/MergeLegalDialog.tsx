@@ -3,7 +3,7 @@ import { useState } from "react";
 import { m } from "../../messages";
 import { Button, IconMerge, TextField } from "../../ui";
 import { useLegalSuggest, type LegalSuggestion } from "./useLegalSuggest";
-import dialog from "../../app/dialog.module.css";
+import dialog from "../../kits/feedback/dialog.module.css";
 import styles from "./LegalCompanies.module.css";
 
 interface Props {

@@ -2,10 +2,10 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import { useState } from "react";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { confirm } from "../../app/confirm";
-import { toast } from "../../app/toast";
+import { confirm } from "../../kits/feedback/confirm";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
-import { legalEnrichRequest, type LegalEnrichRequest } from "../companies/enrichRules";
+import { legalEnrichRequest, type LegalEnrichRequest } from "../../kits/enrich/enrichRules";
 
 /** Enrichment and merge of one legal organisation, with their dialogs' open state. */
 export function useLegalActions(legalOrgId: string, enrichDomain: string | null) {

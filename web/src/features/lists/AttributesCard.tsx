@@ -7,8 +7,8 @@ import {
   type AttributeDefinition,
   type AttributeScope,
   type AttributeType,
-} from "../filters/AddColumnButton";
-import { attributeKey } from "../filters/attributeKey";
+} from "../../kits/filters/AddColumnButton";
+import { attributeKey } from "../../kits/filters/attributeKey";
 import styles from "./board.module.css";
 
 interface Props {

@@ -2,7 +2,7 @@ import { useState } from "react";
 import type { CustomFieldEntry, ListSummary } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Button, IconChevronDown } from "../../ui";
-import { usePopover } from "../filters/usePopover";
+import { usePopover } from "../../kits/filters/usePopover";
 import { committedValue } from "./CellEditor";
 import styles from "./board.module.css";
 

@@ -2,7 +2,7 @@ import { useRef, useState } from "react";
 import type { CustomFieldEntry } from "@pylo/contract";
 import { m } from "../../messages";
 import { IconCheck } from "../../ui";
-import { usePopover } from "../filters/usePopover";
+import { usePopover } from "../../kits/filters/usePopover";
 import styles from "./board.module.css";
 
 type Raw = string | number | string[] | null | undefined;

@@ -1,8 +1,8 @@
 import { useNavigate } from "@tanstack/react-router";
 import type { CompanyMember, ListDetail, PersonMember } from "@pylo/contract";
 import { formatCount } from "../../messages";
-import { CompanyTable } from "../tables/CompanyTable";
-import { PeopleTable } from "../tables/PeopleTable";
+import { CompanyTable } from "../../kits/tables/CompanyTable";
+import { PeopleTable } from "../../kits/tables/PeopleTable";
 import type { CardGroup } from "./boardModel";
 import { companyRow, personRow } from "./membersModel";
 import styles from "./board.module.css";

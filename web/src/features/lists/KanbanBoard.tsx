@@ -1,7 +1,7 @@
 import { memo, useCallback, useLayoutEffect, useMemo, useRef, useState, type DragEvent, type ReactNode } from "react";
 import { m } from "../../messages";
 import { Avatar, type DropdownOption } from "../../ui";
-import { RowMenu } from "../tables/RowMenu";
+import { RowMenu } from "../../kits/tables/RowMenu";
 import type { CardGroup, MemberCard } from "./boardModel";
 import styles from "./board.module.css";
 

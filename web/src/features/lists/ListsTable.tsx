@@ -1,9 +1,9 @@
 import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Avatar, Badge, IconBuilding, IconUsers } from "../../ui";
-import { useColumnFit, type ColumnSpec } from "../tables/columnFit";
-import { FittedTable } from "../tables/FittedTable";
-import { RowMenu } from "../tables/RowMenu";
+import { useColumnFit, type ColumnSpec } from "../../kits/tables/columnFit";
+import { FittedTable } from "../../kits/tables/FittedTable";
+import { RowMenu } from "../../kits/tables/RowMenu";
 import { KindBadge } from "./ListCards";
 import { relativeAge, rowMenuOptions } from "./listsModel";
 import styles from "./lists.module.css";

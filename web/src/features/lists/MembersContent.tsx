@@ -2,12 +2,12 @@ import type { CompanyMember, CustomFieldEntry, ListDetail, PersonMember } from "
 import { useNavigate } from "@tanstack/react-router";
 import { useCallback, useMemo, type ReactNode } from "react";
 import { counted, m } from "../../messages";
-import { AddColumnButton } from "../filters/AddColumnButton";
-import { CompanyTable } from "../tables/CompanyTable";
-import { Pagination } from "../tables/Pagination";
-import { PAGE_SIZE } from "../tables/pagination";
-import { PeopleTable, type ColumnAction, type PeopleTableRow } from "../tables/PeopleTable";
-import { TableSkeleton } from "../tables/TableSkeleton";
+import { AddColumnButton } from "../../kits/filters/AddColumnButton";
+import { CompanyTable } from "../../kits/tables/CompanyTable";
+import { Pagination } from "../../kits/tables/Pagination";
+import { PAGE_SIZE } from "../../kits/tables/pagination";
+import { PeopleTable, type ColumnAction, type PeopleTableRow } from "../../kits/tables/PeopleTable";
+import { TableSkeleton } from "../../kits/tables/TableSkeleton";
 import { CellEditor } from "./CellEditor";
 import { companyRow, displayValue, extraColumns, personRow } from "./membersModel";
 import { QuickAddPerson } from "./QuickAddPerson";

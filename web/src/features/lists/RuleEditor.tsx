@@ -3,8 +3,8 @@ import type { FieldDefinition, SubjectType } from "@pylo/contract";
 import { useMemo } from "react";
 import { apiQueryUtils } from "../../api";
 import { formatCount } from "../../messages";
-import { ArchivedFieldsWarning, FilterBar, FilterChips } from "../filters/FilterBar";
-import { FilterDeck, SearchStatusBar, type DeckValue } from "../filters/FilterDeck";
+import { ArchivedFieldsWarning, FilterBar, FilterChips } from "../../kits/filters/FilterBar";
+import { FilterDeck, SearchStatusBar, type DeckValue } from "../../kits/filters/FilterDeck";
 import {
   facetsOf,
   nameQueryOf,
@@ -16,7 +16,7 @@ import {
   withNameQuery,
   withRoles,
   type FilterTree,
-} from "../filters/filterTree";
+} from "../../kits/filters/filterTree";
 import { chipColours, tagTone } from "../network/networkModel";
 
 const NO_FIELDS: readonly FieldDefinition[] = [];

@@ -1,7 +1,7 @@
 import { useMemo } from "react";
 import type { CustomFieldEntry, ListDetail } from "@pylo/contract";
 import { m } from "../../messages";
-import type { ColumnAction } from "../tables/PeopleTable";
+import type { ColumnAction } from "../../kits/tables/PeopleTable";
 import { groupMembers, memberCards } from "./boardModel";
 import { GroupedTables } from "./GroupedTables";
 import { ListBoard } from "./ListBoard";

@@ -14,7 +14,7 @@ import {
 } from "./listsModel";
 import { createInput } from "./useCreateListWizard";
 import { headOfSummary } from "./useListHead";
-import { useDebounced } from "./useDebounced";
+import { useDebounced } from "../../kits/useDebounced";
 
 withLocale("de");
 

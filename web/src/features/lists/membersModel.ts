@@ -1,6 +1,6 @@
 import type { CompanyMember, FieldDefinition, ListCan, PersonMember } from "@pylo/contract";
-import type { CompanyTableRow } from "../tables/CompanyTable";
-import type { ExtraColumn, PeopleTableRow } from "../tables/PeopleTable";
+import type { CompanyTableRow } from "../../kits/tables/CompanyTable";
+import type { ExtraColumn, PeopleTableRow } from "../../kits/tables/PeopleTable";
 import { fieldLabel } from "../../messages";
 
 // How members of a list become table rows.

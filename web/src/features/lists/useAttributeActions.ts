@@ -1,10 +1,10 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import type { CustomFieldEntry, SubjectType } from "@pylo/contract";
 import { apiClient, apiQueryUtils } from "../../api";
-import { confirm } from "../../app/confirm";
-import { toast } from "../../app/toast";
+import { confirm } from "../../kits/feedback/confirm";
+import { toast } from "../../kits/feedback/toast";
 import { formatCount, m } from "../../messages";
-import type { AttributeDefinition } from "../filters/AddColumnButton";
+import type { AttributeDefinition } from "../../kits/filters/AddColumnButton";
 import { saveFailed, useListRefresh } from "./useListDetailActions";
 
 type Value = string | number | null;

@@ -1,7 +1,7 @@
 import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
 import { apiClient } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { useListRefresh } from "./useListDetailActions";
 

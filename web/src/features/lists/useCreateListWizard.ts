@@ -3,10 +3,10 @@ import { useNavigate } from "@tanstack/react-router";
 import { useEffect, useState } from "react";
 import type { SubjectType } from "@pylo/contract";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
-import type { FilterTree } from "../filters/filterTree";
-import { useDebounced } from "./useDebounced";
+import type { FilterTree } from "../../kits/filters/filterTree";
+import { useDebounced } from "../../kits/useDebounced";
 
 export type FillMode = "smart" | "manual" | "snapshot";
 export type Step = 1 | 2 | 3;

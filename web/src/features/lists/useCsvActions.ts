@@ -1,8 +1,8 @@
 import { useMutation } from "@tanstack/react-query";
 import type { ImportRow } from "@pylo/contract";
 import { apiClient } from "../../api";
-import { isDesktop } from "../../app/platform";
-import { toast } from "../../app/toast";
+import { isDesktop } from "../../kits/isDesktop";
+import { toast } from "../../kits/feedback/toast";
 import { formatCount, m } from "../../messages";
 import { downloadText } from "../../platform";
 import { saveFailed, useListRefresh } from "./useListDetailActions";

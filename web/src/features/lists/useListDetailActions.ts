@@ -2,11 +2,11 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import type { SubjectType } from "@pylo/contract";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { confirm } from "../../app/confirm";
-import { toast } from "../../app/toast";
+import { confirm } from "../../kits/feedback/confirm";
+import { toast } from "../../kits/feedback/toast";
 import { promptText } from "../../platform";
 import { counted, formatCount, m } from "../../messages";
-import type { FilterTree } from "../filters/filterTree";
+import type { FilterTree } from "../../kits/filters/filterTree";
 import { notAddedNote } from "./listsModel";
 
 interface Options {

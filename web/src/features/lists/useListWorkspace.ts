@@ -2,10 +2,10 @@ import { keepPreviousData, usePrefetchQuery, useQuery, useQueryClient } from "@t
 import { useMemo, useState, useSyncExternalStore } from "react";
 import { WHOLE_LIST_LIMIT, type LayoutConfig, type SortSpec } from "@pylo/contract";
 import { apiClient, apiQueryUtils } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
-import type { FilterTree } from "../filters/filterTree";
-import { PAGE_SIZE } from "../tables/pagination";
+import type { FilterTree } from "../../kits/filters/filterTree";
+import { PAGE_SIZE } from "../../kits/tables/pagination";
 import {
   activeGrouping,
   configOf,

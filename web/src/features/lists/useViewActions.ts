@@ -1,10 +1,10 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { DEFAULT_LAYOUT_CONFIG, type ListView, type SortSpec, type ViewLayout } from "@pylo/contract";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { confirm } from "../../app/confirm";
-import { toast } from "../../app/toast";
+import { confirm } from "../../kits/feedback/confirm";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
-import type { FilterTree } from "../filters/filterTree";
+import type { FilterTree } from "../../kits/filters/filterTree";
 
 interface Options {
   listId: string;

@@ -4,7 +4,7 @@ import { useMemo, useState } from "react";
 import { apiQueryUtils } from "../../api";
 import { formatCount, m } from "../../messages";
 import { openExternal } from "../../platform";
-import { getStoredScope, getStoredTeam } from "../shell/scope";
+import { getStoredScope, getStoredTeam } from "../../kits/scope";
 import {
   drawnMarkers,
   MARKER_COLOURS,

@@ -12,7 +12,7 @@ import {
   IconTrash,
   IconUsers,
 } from "../../ui";
-import { SelectionBar, SelectionLabel } from "../tables/SelectionBar";
+import { SelectionBar, SelectionLabel } from "../../kits/tables/SelectionBar";
 import { copyTargets } from "../lists/listsModel";
 import { removableTags, networkPair, selectionAllows, type NetworkRow } from "./networkModel";
 import type { NetworkActions } from "./useNetworkActions";

@@ -2,7 +2,7 @@ import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-quer
 import { getRouteApi, useLocation, useNavigate } from "@tanstack/react-router";
 import { useLayoutEffect, useMemo, useRef, useState } from "react";
 import { apiQueryUtils } from "../../api";
-import { uiStore } from "../../app/uiStore";
+import { uiStore } from "../../kits/uiStore";
 import { counted, formatCount, m } from "../../messages";
 import {
   Badge,
@@ -18,15 +18,15 @@ import {
   type ViewMode,
   ViewToggle,
 } from "../../ui";
-import { FilterDeck, SearchStatusBar, type DeckValue } from "../filters/FilterDeck";
-import { useTypeToFocusSearch } from "../filters/useTypeToFocusSearch";
-import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredTeam } from "../shell/scope";
+import { FilterDeck, SearchStatusBar, type DeckValue } from "../../kits/filters/FilterDeck";
+import { useTypeToFocusSearch } from "../../kits/filters/useTypeToFocusSearch";
+import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredTeam } from "../../kits/scope";
 import { useMediaQuery } from "../shell/useMediaQuery";
-import { Pagination } from "../tables/Pagination";
-import { PAGE_SIZE } from "../tables/pagination";
-import { PeopleTable, type PeopleRowAction } from "../tables/PeopleTable";
-import { TableSkeleton } from "../tables/TableSkeleton";
-import { useShownOffset, useTopOnPageTurn } from "../tables/usePageTurn";
+import { Pagination } from "../../kits/tables/Pagination";
+import { PAGE_SIZE } from "../../kits/tables/pagination";
+import { PeopleTable, type PeopleRowAction } from "../../kits/tables/PeopleTable";
+import { TableSkeleton } from "../../kits/tables/TableSkeleton";
+import { useShownOffset, useTopOnPageTurn } from "../../kits/tables/usePageTurn";
 import { NetworkBulkBar } from "./NetworkBulkBar";
 import { NetworkFilterCard, QuickActionsCard, SmartListsCard } from "./NetworkRail";
 import {

@@ -1,11 +1,11 @@
 import * as Slider from "@radix-ui/react-slider";
 import { useEffect, useId, useState } from "react";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import type { ListSummary, SearchSuggestions } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Card, IconCopy, IconDownload, IconList, IconSparkles, IconUserPlus } from "../../ui";
-import type { FacetOption } from "../filters/FilterDeck";
-import { useFacetPicker } from "../filters/useFacetPicker";
+import type { FacetOption } from "../../kits/filters/FilterDeck";
+import { useFacetPicker } from "../../kits/filters/useFacetPicker";
 import {
   facetSummary,
   resetFilters,

@@ -1,7 +1,7 @@
 import { formatDate, m } from "../../messages";
 import { Badge, PlainAvatar, ScoreRing } from "../../ui";
-import { Subtitle } from "../tables/PeopleTable";
-import tables from "../tables/tables.module.css";
+import { Subtitle } from "../../kits/tables/PeopleTable";
+import tables from "../../kits/tables/tables.module.css";
 import type { NetworkRow } from "./networkModel";
 import styles from "./NetworkPage.module.css";
 

@@ -2,9 +2,9 @@ import type { z } from "zod";
 import type { PeopleListEntry, PeopleListInput, PeopleTotalInput, PersonCan } from "@pylo/contract";
 import { m } from "../../messages";
 import type { BadgeTone } from "../../ui";
-import type { PeopleTableRow } from "../tables/PeopleTable";
-import { PAGE_SIZE } from "../tables/pagination";
-import { pairAction } from "../tables/pairAction";
+import type { PeopleTableRow } from "../../kits/tables/PeopleTable";
+import { PAGE_SIZE } from "../../kits/tables/pagination";
+import { pairAction } from "../../kits/tables/pairAction";
 
 // The network screen's pure rules: what its address means, what it sends, and what the bulk bar
 // offers for a selection.

@@ -1,7 +1,7 @@
 import { useMutation, type QueryClient } from "@tanstack/react-query";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { confirm } from "../../app/confirm";
-import { toast } from "../../app/toast";
+import { confirm } from "../../kits/feedback/confirm";
+import { toast } from "../../kits/feedback/toast";
 import type { ListSummary, Refused, TeamAccount } from "@pylo/contract";
 import { counted, formatCount, m } from "../../messages";
 import { notAddedNote } from "../lists/listsModel";

@@ -2,8 +2,8 @@ import type { EmailSuggestion, PersonProfile } from "@pylo/contract";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { withLocale } from "../../ui/testLocale";
-import { ExperienceCard } from "../person-history";
-import { PersonHeader, ProfileEditable } from "../profile";
+import { ExperienceCard } from "./history";
+import { PersonHeader, ProfileEditable } from "../../kits/profile";
 import { ContactCard } from "./ContactCard";
 import { overviewSections } from "./personModel";
 

@@ -1,7 +1,7 @@
 import type { ListsForSubject, PersonProfile } from "@pylo/contract";
 import { m } from "../../messages";
 import { Badge, Card, IconCalendar } from "../../ui";
-import { DetailRows, InlineEdit } from "../profile";
+import { DetailRows, InlineEdit } from "../../kits/profile";
 import { relationshipRows } from "./personModel";
 import styles from "./person.module.css";
 

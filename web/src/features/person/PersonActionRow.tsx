@@ -1,5 +1,5 @@
 import { m } from "../../messages";
-import { ProfileActionRow } from "../profile";
+import { ProfileActionRow } from "../../kits/profile";
 
 interface Props {
   isMe: boolean;

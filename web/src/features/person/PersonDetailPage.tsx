@@ -1,15 +1,9 @@
 import { getRouteApi, useNavigate } from "@tanstack/react-router";
 import { m } from "../../messages";
 import { TabBar, useBack } from "../../ui";
-import {
-  ActivityTabPanel,
-  ChatImportDialog,
-  LinkedInLinkRow,
-  useChatImport,
-  useLinkedInLink,
-} from "../person-activity";
-import { useStationChanges, WorkedAtDialog } from "../person-history";
-import { PersonHeader, ProfileEditable } from "../profile";
+import { ActivityTabPanel, ChatImportDialog, LinkedInLinkRow, useChatImport, useLinkedInLink } from "./activity";
+import { useStationChanges, WorkedAtDialog } from "./history";
+import { PersonHeader, ProfileEditable } from "../../kits/profile";
 import { ClaimBanner } from "./ClaimBanner";
 import { PersonActionRow } from "./PersonActionRow";
 import { PersonOverview } from "./PersonOverview";

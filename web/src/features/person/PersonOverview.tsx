@@ -1,6 +1,6 @@
 import type { ListsForSubject, PersonProfile } from "@pylo/contract";
-import { ConnectionsCard, RecentInteractionsCard, SmartAlertsCard, TeamRelationsCard } from "../person-activity";
-import { ExperienceCard, type StationChanges } from "../person-history";
+import { ConnectionsCard, RecentInteractionsCard, SmartAlertsCard, TeamRelationsCard } from "./activity";
+import { ExperienceCard, type StationChanges } from "./history";
 import { ContactCard, type ContactCardProps } from "./ContactCard";
 import { ListsCard, MetCard, RelationshipCard, UpcomingRow } from "./OverviewCards";
 import { overviewSections } from "./personModel";

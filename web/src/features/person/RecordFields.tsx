@@ -1,7 +1,7 @@
 import type { RecordField } from "@pylo/contract";
 import { m } from "../../messages";
-import { AddColumnButton, type AttributeDefinition } from "../filters/AddColumnButton";
-import { useProfileEditable } from "../profile";
+import { AddColumnButton, type AttributeDefinition } from "../../kits/filters/AddColumnButton";
+import { useProfileEditable } from "../../kits/profile";
 import styles from "./person.module.css";
 
 interface Props {

@@ -1,5 +1,5 @@
 import { normalizeEmail, type EmailSuggestion, type PersonContactChange } from "@pylo/contract";
-import type { ConfirmRequest } from "../../app/confirm";
+import type { ConfirmRequest } from "../../kits/feedback/confirm";
 import { m } from "../../messages";
 
 // Adding an address to a person: a mailbox another card holds merges that card in (where the

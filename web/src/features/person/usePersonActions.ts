@@ -2,10 +2,10 @@ import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useNavigate } from "@tanstack/react-router";
 import type { RecordField } from "@pylo/contract";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { promptText } from "../../platform";
-import type { AttributeDefinition } from "../filters/AddColumnButton";
+import type { AttributeDefinition } from "../../kits/filters/AddColumnButton";
 import { attributeInput } from "./attributeInput";
 
 type ProfileField = "displayName" | "birthday" | "metNote" | "introducedBy";

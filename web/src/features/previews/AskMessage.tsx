@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { IconChevronRight, IconCopy, IconRefresh, IconThumbsDown, IconThumbsUp, type IconComponent } from "../../ui";
 import type { ChatMessage } from "./useAskChat";

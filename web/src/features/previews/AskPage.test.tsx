@@ -5,7 +5,7 @@ import { AskPage } from "./AskPage";
 import { ANSWER_DELAY_MS } from "./useAskChat";
 
 const toastError = vi.hoisted(() => vi.fn());
-vi.mock("../../app/toast", () => ({ toast: { error: toastError } }));
+vi.mock("../../kits/feedback/toast", () => ({ toast: { error: toastError } }));
 
 withLocale("de");
 

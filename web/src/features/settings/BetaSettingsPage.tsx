@@ -1,6 +1,6 @@
 import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { apiClient, apiQueryUtils } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { Card, Checkbox } from "../../ui";
 import styles from "./BetaSettingsPage.module.css";

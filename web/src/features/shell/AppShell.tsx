@@ -3,9 +3,9 @@ import { Link, Outlet, useLocation, useNavigate } from "@tanstack/react-router";
 import { useCallback, useLayoutEffect, useRef, useState } from "react";
 import { ACCOUNT_KEY, errorText } from "../../api";
 import { apiQueryUtils, authClient } from "../../api";
-import { confirm } from "../../app/confirm";
-import { toast } from "../../app/toast";
-import { uiStore } from "../../app/uiStore";
+import { confirm } from "../../kits/feedback/confirm";
+import { toast } from "../../kits/feedback/toast";
+import { uiStore } from "../../kits/uiStore";
 import { useSignOut } from "../../auth/signOut";
 import { m } from "../../messages";
 import { platformStorage } from "../../platform";
@@ -15,7 +15,14 @@ import { ModeRail, type RailItem } from "./ModeRail";
 import { ModeSidebar, type RenderLink } from "./ModeSidebar";
 import { activeEntryKey, modes, sidebarFor } from "./navigation";
 import type { PaletteEntry } from "./palette";
-import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredScope, setStoredTeam, type Scope } from "./scope";
+import {
+  getStoredScope,
+  getStoredTeam,
+  resolveScopeChoice,
+  setStoredScope,
+  setStoredTeam,
+  type Scope,
+} from "../../kits/scope";
 import { SyncDock } from "./SyncDock";
 import { useMediaQuery } from "./useMediaQuery";
 import { LIVE_STALE_MS, useShellLive } from "./useShellLive";

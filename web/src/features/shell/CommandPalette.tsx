@@ -7,7 +7,7 @@ import type { ListSummary } from "@pylo/contract";
 import { m } from "../../messages";
 import { a11yStyles as a11y, PlainAvatar } from "../../ui";
 import { filterPalette, paletteGroups, type PaletteEntry, type PaletteGroup } from "./palette";
-import type { ScopeInput } from "./scope";
+import type { ScopeInput } from "../../kits/scope";
 import entryStyles from "./entry.module.css";
 import styles from "./CommandPalette.module.css";
 

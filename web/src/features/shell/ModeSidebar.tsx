@@ -4,7 +4,7 @@ import { m } from "../../messages";
 import { Dropdown, IconChevronDown, IconLock, IconPanelLeft, IconSearch, IconUnlock, LogoMark } from "../../ui";
 import type { SidebarEntry, SidebarSectionData } from "./navigation";
 import { paletteShortcut } from "./palette";
-import type { Scope } from "./scope";
+import type { Scope } from "../../kits/scope";
 import entryStyles from "./entry.module.css";
 import styles from "./ModeSidebar.module.css";
 

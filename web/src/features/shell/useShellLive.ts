@@ -2,7 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { apiQueryUtils } from "../../api";
 import type { ListSummary } from "@pylo/contract";
 import type { LiveCount, NetworkLive } from "./navigation";
-import type { ScopeInput } from "./scope";
+import type { ScopeInput } from "../../kits/scope";
 
 /** The shell's live figures are allowed to be a minute old. */
 export const LIVE_STALE_MS = 60_000;

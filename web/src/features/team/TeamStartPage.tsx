@@ -1,7 +1,7 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
 import { ACCOUNT_KEY, apiClient, apiQueryUtils, errorText } from "../../api";
-import { toast } from "../../app/toast";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { platformStorage, publicWebOrigin } from "../../platform";
 import { Button, Card, IconPlus, IconUsers, TextField } from "../../ui";

@@ -1,8 +1,8 @@
 import { useMutation, useQuery } from "@tanstack/react-query";
 import type { TeamAccount } from "@pylo/contract";
 import { ACCOUNT_KEY, apiClient, apiQueryUtils, errorText } from "../../api";
-import { confirm } from "../../app/confirm";
-import { toast } from "../../app/toast";
+import { confirm } from "../../kits/feedback/confirm";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { platformStorage } from "../../platform";
 

@@ -2,8 +2,8 @@ import { useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
 import { isInviteEmail, type TeamInvite } from "@pylo/contract";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
-import { confirm } from "../../app/confirm";
-import { toast } from "../../app/toast";
+import { confirm } from "../../kits/feedback/confirm";
+import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { copyText, invitationLink } from "./teamModel";
 

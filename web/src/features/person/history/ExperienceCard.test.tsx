@@ -1,0 +1,120 @@
+import type { StationUpdateInput } from "@pylo/contract";
+import { render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { describe, expect, it, vi } from "vitest";
+import { withLocale } from "../../../ui/testLocale";
+import { ExperienceCard } from "./ExperienceCard";
+import type { Station } from "./stationRules";
+import type { StationChanges } from "./useStationChanges";
+
+withLocale("de");
+
+const station = (over: Partial<Station>): Station => ({
+  id: "s1",
+  name: "Werft Achtern",
+  companyLocalId: null,
+  role: "Einkauf",
+  description: null,
+  since: "2016-03-01",
+  until: "2019",
+  current: false,
+  manual: true,
+  ...over,
+});
+
+/** The card over fake changes whose updates wait until the test answers them. */
+function renderCard(stations: Station[]) {
+  const pending: (() => void)[] = [];
+  const update = vi.fn(
+    (_input: StationUpdateInput) =>
+      new Promise<void>((resolve) => {
+        pending.push(resolve);
+      }),
+  );
+  const changes: StationChanges = { add: vi.fn(async () => true), update, remove: vi.fn() };
+  render(<ExperienceCard stations={stations} changes={changes} />);
+  return { update, changes, answer: () => pending.shift()!() };
+}
+
+async function editValue(user: ReturnType<typeof userEvent.setup>, shown: string, text: string) {
+  await user.click(screen.getByRole("button", { name: shown }));
+  const editor = document.activeElement as HTMLInputElement;
+  await user.clear(editor);
+  if (text) await user.type(editor, text);
+  await user.tab();
+}
+
+describe("ExperienceCard", () => {
+  it("sends two quick edits of one station one after the other, the second keeping the first", async () => {
+    const user = userEvent.setup();
+    const { update, answer } = renderCard([station({})]);
+    await editValue(user, "Einkauf", "Leitung Einkauf");
+    await editValue(user, "Beschreibung hinzufügen …", "Zwei Werften");
+    expect(update).toHaveBeenCalledTimes(1);
+
+    answer();
+    await vi.waitFor(() => expect(update).toHaveBeenCalledTimes(2));
+    expect(update.mock.calls[1]![0]).toEqual({
+      factId: "s1",
+      company: "Werft Achtern",
+      role: "Leitung Einkauf",
+      from: "2016-03",
+      to: "2019",
+      description: "Zwei Werften",
+    });
+  });
+
+  it.each([
+    { why: "a bare year is saved", shown: "Von: 2016-03", text: "2015", sent: { from: "2015" } },
+    {
+      why: "a year with a two-digit month is saved",
+      shown: "Von: 2016-03",
+      text: "2015-06",
+      sent: { from: "2015-06" },
+    },
+    { why: "a month without its leading zero is dropped", shown: "Von: 2016-03", text: "2015-6", sent: null },
+    {
+      why: "emptying the end makes the station current",
+      shown: "Bis (leer = heute): 2019",
+      text: "",
+      sent: { to: undefined },
+    },
+    { why: "emptying the role removes it", shown: "Einkauf", text: "", sent: { role: undefined } },
+  ])("$why", async ({ shown, text, sent }) => {
+    const user = userEvent.setup();
+    const { update } = renderCard([station({})]);
+    await editValue(user, shown, text);
+    if (sent === null) return expect(update).not.toHaveBeenCalled();
+    const input = update.mock.calls[0]![0];
+    for (const [field, value] of Object.entries(sent)) expect(input[field as keyof StationUpdateInput]).toBe(value);
+  });
+
+  it("renames only the group's own stations: A, B, A are three groups", async () => {
+    const user = userEvent.setup();
+    const { update, answer } = renderCard([
+      station({ id: "a1", name: "Alpha", role: "1", since: "2020" }),
+      station({ id: "b", name: "Beta", role: "2", since: "2015" }),
+      station({ id: "a2", name: "Alpha", role: "3", since: "2010" }),
+    ]);
+    expect(screen.getAllByRole("button", { name: "Alpha" })).toHaveLength(2);
+    await editValue(user, "Beta", "Gamma");
+    answer();
+    expect(update.mock.calls.map(([input]) => [input.factId, input.company])).toEqual([["b", "Gamma"]]);
+  });
+
+  it("shows a current station with an empty end, the placeholder and the chip", () => {
+    renderCard([station({ current: true, until: null })]);
+    expect(screen.getByRole("button", { name: "Bis (leer = heute): heute" })).toBeTruthy();
+    expect(screen.getByText("Heute")).toBeTruthy();
+  });
+
+  it("removes a station at once, and offers the first one when there is none", async () => {
+    const user = userEvent.setup();
+    const { changes } = renderCard([station({})]);
+    await user.click(screen.getByRole("button", { name: "Werft Achtern entfernen" }));
+    expect(changes.remove).toHaveBeenCalledWith("s1");
+
+    renderCard([]);
+    expect(screen.getByText("Noch keine Stationen — lege die erste an.")).toBeTruthy();
+  });
+});

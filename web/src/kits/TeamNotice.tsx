@@ -1,0 +1,53 @@
+import type { TeamAccount } from "@pylo/contract";
+import { m } from "../messages";
+import { Badge, Button, Card, Dropdown, IconChevronDown } from "../ui";
+import styles from "../features/companies/CompaniesPage.module.css";
+
+interface Props {
+  noTeam: boolean;
+  teams: readonly TeamAccount[];
+  team: TeamAccount | undefined;
+  onChoose: (accountId: string) => void;
+  onStartTeam: () => void;
+  /** How a single team account is named: a teal badge, or plain semi-bold text. */
+  single?: "badge" | "text";
+}
+
+/** The team view's line: which team is shown, or an invitation to found one. */
+export function TeamNotice({ noTeam, teams, team, onChoose, onStartTeam, single = "badge" }: Props) {
+  if (noTeam) {
+    return (
+      <Card>
+        <div className={styles.noTeam}>
+          <p className={styles.muted}>{m.network_no_team()}</p>
+          <Button variant="secondary" size="sm" onClick={onStartTeam}>
+            {m.teamstart_cta()}
+          </Button>
+        </div>
+      </Card>
+    );
+  }
+  if (!team) return null;
+  return (
+    <div className={styles.teamLine}>
+      <span className={styles.muted}>{m.network_team_view()}</span>
+      {teams.length > 1 ? (
+        <Dropdown
+          options={teams.map((t) => ({ value: t.accountId, label: t.name }))}
+          value={team.accountId}
+          onChange={onChoose}
+          trigger={
+            <Button variant="secondary" size="sm">
+              {team.name}
+              <IconChevronDown size={14} />
+            </Button>
+          }
+        />
+      ) : single === "badge" ? (
+        <Badge tone="teal">{team.name}</Badge>
+      ) : (
+        <strong className={styles.teamName}>{team.name}</strong>
+      )}
+    </div>
+  );
+}
