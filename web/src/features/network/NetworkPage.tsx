@@ -21,7 +21,7 @@ import {
 import { FilterDeck, SearchStatusBar, type DeckValue } from "../../kits/filters/FilterDeck";
 import { useTypeToFocusSearch } from "../../kits/filters/useTypeToFocusSearch";
 import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredTeam } from "../../kits/scope";
-import { useMediaQuery } from "../shell/useMediaQuery";
+import { useMediaQuery } from "../../kits/useMediaQuery";
 import { Pagination } from "../../kits/tables/Pagination";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
 import { PeopleTable, type PeopleRowAction } from "../../kits/tables/PeopleTable";

@@ -24,7 +24,7 @@ import {
   type Scope,
 } from "../../kits/scope";
 import { SyncDock } from "./SyncDock";
-import { useMediaQuery } from "./useMediaQuery";
+import { useMediaQuery } from "../../kits/useMediaQuery";
 import { LIVE_STALE_MS, useShellLive } from "./useShellLive";
 import { useShellShortcuts } from "./useShellShortcuts";
 import styles from "./AppShell.module.css";
