@@ -1,7 +1,7 @@
 import type { TeamAccount } from "@pylo/contract";
 import { m } from "../messages";
 import { Badge, Button, Card, Dropdown, IconChevronDown } from "../ui";
-import styles from "../features/companies/CompaniesPage.module.css";
+import styles from "./TeamNotice.module.css";
 
 interface Props {
   noTeam: boolean;

@@ -2,7 +2,8 @@ import { useState, type FormEvent, type ReactNode } from "react";
 import type { z } from "zod";
 import { m } from "../../messages";
 import { Button, Divider, TextField } from "../../ui";
-import { firstFieldErrors, formText, loadAsNewPage, type FieldErrors } from "./authForm";
+import { loadAsNewPage } from "../../kits/loadAsNewPage";
+import { firstFieldErrors, formText, type FieldErrors } from "./authForm";
 import { GoogleButton } from "./GoogleButton";
 import styles from "./authForm.module.css";
 

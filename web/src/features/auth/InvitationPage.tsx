@@ -5,7 +5,7 @@ import type { InvitationPreview } from "@pylo/contract";
 import { formatExpiryDate, m } from "../../messages";
 import { Button } from "../../ui";
 import { AuthLayout } from "./AuthLayout";
-import { loadAsNewPage } from "./authForm";
+import { loadAsNewPage } from "../../kits/loadAsNewPage";
 import { classifyInvitationError } from "./classifyInvitationError";
 import styles from "./InvitationPage.module.css";
 

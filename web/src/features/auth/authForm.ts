@@ -22,8 +22,3 @@ export function formText(form: HTMLFormElement, name: string): string {
   const value = new FormData(form).get(name);
   return typeof value === "string" ? value : "";
 }
-
-/** A whole-page load, so that the session check and the caches start afresh. */
-export function loadAsNewPage(path: string): void {
-  window.location.assign(path);
-}

@@ -2,7 +2,8 @@ import type { CompaniesListInput, CompanyListEntry, ListSummary } from "@pylo/co
 import { formatCount, m } from "../../messages";
 import type { ScopeInput } from "../../kits/scope";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
-import { copyTargets } from "../lists/listsModel";
+import { COMPANIES_LIST_KEY } from "../../kits/companyChanges";
+import { copyTargets } from "../../kits/listTargets";
 
 // The companies screen's pure rules: what its address means, what it sends, and what the bulk bar
 // offers for a selection.
@@ -12,8 +13,6 @@ export type CompaniesSort = CompaniesListInput["sort"];
 
 /** The id of the add-to-list entry that creates a new list first. */
 export const CREATE_LIST = "__create__";
-
-export const COMPANIES_LIST_KEY = "companies.list";
 
 export function companiesListInput(search: CompaniesSearch, scope: ScopeInput): CompaniesListInput {
   return {

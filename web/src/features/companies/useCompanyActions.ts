@@ -4,8 +4,9 @@ import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../kits/feedback/confirm";
 import { toast } from "../../kits/feedback/toast";
 import { counted, formatCount, m } from "../../messages";
-import { notAddedNote } from "../lists/listsModel";
-import { COMPANIES_LIST_KEY, CREATE_LIST, deleteTitle } from "./companiesModel";
+import { confirmMerge, refreshCompanies } from "../../kits/companyChanges";
+import { notAddedNote } from "../../kits/listTargets";
+import { CREATE_LIST, deleteTitle } from "./companiesModel";
 
 interface Options {
   rows: readonly CompanyListEntry[];
@@ -16,24 +17,6 @@ interface Options {
   teams: readonly TeamAccount[];
   lists: readonly ListSummary[];
   queryClient: QueryClient;
-}
-
-/** Every page and search of the companies list and its counts; after any change to companies. */
-export function refreshCompanies(queryClient: QueryClient) {
-  return Promise.all([
-    queryClient.invalidateQueries({ queryKey: [COMPANIES_LIST_KEY] }),
-    queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.list.key() }),
-    queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.total.key() }),
-  ]);
-}
-
-/** Merging cannot be undone, so it is confirmed as deleting is. */
-export function confirmMerge(keepName: string, dropName: string): Promise<boolean> {
-  return confirm({
-    title: m.company_dupes_confirm_title(),
-    description: m.company_dupes_confirm_description({ keep: keepName, drop: dropName }),
-    confirmLabel: m.bulk_merge(),
-  });
 }
 
 /** The companies screen's changes, each with its toasts, invalidation and effect on the selection. */

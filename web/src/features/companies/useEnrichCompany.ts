@@ -5,7 +5,7 @@ import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { companyEnrichRequest, type CompanyEnrichRequest } from "../../kits/enrich/enrichRules";
-import { refreshCompanies } from "./useCompanyActions";
+import { refreshCompanies } from "../../kits/companyChanges";
 
 /** The enrichment dialog's state and request; a company resolved by its domain opens in place of this one. */
 export function useEnrichCompany(companyId: string, domain: string | null) {

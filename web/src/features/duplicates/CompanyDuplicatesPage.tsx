@@ -6,7 +6,7 @@ import { apiClient, apiQueryUtils } from "../../api";
 import { toast } from "../../kits/feedback/toast";
 import { counted, m } from "../../messages";
 import { Badge, Button, Card, CompanyLogo, IconMerge, IconSwap } from "../../ui";
-import { confirmMerge, refreshCompanies } from "../companies/useCompanyActions";
+import { confirmMerge, refreshCompanies } from "../../kits/companyChanges";
 import { initialKeep, pairTone, percent, reasonLabel } from "./companyDuplicates";
 import styles from "./CompanyDuplicates.module.css";
 

@@ -2,7 +2,7 @@ import type { CustomFieldEntry, ListDetail, ListSummary } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Button, IconLock, IconRefresh, IconTrash } from "../../ui";
 import { BulkActionsPopover } from "./BulkActionsPopover";
-import { copyTargets } from "./listsModel";
+import { copyTargets } from "../../kits/listTargets";
 import { hiddenSelected } from "./membersModel";
 import type { AttributeActions } from "./useAttributeActions";
 import type { ListDetailActions } from "./useListDetailActions";

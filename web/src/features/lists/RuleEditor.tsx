@@ -17,7 +17,7 @@ import {
   withRoles,
   type FilterTree,
 } from "../../kits/filters/filterTree";
-import { chipColours, tagTone } from "../network/networkModel";
+import { chipColours, tagTone } from "../../kits/tagColours";
 
 const NO_FIELDS: readonly FieldDefinition[] = [];
 

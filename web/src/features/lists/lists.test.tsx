@@ -2,16 +2,8 @@ import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ListSummary, TeamAccount } from "@pylo/contract";
 import { withLocale } from "../../ui/testLocale";
-import {
-  copyTargets,
-  countLabel,
-  isPinned,
-  isSharedList,
-  notAddedNote,
-  parseShareAction,
-  relativeAge,
-  rowMenuOptions,
-} from "./listsModel";
+import { countLabel, isPinned, isSharedList, parseShareAction, relativeAge, rowMenuOptions } from "./listsModel";
+import { copyTargets, notAddedNote } from "../../kits/listTargets";
 import { createInput } from "./useCreateListWizard";
 import { headOfSummary } from "./useListHead";
 import { useDebounced } from "../../kits/useDebounced";

@@ -1,6 +1,6 @@
-import type { AddMembersResult, ListDetail, ListSummary, SubjectType, TeamAccount } from "@pylo/contract";
+import type { ListDetail, ListSummary, SubjectType, TeamAccount } from "@pylo/contract";
 import type { DropdownOption } from "../../ui";
-import { counted, formatCount, m } from "../../messages";
+import { counted, m } from "../../messages";
 
 // The lists screens' small rules: count labels, relative ages, row menus and share targets.
 
@@ -53,22 +53,6 @@ export function rowMenuOptions(list: ListSummary, teams: readonly TeamAccount[])
       : []),
     ...(list.can.delete ? [{ value: "delete", label: m.lists_delete() }] : []),
   ];
-}
-
-/** The lists a selection can be copied into: static lists of the subject the user may add to. */
-export const copyTargets = (lists: readonly ListSummary[], subject: SubjectType, exceptId?: string) =>
-  lists.filter((l) => l.id !== exceptId && l.kind === "static" && l.subjectType === subject && l.can.addMembers);
-
-/** Why some of the records were not added, one sentence per reason; undefined when all were. */
-export function notAddedNote(notAdded: AddMembersResult["notAdded"]): string | undefined {
-  const count = (reason: string) => notAdded.filter((n) => n.reason === reason).length;
-  const space = count("not_in_list_space");
-  const missing = count("not_found");
-  const parts = [
-    space > 0 ? m.lists_not_added_space({ n: space, count: formatCount(space) }) : "",
-    missing > 0 ? m.lists_not_added_missing({ n: missing, count: formatCount(missing) }) : "",
-  ].filter(Boolean);
-  return parts.length > 0 ? parts.join(" ") : undefined;
 }
 
 /** The account's name in share toasts, or "Team" when it is not among the user's accounts. */

@@ -7,7 +7,7 @@ import { toast } from "../../kits/feedback/toast";
 import { promptText } from "../../platform";
 import { counted, formatCount, m } from "../../messages";
 import type { FilterTree } from "../../kits/filters/filterTree";
-import { notAddedNote } from "./listsModel";
+import { notAddedNote } from "../../kits/listTargets";
 
 interface Options {
   listId: string;

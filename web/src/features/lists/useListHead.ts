@@ -2,7 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { useMemo } from "react";
 import type { ListDetail, ListSummary } from "@pylo/contract";
 import { apiQueryUtils } from "../../api";
-import { LIVE_STALE_MS } from "../shell/useShellLive";
+import { LIVE_STALE_MS } from "../../kits/liveFigures";
 
 /**
  * What the list page shows of a list besides its members: header, view bar, filter and toolbars;

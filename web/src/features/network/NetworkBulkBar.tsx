@@ -13,7 +13,7 @@ import {
   IconUsers,
 } from "../../ui";
 import { SelectionBar, SelectionLabel } from "../../kits/tables/SelectionBar";
-import { copyTargets } from "../lists/listsModel";
+import { copyTargets } from "../../kits/listTargets";
 import { removableTags, networkPair, selectionAllows, type NetworkRow } from "./networkModel";
 import type { NetworkActions } from "./useNetworkActions";
 

@@ -21,6 +21,7 @@ import {
 import { FilterDeck, SearchStatusBar, type DeckValue } from "../../kits/filters/FilterDeck";
 import { useTypeToFocusSearch } from "../../kits/filters/useTypeToFocusSearch";
 import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredTeam } from "../../kits/scope";
+import { chipColours, tagTone } from "../../kits/tagColours";
 import { useMediaQuery } from "../../kits/useMediaQuery";
 import { Pagination } from "../../kits/tables/Pagination";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
@@ -29,16 +30,7 @@ import { TableSkeleton } from "../../kits/tables/TableSkeleton";
 import { useShownOffset, useTopOnPageTurn } from "../../kits/tables/usePageTurn";
 import { NetworkBulkBar } from "./NetworkBulkBar";
 import { NetworkFilterCard, QuickActionsCard, SmartListsCard } from "./NetworkRail";
-import {
-  chipColours,
-  filterObject,
-  listInput,
-  tagTone,
-  toRow,
-  withFilters,
-  withOffset,
-  type NetworkSearch,
-} from "./networkModel";
+import { filterObject, listInput, toRow, withFilters, withOffset, type NetworkSearch } from "./networkModel";
 import { PeopleGrid } from "./PeopleGrid";
 import { useNetworkActions } from "./useNetworkActions";
 import styles from "./NetworkPage.module.css";

@@ -9,13 +9,13 @@ import {
   removableTags,
   resetFilters,
   selectionAllows,
-  tagTone,
   withFilters,
   withOffset,
   withScoreRange,
   type NetworkRow,
   type NetworkSearch,
 } from "./networkModel";
+import { tagTone } from "../../kits/tagColours";
 
 withLocale("de");
 

@@ -5,6 +5,7 @@ import type { BadgeTone } from "../../ui";
 import type { PeopleTableRow } from "../../kits/tables/PeopleTable";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
 import { pairAction } from "../../kits/tables/pairAction";
+import { tagTone } from "../../kits/tagColours";
 
 // The network screen's pure rules: what its address means, what it sends, and what the bulk bar
 // offers for a selection.
@@ -84,14 +85,6 @@ export function withOffset(search: NetworkSearch, offset: number): NetworkSearch
   else delete next.offset;
   return next;
 }
-
-const TONES: ReadonlySet<string> = new Set(["blue", "purple", "green", "orange", "teal", "red"]);
-
-export function tagTone(color: string | null | undefined): BadgeTone {
-  return color && TONES.has(color) ? (color as BadgeTone) : "neutral";
-}
-
-export const chipColours = (tone: BadgeTone) => ({ bg: `var(--chip-${tone}-bg)`, color: `var(--chip-${tone}-text)` });
 
 export interface NetworkRow extends PeopleTableRow {
   role: string | null;

@@ -4,7 +4,7 @@ import { confirm } from "../../kits/feedback/confirm";
 import { toast } from "../../kits/feedback/toast";
 import type { ListSummary, Refused, TeamAccount } from "@pylo/contract";
 import { counted, formatCount, m } from "../../messages";
-import { notAddedNote } from "../lists/listsModel";
+import { notAddedNote } from "../../kits/listTargets";
 import { deletableIds, deleteTitle, type NetworkRow } from "./networkModel";
 
 interface Options {

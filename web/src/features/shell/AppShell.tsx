@@ -25,7 +25,8 @@ import {
 } from "../../kits/scope";
 import { SyncDock } from "./SyncDock";
 import { useMediaQuery } from "../../kits/useMediaQuery";
-import { LIVE_STALE_MS, useShellLive } from "./useShellLive";
+import { LIVE_STALE_MS } from "../../kits/liveFigures";
+import { useShellLive } from "./useShellLive";
 import { useShellShortcuts } from "./useShellShortcuts";
 import styles from "./AppShell.module.css";
 

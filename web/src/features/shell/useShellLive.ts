@@ -3,9 +3,7 @@ import { apiQueryUtils } from "../../api";
 import type { ListSummary } from "@pylo/contract";
 import type { LiveCount, NetworkLive } from "./navigation";
 import type { ScopeInput } from "../../kits/scope";
-
-/** The shell's live figures are allowed to be a minute old. */
-export const LIVE_STALE_MS = 60_000;
+import { LIVE_STALE_MS } from "../../kits/liveFigures";
 
 function live(query: { data?: { count: number }; isError: boolean }): LiveCount {
   if (query.data) return query.data.count;

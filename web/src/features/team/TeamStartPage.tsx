@@ -5,7 +5,7 @@ import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { platformStorage, publicWebOrigin } from "../../platform";
 import { Button, Card, IconPlus, IconUsers, TextField } from "../../ui";
-import { loadAsNewPage } from "../auth/authForm";
+import { loadAsNewPage } from "../../kits/loadAsNewPage";
 import { invitationToken } from "./teamModel";
 import styles from "./team.module.css";
 
