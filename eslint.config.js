@@ -1,3 +1,4 @@
+import path from "node:path";
 import js from "@eslint/js";
 import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
@@ -12,6 +13,55 @@ const VISIBILITY_SQL = "/record_share|json_each\\(@accounts\\)/";
 const REFUSAL_ONLY = {
   selector: "NewExpression[callee.name='ORPCError']",
   message: "Refuse a call with refusal() and a reason from the contract's list of server errors.",
+};
+
+// Which room of the web client a file sits in: a screen (one folder under features/ per screen
+// group, nested parts included), the kits below the screens, the widget kit, or the frame.
+function webRoom(file) {
+  const at = file.replaceAll("\\", "/").lastIndexOf("web/src/");
+  if (at < 0) return null;
+  const [top, sub] = file
+    .replaceAll("\\", "/")
+    .slice(at + "web/src/".length)
+    .split("/");
+  if (top === "features" && sub) return { kind: "screen", name: sub };
+  if (top === "kits" || top === "ui" || top === "app") return { kind: top, name: top };
+  return null;
+}
+
+function roomError(from, to) {
+  if (from.kind === "screen" && to.kind === "screen" && from.name !== to.name)
+    return `The ${from.name} screen imports the ${to.name} screen's folder: move what both use to web/src/kits.`;
+  if (from.kind === "screen" && to.kind === "app")
+    return "Screens sit below the frame: what a screen needs from web/src/app belongs in web/src/kits.";
+  if (from.kind === "kits" && (to.kind === "screen" || to.kind === "app"))
+    return "Kits sit below the screens and the frame and import neither.";
+  if (from.kind === "ui" && to.kind !== "ui") return "The widget kit imports nothing above it.";
+  return null;
+}
+
+const webLayers = {
+  rules: {
+    rooms: {
+      meta: { type: "problem", schema: [] },
+      create(context) {
+        const from = webRoom(context.filename);
+        if (!from) return {};
+        const check = (source) => {
+          if (typeof source?.value !== "string" || !source.value.startsWith(".")) return;
+          const to = webRoom(path.join(path.dirname(context.filename), source.value));
+          const message = to && roomError(from, to);
+          if (message) context.report({ node: source, message });
+        };
+        return {
+          ImportDeclaration: (node) => check(node.source),
+          ExportNamedDeclaration: (node) => check(node.source),
+          ExportAllDeclaration: (node) => check(node.source),
+          ImportExpression: (node) => check(node.source),
+        };
+      },
+    },
+  },
 };
 
 export default tseslint.config(
@@ -79,6 +129,12 @@ export default tseslint.config(
         { object: "window", property: "webkit", message: SHELL_ONLY },
       ],
     },
+  },
+  {
+    // Screens never import each other or the frame; kits never import screens.
+    files: ["web/src/**/*.{ts,tsx}"],
+    plugins: { "web-layers": webLayers },
+    rules: { "web-layers/rooms": "error" },
   },
   {
     // Who may see which record is decided in the API server's access module alone: no procedure
