@@ -97,6 +97,22 @@ describe("sign-in", () => {
     expect(await storedToken(page)).toBeNull();
   });
 
+  it("says the server cannot be reached when the sign-in gets no answer, and keeps the form", async () => {
+    const { page } = await openPage(context);
+    await page.goto(`${webUrl}/login`);
+    // The server goes away after the page has loaded: the sign-in request finds nobody.
+    await page.route(`${apiUrl}/api/auth/**`, (route) => route.abort("connectionrefused"));
+    await page.getByLabel("E-Mail").fill(user.email);
+    await page.getByLabel("Passwort", { exact: true }).fill(user.password);
+    await page.getByRole("button", { name: "Anmelden", exact: true }).click();
+    await expect
+      .poll(() => page.getByRole("alert").textContent())
+      .toBe("Der Server ist nicht erreichbar. Prüfe deine Verbindung und versuch es erneut.");
+    expect(await page.getByLabel("E-Mail").inputValue()).toBe(user.email);
+    expect(await page.getByRole("button", { name: "Anmelden", exact: true }).isEnabled()).toBe(true);
+    expect(await storedToken(page)).toBeNull();
+  });
+
   it("a signed-out visit asks to sign in and then leads back to the address asked for", async () => {
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/legal-companies?search=nord`);

@@ -101,6 +101,11 @@ describe("board", () => {
     await page.getByLabel("Name der Stufe").fill("Zusage");
     await page.getByRole("button", { name: "Stufe hinzufügen" }).click();
     await column(page, "Zusage").waitFor();
+    // A second stage of that name (in any case) is refused at the field, the name kept to be changed.
+    await page.getByLabel("Name der Stufe").fill("zusage");
+    await page.getByRole("button", { name: "Stufe hinzufügen" }).click();
+    await expect.poll(() => page.getByRole("alert").textContent()).toBe("Die Stufe „zusage“ gibt es schon.");
+    expect(await page.getByLabel("Name der Stufe").inputValue()).toBe("zusage");
     await page.getByLabel("Gruppieren").selectOption({ label: "Firma" });
     await page.getByText("Verschieben geht nur, wenn nach Stufe gruppiert wird").waitFor();
     await column(page, p.people[0]!.company!).waitFor();

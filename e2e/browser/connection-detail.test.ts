@@ -70,8 +70,8 @@ describe("connection detail and beta settings", () => {
     });
     const { page, errors } = await openPage(context);
     await page.goto(`${webUrl}/settings/konten/${connectedAccountId}`);
-    // A connection whose agent has not reported yet is pending, not disconnected.
-    await expect.poll(() => page.getByText("ausstehend", { exact: true }).count()).toBe(1);
+    // Any state but active reads as the accounts list says it: disconnected.
+    await expect.poll(() => page.getByText("getrennt", { exact: true }).count()).toBe(1);
     await expect.poll(() => page.getByText("2 Identitäten ohne Person", { exact: false }).count()).toBe(1);
     await expect.poll(() => page.getByText("(image — kein Text gespeichert)").count()).toBe(1);
     await expect.poll(() => page.getByText("2 Beobachtungen, davon 2 aktuell").count()).toBe(1);
@@ -84,14 +84,28 @@ describe("connection detail and beta settings", () => {
     const input = page.getByPlaceholder("Personen-ID (UUID)");
     await input.fill("keine-uuid");
     await row.getByRole("button", { name: "Zuordnen" }).click();
-    // Refused: the row stays in editing with its input.
-    await expect.poll(() => input.inputValue()).toBe("keine-uuid");
+    // Refused with the reason at the field: the row stays in editing with its input.
+    await expect
+      .poll(() => row.getByRole("alert").textContent())
+      .toBe("Die Personen-ID ist keine UUID — kopiere sie aus der Adresse der Personenseite (…/personen/…).");
+    expect(await input.inputValue()).toBe("keine-uuid");
+    expect(await input.getAttribute("aria-invalid")).toBe("true");
     await input.fill(` ${personId} `);
     await row.getByRole("button", { name: "Zuordnen" }).click();
     await expect.poll(() => page.getByText("Gespeichert.").count()).toBe(1);
     await expect.poll(() => page.getByText("1 Identität ohne Person", { exact: false }).count()).toBe(1);
     await page.screenshot({ path: `${artifacts}/connection-detail-1440-de.png`, fullPage: true });
     expect(errors.filter((e) => !e.includes("400"))).toEqual([]);
+    await context.close();
+  });
+
+  it("shows the server's reason for a connection that does not exist", async () => {
+    const user = await signUpUser(apiUrl, webUrl, "Udo Unbekannt");
+    const context = await signedInContext(shared.browser, user, { locale: "de-DE" });
+    const { page } = await openPage(context);
+    await page.goto(`${webUrl}/settings/konten/${randomUUID()}`);
+    await expect.poll(() => page.getByText("Diese Verbindung gibt es nicht.").count()).toBe(1);
+    expect(await page.getByText("Übersicht").count()).toBe(0);
     await context.close();
   });
 

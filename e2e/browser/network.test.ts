@@ -1,6 +1,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, inject, it } from "vitest";
 import { openPage, demoUserInChromium } from "./chromium";
+import { repoRoot } from "./processes";
 
 // The network screen in the browser build against the real server and its demo data. Changes are
 // made as the second demo user, so the first user's numbers stay as the seed left them.
@@ -67,6 +68,28 @@ describe("network screen", () => {
         return names.length > 1 && names.every((n, i) => i === 0 || names[i - 1]!.localeCompare(n, "de") <= 0);
       })
       .toBe(true);
+  });
+
+  it("says where a page past the end is, leads back to the last page, and says when nothing matches", async () => {
+    const total = (await rpc<{ count: number }>("people/total", { networkChannel: "all" })).count;
+    const { page, errors } = await openNetwork("/netzwerk?offset=10000");
+    const grouped = new Intl.NumberFormat("de-DE").format(total);
+    await expect.poll(() => page.getByText(`Keine Einträge ab 10.001 — ${grouped} insgesamt`).count()).toBe(1);
+    await expect
+      .poll(() => page.getByText("Keine Personen gefunden — ändere die Suche oder die Filter.").count())
+      .toBe(1);
+    await page.getByRole("button", { name: "Vorherige Seite" }).click();
+    const lastPage = Math.floor((total - 1) / 50) * 50;
+    await expect.poll(() => searchParam(page, "offset")).toBe(lastPage === 0 ? null : String(lastPage));
+    await expect.poll(() => page.locator("tbody tr").count()).toBe(total - lastPage);
+
+    await page.getByRole("combobox").fill("zzzz-niemand-heißt-so");
+    await page.keyboard.press("Enter");
+    await expect
+      .poll(() => page.getByText("Keine Personen gefunden — ändere die Suche oder die Filter.").count())
+      .toBe(1);
+    await page.screenshot({ path: `${repoRoot}e2e/artifacts/network-empty-1440-de.png`, fullPage: true });
+    expect(errors).toEqual([]);
   });
 
   it("keeps the selection of page 1 on page 2, and pages with a history entry", async () => {

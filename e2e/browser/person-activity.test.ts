@@ -152,11 +152,19 @@ describe("person activity", { timeout: 120_000 }, () => {
     const field = page.getByLabel("LinkedIn profile");
     await field.fill("javascript:alert(1)//www.linkedin.com/in/x");
     await page.getByRole("button", { name: "Save" }).click();
-    await page.getByText(/Please enter a LinkedIn profile address that starts with https:\/\//).waitFor();
+    await page.getByText("That is not a LinkedIn profile address — it looks like linkedin.com/in/name.").waitFor();
 
     await field.fill(" https://www.linkedin.com/in/link-person ");
     await field.press("Enter");
     await page.getByRole("button", { name: "linkedin.com/in/link-person" }).waitFor();
+
+    // The form the field's placeholder shows, without a scheme, is stored with https://.
+    await page.getByRole("button", { name: "Edit", exact: true }).click();
+    await page.getByLabel("LinkedIn profile").fill("linkedin.com/in/link-person-2");
+    await page.getByLabel("LinkedIn profile").press("Enter");
+    await page.getByRole("button", { name: "linkedin.com/in/link-person-2" }).waitFor();
+    const stored = await rpc<{ linkedinUrl: string | null }>("jonas", "people/get", { id: person.id });
+    expect(stored.linkedinUrl).toBe("https://linkedin.com/in/link-person-2");
 
     await page.getByRole("button", { name: "Enrich from LinkedIn" }).click();
     await page.getByText(/You are not connected on LinkedIn yet/).waitFor();

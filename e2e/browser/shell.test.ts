@@ -72,7 +72,7 @@ describe("sidebar", () => {
     await sidebar(page).getByRole("button", { name: team!.name }).click();
     await Promise.all([
       page.waitForEvent("load"),
-      page.getByRole("menuitemradio", { name: `✓ ${team!.name}` }).click(),
+      page.getByRole("menuitemradio", { name: team!.name, checked: true }).click(),
     ]);
     await page.getByRole("heading", { name: "Heute" }).waitFor();
     await expect.poll(() => accountHeaders.length).toBeGreaterThan(3);

@@ -31,6 +31,8 @@ describe("team start and team settings", () => {
     await expect.poll(() => create.isDisabled()).toBe(true);
     await page.getByLabel("Name des Teams").fill("  Ab  ");
     await Promise.all([page.waitForURL(`${webUrl}/netzwerk`), create.click()]);
+    // The success is said on the page the full load brings, where it can be read.
+    await expect.poll(() => page.getByText("Team „Ab“ gegründet.").count()).toBe(1);
 
     await page.goto(`${webUrl}/settings/team`);
     await expect.poll(() => page.getByText("Eigentümer").count()).toBe(1);
@@ -79,6 +81,7 @@ describe("team start and team settings", () => {
       guestPage.getByRole("dialog").getByRole("button", { name: "Leave" }).click(),
     ]);
     await expect.poll(() => guestPage.getByText("My teams").count()).toBe(0);
+    await expect.poll(() => guestPage.getByText("Left the team — your contacts stay in your space.").count()).toBe(1);
     const members = await callProcedure<{ name: string }[]>(apiUrl, owner.token, "team/members", {});
     expect(members.map((member) => member.name)).toEqual(["Olivia Owner"]);
     expect(errors).toEqual([]);
@@ -114,6 +117,33 @@ describe("team start and team settings", () => {
     expect(await page.getByRole("menuitemradio", { name: /Verlassen/ }).count()).toBe(0);
     // The browser logs the first, refused answers; nothing else went wrong.
     expect(errors.filter((error) => !error.includes("status of 403"))).toEqual([]);
+    await context.close();
+  });
+
+  it("says so when the clipboard refuses the new link, and keeps the link to copy by hand", async () => {
+    const user = await signUpUser(apiUrl, webUrl, "Klara Klemme");
+    const context = await signedInContext(browser, user, { locale: "de-DE", viewport: { width: 900, height: 700 } });
+    // What the program's window does with a write no click started.
+    await context.addInitScript(() => {
+      const refuse = () => Promise.reject(new DOMException("Write permission denied.", "NotAllowedError"));
+      Object.defineProperty(navigator.clipboard, "write", { value: refuse });
+      Object.defineProperty(navigator.clipboard, "writeText", { value: refuse });
+    });
+    const { page, errors } = await openPage(context);
+    await page.goto(`${webUrl}/team-start`);
+    await page.getByLabel("Name des Teams").fill("Klemmbrett");
+    await Promise.all([
+      page.waitForURL(`${webUrl}/netzwerk`),
+      page.getByRole("button", { name: "Team gründen" }).click(),
+    ]);
+    await page.goto(`${webUrl}/settings/team`);
+    await page.getByRole("button", { name: "Einladungslink erstellen" }).click();
+    await expect
+      .poll(() => page.getByText("Kopieren fehlgeschlagen — markiere den Link und kopiere ihn von Hand.").count())
+      .toBe(1);
+    expect(await page.getByText("Link kopiert.").count()).toBe(0);
+    expect(await page.locator("code").textContent()).toMatch(new RegExp(`^${webUrl}/einladung/[\\w-]{20,}$`));
+    expect(errors).toEqual([]);
     await context.close();
   });
 

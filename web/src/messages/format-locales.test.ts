@@ -10,8 +10,16 @@ vi.mock("./locale", async (original) => ({
 
 // The test setup has loaded the messages already; load them again through the mock.
 vi.resetModules();
-const { counted, formatCount, formatDate, formatDateTime, formatExpiryDate, formatLocalCount, formatNumericDate } =
-  await import("./format");
+const {
+  counted,
+  formatCount,
+  formatDate,
+  formatDateTime,
+  formatExpiryDate,
+  formatLocalCount,
+  formatNumber,
+  formatNumericDate,
+} = await import("./format");
 const { m } = await import("./paraglide/messages.js");
 
 const feb3 = new Date(2025, 1, 3, 10, 15);
@@ -34,6 +42,18 @@ describe("numbers and dates in both languages", () => {
     ["a count in the language's grouping, English", "en", () => formatLocalCount(12398), "12,398"],
     ["expiry dates arranged the German way", "de", () => formatExpiryDate(feb3), "3. Feb. 2025"],
     ["expiry dates arranged the English way", "en", () => formatExpiryDate(feb3), "Feb 3, 2025"],
+    ["a fraction takes the decimal comma in German", "de", () => formatNumber(12.5), "12,5"],
+    ["... and the decimal point in English", "en", () => formatNumber(12.5), "12.5"],
+    ["a large fraction is grouped in German", "de", () => formatNumber(12398.25), "12.398,25"],
+    [
+      "... and left ungrouped in English, where a full stop is the decimal mark",
+      "en",
+      () => formatNumber(12398.25),
+      "12398.25",
+    ],
+    ["a whole number groups as counts do, also in English", "en", () => formatNumber(12398), "12.398"],
+    ["a float's noise does not show", "de", () => formatNumber(0.1 + 0.2), "0,3"],
+    ["a negative fraction", "de", () => formatNumber(-3.5), "-3,5"],
   ])("%s", (_reason, locale, format, expected) => {
     language = locale;
     expect(format()).toBe(expected);

@@ -30,6 +30,20 @@ export function counted(n: number): { n: number; count: string } {
   return { n, count: formatCount(n) };
 }
 
+// Up to six places: what a user typed comes back as typed, a float's noise (0.1 + 0.2) does not.
+const germanNumber = new Intl.NumberFormat("de-DE", { maximumFractionDigits: 6 });
+const englishDecimal = new Intl.NumberFormat("en-GB", { maximumFractionDigits: 6, useGrouping: false });
+
+/**
+ * Any number shown to the user: whole numbers grouped the German way in both languages (as counts
+ * are), fractions with the current language's decimal mark ("12,5" in German, "12.5" in English,
+ * ungrouped there so that "1.234.5" cannot happen).
+ */
+export function formatNumber(value: number): string {
+  if (Number.isInteger(value) || currentLocale() !== "en") return germanNumber.format(value);
+  return englishDecimal.format(value);
+}
+
 /** A count with the digit grouping of the current language. */
 export function formatLocalCount(value: number): string {
   return new Intl.NumberFormat(languageTag()).format(value);

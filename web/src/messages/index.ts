@@ -16,5 +16,6 @@ export {
   formatDateTime,
   formatExpiryDate,
   formatLocalCount,
+  formatNumber,
   formatNumericDate,
 } from "./format";

@@ -19,6 +19,8 @@ export type DropdownProps = {
   value?: string;
   onChange: (value: string) => void;
   label?: ReactNode;
+  /** The heading as written (an e-mail address), instead of the small upper-case heading. */
+  labelAsWritten?: boolean;
   align?: "start" | "center" | "end";
   side?: "top" | "right" | "bottom" | "left";
   /** Open on mount (a caller that mounts the menu when its trigger is pressed). */
@@ -31,6 +33,7 @@ export function Dropdown({
   value,
   onChange,
   label,
+  labelAsWritten = false,
   align = "start",
   side = "bottom",
   defaultOpen,
@@ -40,7 +43,11 @@ export function Dropdown({
       <Menu.Trigger asChild>{trigger}</Menu.Trigger>
       <Menu.Portal>
         <Menu.Content className={styles.menu} align={align} side={side} sideOffset={6} collisionPadding={8}>
-          {label != null && <Menu.Label className={styles.label}>{label}</Menu.Label>}
+          {label != null && (
+            <Menu.Label className={labelAsWritten ? `${styles.label} ${styles.asWritten}` : styles.label}>
+              {label}
+            </Menu.Label>
+          )}
           <Menu.RadioGroup value={value ?? ""} onValueChange={onChange}>
             {options.map((option) => (
               <Menu.RadioItem key={option.value} value={option.value} disabled={option.soon} className={styles.item}>

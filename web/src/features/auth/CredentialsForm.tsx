@@ -56,7 +56,8 @@ export function CredentialsForm<K extends string, T>({
       }
       loadAsNewPage(target);
     } catch {
-      // No answer at all: the form only leaves its busy state.
+      // No answer at all: the server is down or out of reach, which the user can check.
+      setFormError(m.auth_unreachable());
       setBusy(false);
     }
   };

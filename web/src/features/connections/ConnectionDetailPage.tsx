@@ -12,17 +12,13 @@ import styles from "./ConnectionDetailPage.module.css";
 
 const germanDateTime = new Intl.DateTimeFormat("de-DE", { dateStyle: "medium", timeStyle: "short" });
 
+/** Said as the accounts list says it: a connection that is not active is disconnected, whatever the cause. */
 function StatusBadge({ status }: { status: ConnectedAccountEntry["status"] }) {
-  switch (status) {
-    case "active":
-      return <Badge tone="green">{m.connection_status_active()}</Badge>;
-    case "pending":
-      return <Badge tone="orange">{m.connection_status_pending()}</Badge>;
-    case "error":
-      return <Badge tone="red">{m.connection_status_error()}</Badge>;
-    case "revoked":
-      return <Badge tone="red">{m.connection_status_revoked()}</Badge>;
-  }
+  return status === "active" ? (
+    <Badge tone="green">{m.connections_status_active()}</Badge>
+  ) : (
+    <Badge tone="red">{m.connections_status_disconnected()}</Badge>
+  );
 }
 
 function OverviewCard({ connection }: { connection: ConnectedAccountEntry }) {

@@ -50,6 +50,8 @@ export function UnmatchedIdentitiesCard() {
                       aria-label={m.connection_person_id()}
                       placeholder={m.connection_person_id()}
                       value={u.personId}
+                      aria-invalid={u.personIdError ? true : undefined}
+                      aria-describedby={u.personIdError ? `person-id-error-${identity.id}` : undefined}
                       onChange={(event) => u.setPersonId(event.target.value)}
                       autoFocus
                     />
@@ -66,6 +68,11 @@ export function UnmatchedIdentitiesCard() {
                   </Button>
                 )}
               </div>
+              {editing && u.personIdError && (
+                <p id={`person-id-error-${identity.id}`} role="alert" className={styles.error}>
+                  {u.personIdError}
+                </p>
+              )}
               {editing && isLid(identity) && <p className={styles.lidNote}>{m.connection_lid_note()}</p>}
             </li>
           );

@@ -1,5 +1,6 @@
 import { keepPreviousData, useMutation, useQuery, useQueryClient } from "@tanstack/react-query";
 import { useState } from "react";
+import { UnmatchedAssignInput } from "@pylo/contract";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
@@ -31,9 +32,11 @@ export function useUnmatchedIdentities() {
   const unmatched = useQuery(apiQueryUtils.whatsapp.listUnmatched.queryOptions({ input: { limit: 50, offset: 0 } }));
   const [editing, setEditing] = useState<string | null>(null);
   const [personId, setPersonId] = useState("");
+  const [personIdError, setPersonIdError] = useState<string | null>(null);
   const stopEditing = () => {
     setEditing(null);
     setPersonId("");
+    setPersonIdError(null);
   };
   const assign = useMutation({
     mutationFn: (externalIdentityId: string) =>
@@ -51,13 +54,23 @@ export function useUnmatchedIdentities() {
     unmatched,
     editing,
     personId,
-    setPersonId,
+    /** Why the typed id cannot be sent, shown at the field. */
+    personIdError,
+    setPersonId: (text: string) => {
+      setPersonId(text);
+      setPersonIdError(null);
+    },
     edit: (id: string) => {
       setEditing(id);
       setPersonId("");
+      setPersonIdError(null);
     },
     stopEditing,
-    assign: (id: string) => assign.mutate(id),
+    // The id is checked with the server's own rule, so that its reason shows at the field.
+    assign: (id: string) => {
+      if (UnmatchedAssignInput.shape.personId.safeParse(personId.trim()).success) assign.mutate(id);
+      else setPersonIdError(m.connection_person_id_invalid());
+    },
     assigning: assign.isPending,
   };
 }

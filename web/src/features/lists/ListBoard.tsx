@@ -1,7 +1,7 @@
-import { useState } from "react";
+import { useId, useState } from "react";
 import { useNavigate } from "@tanstack/react-router";
 import { isBoardStage, type ListDetail } from "@pylo/contract";
-import { m } from "../../messages";
+import { formatNumber, m } from "../../messages";
 import { Button, Card, IconPlus } from "../../ui";
 import { NO_GROUP, type CardGroup } from "./boardModel";
 import { KanbanBoard } from "./KanbanBoard";
@@ -18,8 +18,6 @@ interface Props {
   board: BoardActions;
   actions: ListDetailActions;
 }
-
-const sumFormat = new Intl.NumberFormat("de-DE");
 
 /** The board layout: the stage adder, then the columns with their figures and quick add. */
 export function ListBoard({ list, ws, groups, board, actions }: Props) {
@@ -39,7 +37,11 @@ export function ListBoard({ list, ws, groups, board, actions }: Props) {
   return (
     <>
       {list.can.changeStages && (
-        <StageAdder busy={board.createStage.isPending} onAdd={(name) => board.createStage.mutate(name)} />
+        <StageAdder
+          busy={board.createStage.isPending}
+          taken={stages.data?.stages.map((s) => s.name) ?? []}
+          onAdd={(name) => board.createStage.mutateAsync(name)}
+        />
       )}
       {noStages && list.members.length === 0 ? (
         <Card>
@@ -60,13 +62,11 @@ export function ListBoard({ list, ws, groups, board, actions }: Props) {
                 <span className={styles.columnStats}>
                   {stat?.sum != null && (
                     <span className={styles.columnSum} title={m.board_sum()}>
-                      {sumFormat.format(stat.sum)}
+                      {formatNumber(stat.sum)}
                     </span>
                   )}
                   {stat?.avgDays != null && (
-                    <span className={styles.columnDays}>
-                      {m.board_avg_days({ days: sumFormat.format(stat.avgDays) })}
-                    </span>
+                    <span className={styles.columnDays}>{m.board_avg_days({ days: formatNumber(stat.avgDays) })}</span>
                   )}
                 </span>
               );
@@ -78,7 +78,10 @@ export function ListBoard({ list, ws, groups, board, actions }: Props) {
                       compact
                       busy={actions.quickAdd.isPending}
                       onCreate={(person) =>
-                        actions.quickAdd.mutate({ ...person, ...(group.stageId ? { stageId: group.stageId } : {}) })
+                        actions.quickAdd.mutateAsync({
+                          ...person,
+                          ...(group.stageId ? { stageId: group.stageId } : {}),
+                        })
                       }
                     />
                   )
@@ -91,12 +94,33 @@ export function ListBoard({ list, ws, groups, board, actions }: Props) {
   );
 }
 
-function StageAdder({ busy, onAdd }: { busy: boolean; onAdd: (name: string) => void }) {
+interface StageAdderProps {
+  busy: boolean;
+  /** The names of the board's stages: a second one of a name is refused here, as the server does. */
+  taken: readonly string[];
+  /** Rejects when the stage was not created (the caller says why); the field then keeps the name. */
+  onAdd: (name: string) => Promise<unknown>;
+}
+
+const sameName = (a: string, b: string) => a.trim().toLocaleLowerCase() === b.trim().toLocaleLowerCase();
+
+function StageAdder({ busy, taken, onAdd }: StageAdderProps) {
   const [name, setName] = useState("");
-  const add = () => {
-    if (!name.trim()) return;
-    onAdd(name.trim());
-    setName("");
+  const [error, setError] = useState<string | null>(null);
+  const errorId = useId();
+  const add = async () => {
+    const wanted = name.trim();
+    if (!wanted || busy) return;
+    if (taken.some((stage) => sameName(stage, wanted))) {
+      setError(m.board_stage_exists({ name: wanted }));
+      return;
+    }
+    try {
+      await onAdd(wanted);
+      setName("");
+    } catch {
+      // The toast of the failed call says why; the name stays to be corrected.
+    }
   };
   return (
     <div className={styles.stageAdder}>
@@ -105,9 +129,14 @@ function StageAdder({ busy, onAdd }: { busy: boolean; onAdd: (name: string) => v
         aria-label={m.board_stage_name()}
         placeholder={m.board_stage_name()}
         value={name}
-        onChange={(event) => setName(event.target.value)}
+        aria-invalid={error ? true : undefined}
+        aria-describedby={error ? errorId : undefined}
+        onChange={(event) => {
+          setName(event.target.value);
+          setError(null);
+        }}
         onKeyDown={(event) => {
-          if (event.key === "Enter") add();
+          if (event.key === "Enter") void add();
         }}
       />
       <Button
@@ -116,10 +145,15 @@ function StageAdder({ busy, onAdd }: { busy: boolean; onAdd: (name: string) => v
         icon={<IconPlus size={14} />}
         loading={busy}
         disabled={!name.trim()}
-        onClick={add}
+        onClick={() => void add()}
       >
         {m.board_add_stage()}
       </Button>
+      {error && (
+        <p id={errorId} role="alert" className={styles.fieldError}>
+          {error}
+        </p>
+      )}
     </div>
   );
 }

@@ -123,7 +123,7 @@ export function MembersContent(props: Props) {
           !waiting && (
             <>
               {list.can.addMembers && (
-                <QuickAddPerson busy={actions.quickAdd.isPending} onCreate={(p) => actions.quickAdd.mutate(p)} />
+                <QuickAddPerson busy={actions.quickAdd.isPending} onCreate={(p) => actions.quickAdd.mutateAsync(p)} />
               )}
               {pager}
             </>

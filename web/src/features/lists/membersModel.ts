@@ -1,7 +1,7 @@
 import type { CompanyMember, FieldDefinition, ListCan, PersonMember } from "@pylo/contract";
 import type { CompanyTableRow } from "../../kits/tables/CompanyTable";
 import type { ExtraColumn, PeopleTableRow } from "../../kits/tables/PeopleTable";
-import { fieldLabel } from "../../messages";
+import { fieldLabel, formatNumber } from "../../messages";
 
 // How members of a list become table rows.
 
@@ -13,6 +13,7 @@ export function displayValue(field: FieldDefinition | undefined, raw: Raw): stri
   if (field && (field.dataType === "select" || field.dataType === "status")) {
     return field.options?.find((o) => o.id === raw)?.label ?? null;
   }
+  if (typeof raw === "number") return formatNumber(raw);
   return Array.isArray(raw) ? raw.join(", ") : String(raw);
 }
 

@@ -1,6 +1,6 @@
 import { useMutation } from "@tanstack/react-query";
 import { useState } from "react";
-import { apiClient } from "../../api";
+import { apiClient, errorText } from "../../api";
 import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { useListRefresh } from "./useListDetailActions";
@@ -25,6 +25,7 @@ export function useBoardActions(listId: string) {
       toast.success(m.board_stage_created());
       await refresh();
     },
+    onError: (error) => toast.error(errorText(error, m.board_stage_failed())),
   });
 
   const moveToStage = useMutation({

@@ -258,6 +258,7 @@ export function NetworkPage() {
             onRowAction={onRowAction}
             onOpenPerson={openPerson}
             showSources={scope === "team"}
+            emptyText={people.isError ? undefined : m.network_table_empty()}
             footer={pager}
           />
         )}

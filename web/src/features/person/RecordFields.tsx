@@ -1,5 +1,5 @@
 import type { RecordField } from "@pylo/contract";
-import { m } from "../../messages";
+import { formatNumber, m } from "../../messages";
 import { AddColumnButton, type AttributeDefinition } from "../../kits/filters/AddColumnButton";
 import { useProfileEditable } from "../../kits/profile";
 import styles from "./person.module.css";
@@ -10,6 +10,13 @@ interface Props {
   onCreate: (definition: AttributeDefinition) => void;
   busy: boolean;
   createBusy: boolean;
+}
+
+/** A number reads in the user's language; the server sends it in the form an edit reads back. */
+function shownValue(field: RecordField): string {
+  if (field.display === null) return "—";
+  const number = field.dataType === "number" ? Number(field.display) : Number.NaN;
+  return Number.isFinite(number) ? formatNumber(number) : field.display;
 }
 
 /** The person's own attributes, each editable by a click, and the creation of a new one. */
@@ -29,10 +36,10 @@ export function RecordFields({ fields, onEdit, onCreate, busy, createBusy }: Pro
               disabled={busy}
               onClick={() => onEdit(f)}
             >
-              {f.display ?? "—"}
+              {shownValue(f)}
             </button>
           ) : (
-            <span className={`${styles.attrValue} ${styles.attrReadOnly}`}>{f.display ?? "—"}</span>
+            <span className={`${styles.attrValue} ${styles.attrReadOnly}`}>{shownValue(f)}</span>
           )}
         </div>
       ))}

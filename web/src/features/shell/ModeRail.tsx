@@ -54,6 +54,7 @@ export function ModeRail({ items, bottomItems, user, userMenu }: ModeRailProps) 
             </button>
           }
           label={user.email || user.name}
+          labelAsWritten
           options={userMenu.options}
           onChange={userMenu.onSelect}
           side="right"

@@ -1,4 +1,5 @@
 import { fireEvent, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { withLocale } from "../../ui/testLocale";
 import { ModeSidebar, type ModeSidebarProps } from "./ModeSidebar";
@@ -52,6 +53,21 @@ describe("ModeSidebar", () => {
     );
     expect(screen.getByText("Noch nichts hier.")).toBeTruthy();
     expect(screen.queryByLabelText("Geltungsbereich")).toBeNull();
+  });
+
+  it("marks the active workspace as checked for assistive technology, the others not", async () => {
+    const workspaces = [
+      { id: "t1", name: "Nordlicht", active: true },
+      { id: "t2", name: "Beirat", active: false },
+    ];
+    render(<ModeSidebar {...props({ workspaces, workspaceName: "Nordlicht" })} />);
+    await userEvent.setup().click(screen.getByRole("button", { name: /Nordlicht/ }));
+    const checked = (name: string) => screen.getByRole("menuitemradio", { name }).getAttribute("aria-checked");
+    expect([checked("Nordlicht"), checked("Beirat"), checked("Team gründen oder beitreten")]).toEqual([
+      "true",
+      "false",
+      "false",
+    ]);
   });
 
   it("is out of reach while collapsed", () => {

@@ -64,7 +64,7 @@ export function ModeSidebar({
   footer,
 }: ModeSidebarProps) {
   const workspaceOptions = [
-    ...workspaces.map((w) => ({ value: w.id, label: w.active ? `✓ ${w.name}` : w.name })),
+    ...workspaces.map((w) => ({ value: w.id, label: w.name })),
     { value: CREATE_TEAM, label: m.teamstart_cta() },
   ];
   return (
@@ -88,6 +88,7 @@ export function ModeSidebar({
               </button>
             }
             options={workspaceOptions}
+            value={workspaces.find((w) => w.active)?.id}
             onChange={(value) => (value === CREATE_TEAM ? onCreateTeam() : onWorkspaceSelect(value))}
           />
           <button

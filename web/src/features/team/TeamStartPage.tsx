@@ -1,7 +1,7 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
 import { useState, type FormEvent } from "react";
 import { ACCOUNT_KEY, apiClient, apiQueryUtils, errorText } from "../../api";
-import { toast } from "../../kits/feedback/toast";
+import { toast, toastAfterReload } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { platformStorage, publicWebOrigin } from "../../platform";
 import { Button, Card, IconPlus, IconUsers, TextField } from "../../ui";
@@ -14,7 +14,7 @@ function useCreateTeam() {
   return useMutation({
     mutationFn: (name: string) => apiClient.team.create({ name }),
     onSuccess: async (team) => {
-      toast.success(m.team_created({ name: team.name }));
+      toastAfterReload(m.team_created({ name: team.name }));
       platformStorage.set(ACCOUNT_KEY, team.id);
       await queryClient.invalidateQueries({ queryKey: apiQueryUtils.team.myAccounts.key() });
       loadAsNewPage("/netzwerk");

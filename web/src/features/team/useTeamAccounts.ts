@@ -2,7 +2,7 @@ import { useMutation, useQuery } from "@tanstack/react-query";
 import type { TeamAccount } from "@pylo/contract";
 import { ACCOUNT_KEY, apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../kits/feedback/confirm";
-import { toast } from "../../kits/feedback/toast";
+import { toast, toastAfterReload } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { platformStorage } from "../../platform";
 
@@ -12,7 +12,7 @@ export function useTeamAccounts() {
   const leave = useMutation({
     mutationFn: (accountId: string) => apiClient.team.leave({ accountId }),
     onSuccess: ({ left }) => {
-      toast.success(m.team_left());
+      toastAfterReload(m.team_left());
       if (platformStorage.get(ACCOUNT_KEY) === left) platformStorage.remove(ACCOUNT_KEY);
       window.location.reload();
     },

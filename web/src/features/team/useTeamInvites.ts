@@ -5,7 +5,7 @@ import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../kits/feedback/confirm";
 import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
-import { copyText, invitationLink } from "./teamModel";
+import { copyText, copyTextLater, invitationLink } from "./teamModel";
 
 export interface CreatedInvite {
   id: string;
@@ -25,16 +25,28 @@ export function useTeamInvites() {
 
   const create = useMutation({
     mutationFn: (note: string) => apiClient.team.invite(note ? { email: note } : {}),
-    onSuccess: async (answer, note) => {
-      const link = invitationLink(answer.token);
-      // The box comes first: the invitation exists whether or not the clipboard takes the link.
-      setCreated({ id: answer.id, link, email: note || undefined, expiresAt: new Date(answer.expiresAt) });
-      setEmail("");
-      void refresh();
-      if (await copyText(link)) toast.success(m.team_link_copied(), { description: m.team_invite_hint() });
-    },
     onError: (error) => toast.error(errorText(error, m.team_save_failed())),
   });
+
+  /** Runs inside the submit's event: the clipboard write has to start there. */
+  const createAndCopy = (note: string) => {
+    const made = create.mutateAsync(note);
+    const copied = copyTextLater(made.then((answer) => invitationLink(answer.token)));
+    made.then(
+      async (answer) => {
+        const link = invitationLink(answer.token);
+        // The box comes first: the invitation exists whether or not the clipboard takes the link,
+        // and the box is where it can be copied by hand.
+        setCreated({ id: answer.id, link, email: note || undefined, expiresAt: new Date(answer.expiresAt) });
+        setEmail("");
+        void refresh();
+        if (await copied) toast.success(m.team_link_copied(), { description: m.team_invite_hint() });
+        else toast.error(m.team_copy_failed());
+      },
+      // The mutation's own error toast says why.
+      () => undefined,
+    );
+  };
 
   const revoke = useMutation({
     mutationFn: (id: string) => apiClient.team.revokeInvite({ id }),
@@ -62,7 +74,7 @@ export function useTeamInvites() {
         setEmailError(m.team_email_invalid());
         return;
       }
-      create.mutate(note);
+      createAndCopy(note);
     },
     copy: async (link: string) => {
       if (await copyText(link)) toast.success(m.team_link_copied());

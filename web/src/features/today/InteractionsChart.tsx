@@ -1,5 +1,6 @@
 import type { EChartsCoreOption, EChartsType } from "echarts/core";
 import { useEffect, useRef } from "react";
+import { m } from "../../messages";
 import { cssVar } from "../../ui";
 import { chartDayLabel, chartTooltip } from "./todayFormat";
 
@@ -89,7 +90,5 @@ export function InteractionsChart({ data, height = 200 }: { data: readonly DayCo
     chart.current?.setOption(chartOptions(data), { notMerge: true });
   }, [data, height]);
 
-  return (
-    <div ref={host} role="img" aria-label="Interaktionen der letzten sieben Tage" style={{ width: "100%", height }} />
-  );
+  return <div ref={host} role="img" aria-label={m.today_chart_title()} style={{ width: "100%", height }} />;
 }

@@ -1,5 +1,5 @@
 import { isGroup, type FieldDefinition, type FilterCondition, type FilterGroup, type FilterOp } from "@pylo/contract";
-import { fieldLabel, m } from "../../messages";
+import { fieldLabel, formatNumber, m } from "../../messages";
 
 // Functions over the top level of a filter tree. Each returns a new tree and leaves its argument
 // as it is; a tree with no condition left is none (undefined), never an empty group.
@@ -118,10 +118,12 @@ export function describeCondition(fields: readonly FieldDefinition[], condition:
   }
   let shown: string;
   if (condition.op === "within_km" && typeof value === "object" && !Array.isArray(value)) {
-    shown = `${value.radius_km ?? "?"} km`;
+    shown = `${value.radius_km === undefined ? "?" : formatNumber(value.radius_km)} km`;
   } else {
     const label = (v: string) => field?.options?.find((o) => o.id === v)?.label ?? v;
-    shown = (Array.isArray(value) ? value : [String(value)]).map(label).join(", ");
+    shown = (Array.isArray(value) ? value : [typeof value === "number" ? formatNumber(value) : String(value)])
+      .map(label)
+      .join(", ");
   }
   return { field: field ? fieldLabel(field) : condition.field, rest: `${operator} ${shown}`, archived };
 }

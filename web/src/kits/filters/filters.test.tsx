@@ -104,7 +104,8 @@ describe("filter tree", () => {
     ],
     [
       { field: "place", op: "within_km", value: { center_place_id: "p", radius_km: 12.5 } },
-      { field: "Ort", rest: "im Umkreis (km) 12.5 km" },
+      // German writes the decimal comma.
+      { field: "Ort", rest: "im Umkreis (km) 12,5 km" },
     ],
     [
       { field: "unknown", op: "is_set" },
@@ -113,6 +114,11 @@ describe("filter tree", () => {
     [
       { field: "stage", op: "gte", value: 3 },
       { field: "Stufe", rest: "≥ 3" },
+    ],
+    [
+      // A number the user typed with a fraction reads the German way too.
+      { field: "stage", op: "gte", value: 1500.75 },
+      { field: "Stufe", rest: "≥ 1.500,75" },
     ],
   ])("describes %j", (condition, expected) => {
     expect(describeCondition(fields, condition)).toMatchObject(expected);

@@ -1,4 +1,5 @@
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useId, useRef, useState } from "react";
+import { PersonEmailInput } from "@pylo/contract";
 import { m } from "../../messages";
 import { IconBuilding, IconClose, IconMail, IconPlus, IconStar, IconUser } from "../../ui";
 import { orderedEmails, type EmailAddress } from "./profileRules";
@@ -20,6 +21,9 @@ interface Props {
 }
 
 const SUGGEST_DELAY_MS = 180;
+
+/** The rule the server applies to an added address. */
+const isAddableEmail = (email: string) => PersonEmailInput.shape.email.safeParse(email).success;
 const BLUR_COMMIT_MS = 120;
 
 /** Suggestions for the typed text: asked 180 ms after the last change, answers to older text ignored. */
@@ -54,6 +58,8 @@ export function EmailList({ emails, onAdd, onRemove, onSetPrimary, suggestEmails
   const [adding, setAdding] = useState(false);
   const [text, setText] = useState("");
   const [showList, setShowList] = useState(false);
+  const [invalid, setInvalid] = useState<string | null>(null);
+  const errorId = useId();
   const boxRef = useRef<HTMLDivElement>(null);
   // A commit by choice or Enter closes the box before the delayed commit of leaving it runs.
   const openRef = useRef(false);
@@ -76,15 +82,23 @@ export function EmailList({ emails, onAdd, onRemove, onSetPrimary, suggestEmails
     openRef.current = false;
     setAdding(false);
     setText("");
+    setInvalid(null);
   };
+  // An address the server would refuse stays in the box with the reason, instead of being lost.
   const finish = (value: string) => {
     if (!openRef.current) return;
-    openRef.current = false;
     const email = value.trim();
+    if (email && !isAddableEmail(email)) {
+      setText(value);
+      setShowList(false);
+      setInvalid(m.person_email_invalid({ email }));
+      return;
+    }
+    openRef.current = false;
     setAdding(false);
     setText("");
     setShowList(false);
-    if (email.includes("@")) onAdd?.(email);
+    if (email) onAdd?.(email);
   };
 
   return (
@@ -134,9 +148,12 @@ export function EmailList({ emails, onAdd, onRemove, onSetPrimary, suggestEmails
               placeholder={m.email_placeholder()}
               aria-label={m.email_add()}
               value={text}
+              aria-invalid={invalid ? true : undefined}
+              aria-describedby={invalid ? errorId : undefined}
               onChange={(event) => {
                 setText(event.target.value);
                 setShowList(true);
+                setInvalid(null);
               }}
               onFocus={() => setShowList(true)}
               onKeyDown={(event) => {
@@ -151,6 +168,11 @@ export function EmailList({ emails, onAdd, onRemove, onSetPrimary, suggestEmails
                 }, BLUR_COMMIT_MS)
               }
             />
+            {invalid && (
+              <p id={errorId} role="alert" className={styles.fieldError}>
+                {invalid}
+              </p>
+            )}
             {showList && (results.length > 0 || loading) && (
               <ul className={styles.tagMenu} role="listbox" aria-label={m.email_add()}>
                 {results.map((s) => (

@@ -42,11 +42,13 @@ export function Pagination({
         {busy && <Spinner size={12} className={styles.pagerSpinner} />}
         {model.total === undefined
           ? m.pagination_page({ page: formatCount(model.page) })
-          : m.pagination_range({
-              from: formatCount(model.from),
-              to: formatCount(model.to),
-              total: formatCount(model.total),
-            })}
+          : model.pastEnd
+            ? m.pagination_past_end({ from: formatCount(model.from), total: formatCount(model.total) })
+            : m.pagination_range({
+                from: formatCount(model.from),
+                to: formatCount(model.to),
+                total: formatCount(model.total),
+              })}
       </span>
       <span className={styles.pagerControls}>
         <button
@@ -59,7 +61,7 @@ export function Pagination({
         >
           <IconArrowLeft size={16} />
         </button>
-        {model.pages !== null && (
+        {model.pages !== null && !model.pastEnd && (
           <span className={styles.pagerPages}>
             {formatCount(model.page)} / {formatCount(model.pages)}
           </span>

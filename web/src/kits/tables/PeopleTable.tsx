@@ -66,6 +66,8 @@ export interface PeopleTableProps {
   showTags?: boolean;
   highlightedId?: string;
   footer?: ReactNode;
+  /** Said under the headings when there are no rows (a screen whose own text says it leaves this out). */
+  emptyText?: string;
   extraColumns?: readonly ExtraColumn[];
   sort?: SortState | null;
   onColumnAction?: (key: string, action: ColumnAction) => void;
@@ -343,6 +345,7 @@ export function PeopleTable({
   showTags = true,
   highlightedId,
   footer,
+  emptyText,
   extraColumns = NO_COLUMNS,
   sort,
   onColumnAction,
@@ -426,6 +429,7 @@ export function PeopleTable({
           ))}
         </tbody>
       </FittedTable>
+      {people.length === 0 && emptyText && <p className={styles.emptyText}>{emptyText}</p>}
       {footer}
     </div>
   );

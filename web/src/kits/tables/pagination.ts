@@ -20,6 +20,8 @@ export type PaginationModel =
       from: number;
       to: number;
       total: number | undefined;
+      /** The offset lies beyond the last record (an old link, a list that shrank): "previous" leads to the last page. */
+      pastEnd: boolean;
       hasPrevious: boolean;
       hasNext: boolean;
       previousOffset: number;
@@ -32,6 +34,7 @@ export function paginationModel({ total, offset, limit, currentCount = 0 }: Pagi
   const hasPrevious = offset > 0;
   const hasNext = pages === null ? currentCount >= limit : page < pages;
   if (!hasPrevious && !hasNext) return total === undefined ? { kind: "hidden" } : { kind: "count", total };
+  const pastEnd = total !== undefined && offset >= total;
   return {
     kind: "pager",
     page,
@@ -39,9 +42,10 @@ export function paginationModel({ total, offset, limit, currentCount = 0 }: Pagi
     from: offset + 1,
     to: total === undefined ? offset + currentCount : Math.min(offset + limit, total),
     total,
+    pastEnd,
     hasPrevious,
     hasNext,
-    previousOffset: Math.max(0, offset - limit),
+    previousOffset: pastEnd ? ((pages ?? 1) - 1) * limit : Math.max(0, offset - limit),
     nextOffset: offset + limit,
   };
 }

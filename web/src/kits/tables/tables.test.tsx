@@ -161,6 +161,19 @@ describe("Pagination", () => {
       { kind: "pager", page: 2, pages: null, hasNext: false, hasPrevious: true },
     ],
     [{ offset: 0, limit: 50, currentCount: 20 }, { kind: "hidden" }],
+    // Past the end (an old link, a list that shrank): back leads to the last page, not one page back.
+    [
+      { total: 207, offset: 10000, limit: 50 },
+      { kind: "pager", pastEnd: true, hasNext: false, hasPrevious: true, previousOffset: 200 },
+    ],
+    [
+      { total: 0, offset: 100, limit: 50 },
+      { kind: "pager", pastEnd: true, previousOffset: 0 },
+    ],
+    [
+      { total: 200, offset: 150, limit: 50 },
+      { kind: "pager", pastEnd: false, to: 200, previousOffset: 100 },
+    ],
   ])("%j gives %j", (input, expected) => {
     expect(paginationModel(input)).toMatchObject(expected);
   });
@@ -179,6 +192,7 @@ describe("Pagination", () => {
     [{ total: 0 }, "0 Personen", 0],
     [{ total: 1 }, "1 Person", 0],
     [{ total: 120, offset: 100 }, "101–120 von 120", 2],
+    [{ total: 207, offset: 10000 }, "Keine Einträge ab 10.001 — 207 insgesamt", 2],
   ])("%j", (props, text, buttons) => {
     render(<Pagination offset={0} limit={50} onOffsetChange={() => {}} {...units} {...props} />);
     expect(screen.getByText(text)).toBeTruthy();

@@ -4,7 +4,7 @@ import { useState } from "react";
 import { apiQueryUtils } from "../../../api";
 import { currentLocale, m } from "../../../messages";
 import { Button, IconCalendar, IconMail } from "../../../ui";
-import { bubbleText, CONVERSATION_PAGE, conversationItems, isBubble } from "./activityModel";
+import { bubbleText, CONVERSATION_PAGE, conversationItems, interactionLabel, isBubble } from "./activityModel";
 import styles from "./activity.module.css";
 
 const localeTag = () => (currentLocale() === "en" ? "en-GB" : "de-DE");
@@ -80,7 +80,7 @@ export function ConversationView({ personId }: { personId: string }) {
               ) : (
                 <>
                   <IconCalendar size={14} aria-hidden="true" />
-                  {item.row.subject ?? item.row.kind} · {clock(item.row.occurredAt)}
+                  {interactionLabel(item.row)} · {clock(item.row.occurredAt)}
                 </>
               )}
             </li>

@@ -19,7 +19,10 @@ export function LinkedInLinkRow({ url, link }: { url: string | null; link: Linke
     <div className={styles.linkedinRow}>
       <IconExternalLink size={16} className={styles.muted} aria-hidden="true" />
       {link.editing ? (
+        // Checked by our own rule: a browser's check of type "url" refuses "linkedin.com/in/…"
+        // without a word (WebKit shows no bubble at all).
         <form
+          noValidate
           className={styles.linkedinEditor}
           onSubmit={(event) => {
             event.preventDefault();

@@ -1,6 +1,6 @@
 import type { PersonProfile } from "@pylo/contract";
 import { useNavigate } from "@tanstack/react-router";
-import { m } from "../../../messages";
+import { formatCount, m } from "../../../messages";
 import { Avatar, Card, InteractionList, type InteractionItem, type InteractionKind } from "../../../ui";
 import { interactionLabel, isRestricted } from "./activityModel";
 import { RestrictedNotice } from "./RestrictedNotice";
@@ -47,7 +47,11 @@ export function ConnectionsCard({ person }: { person: Person }) {
                 <Avatar name={c.name} size={32} />
                 <span className={styles.personText}>
                   <strong>{c.name}</strong>
-                  <span className={styles.muted}>{m.person_connections_shared({ count: c.sharedMeetings })}</span>
+                  <span className={styles.muted}>
+                    {c.sharedMeetings === 1
+                      ? m.person_connections_shared_one({ count: formatCount(1) })
+                      : m.person_connections_shared_other({ count: formatCount(c.sharedMeetings) })}
+                  </span>
                 </span>
               </button>
             </li>

@@ -7,6 +7,7 @@ import {
   interactionLabel,
   lastContactLabel,
   linkedinDisplay,
+  linkedinProfileAddress,
   timelineEntries,
   viaNames,
 } from "./activityModel";
@@ -58,6 +59,19 @@ it.each([
   ["https://de.linkedin.com/in/anna", "de.linkedin.com/in/anna"],
 ])("shows %s as %s", (url, shown) => {
   expect(linkedinDisplay(url)).toBe(shown);
+});
+
+it.each<[string, string, string | null]>([
+  ["the placeholder's own form gets https://", "linkedin.com/in/anna", "https://linkedin.com/in/anna"],
+  ["with www. and blanks around", "  www.linkedin.com/in/anna  ", "https://www.linkedin.com/in/anna"],
+  ["a full https address stays as typed", "https://de.linkedin.com/in/anna", "https://de.linkedin.com/in/anna"],
+  ["plain http is not stored", "http://linkedin.com/in/anna", null],
+  ["another site with a LinkedIn-like path", "example.com/in/anna", null],
+  ["a look-alike host", "linkedin.com.evil.example/in/anna", null],
+  ["a company page is no profile", "linkedin.com/company/pylo", null],
+  ["another scheme", "javascript:alert(1)//linkedin.com/in/anna", null],
+])("a typed LinkedIn address: %s", (_reason, typed, stored) => {
+  expect(linkedinProfileAddress(typed)).toBe(stored);
 });
 
 it.each([

@@ -1,4 +1,4 @@
-import type { ConversationRow, PersonProfile } from "@pylo/contract";
+import { isLinkedInProfileUrl, type ConversationRow, type PersonProfile } from "@pylo/contract";
 import { m } from "../../../messages";
 
 const DAY_MS = 86_400_000;
@@ -34,6 +34,16 @@ export function interactionLabel(interaction: { kind: string; subject: string | 
   if (interaction.kind === "whatsapp") return m.person_recent_whatsapp();
   if (interaction.kind === "call") return m.person_recent_call();
   return m.person_recent_meeting();
+}
+
+/**
+ * A typed LinkedIn address as it is stored: one without a scheme ("linkedin.com/in/name", what the
+ * field's placeholder shows) gets https://; none when it is no profile address even so.
+ */
+export function linkedinProfileAddress(typed: string): string | null {
+  const text = typed.trim();
+  const url = /^[a-z][a-z0-9+.-]*:/i.test(text) ? text : `https://${text.replace(/^\/+/, "")}`;
+  return isLinkedInProfileUrl(url) ? url : null;
 }
 
 /** A stored address as the row shows it: without the scheme and a leading "www.". */

@@ -5,6 +5,7 @@ import { apiClient, apiQueryUtils, errorText } from "../../../api";
 import { toast } from "../../../kits/feedback/toast";
 import { m } from "../../../messages";
 import { openExternal } from "../../../platform";
+import { linkedinProfileAddress } from "./activityModel";
 
 /**
  * The LinkedIn row's state: edit mode, the edited text and the not-connected notice. It lives
@@ -67,9 +68,10 @@ export function useLinkedInLink(personId: string, stored: string | null) {
       setEditing(false);
     },
     save: () => {
-      const url = draft.trim();
-      if (url && !isLinkedInProfileUrl(url)) setInvalid(true);
-      else save.mutate(url || null);
+      if (!draft.trim()) return save.mutate(null);
+      const url = linkedinProfileAddress(draft);
+      if (url) save.mutate(url);
+      else setInvalid(true);
     },
     enrich: () => enrich.mutate(),
     /** Opens only what passes the check again: an address stored before it existed may be anything. */

@@ -3,9 +3,13 @@ import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { withLocale } from "../../../ui/testLocale";
+import { ProfileEditable } from "../../../kits/profile";
 import { ExperienceCard } from "./ExperienceCard";
 import type { Station } from "./stationRules";
 import type { StationChanges } from "./useStationChanges";
+
+const toastError = vi.hoisted(() => vi.fn());
+vi.mock("../../../kits/feedback/toast", () => ({ toast: { error: toastError } }));
 
 withLocale("de");
 
@@ -23,7 +27,7 @@ const station = (over: Partial<Station>): Station => ({
 });
 
 /** The card over fake changes whose updates wait until the test answers them. */
-function renderCard(stations: Station[]) {
+function renderCard(stations: Station[], editable = true) {
   const pending: (() => void)[] = [];
   const update = vi.fn(
     (_input: StationUpdateInput) =>
@@ -32,7 +36,11 @@ function renderCard(stations: Station[]) {
       }),
   );
   const changes: StationChanges = { add: vi.fn(async () => true), update, remove: vi.fn() };
-  render(<ExperienceCard stations={stations} changes={changes} />);
+  render(
+    <ProfileEditable.Provider value={editable}>
+      <ExperienceCard stations={stations} changes={changes} />
+    </ProfileEditable.Provider>,
+  );
   return { update, changes, answer: () => pending.shift()!() };
 }
 
@@ -65,25 +73,42 @@ describe("ExperienceCard", () => {
   });
 
   it.each([
-    { why: "a bare year is saved", shown: "Von: 2016-03", text: "2015", sent: { from: "2015" } },
+    { why: "a bare year is saved", shown: "Von: 2016-03", text: "2015", sent: { from: "2015" }, told: false },
     {
       why: "a year with a two-digit month is saved",
       shown: "Von: 2016-03",
       text: "2015-06",
       sent: { from: "2015-06" },
+      told: false,
     },
-    { why: "a month without its leading zero is dropped", shown: "Von: 2016-03", text: "2015-6", sent: null },
+    {
+      why: "a month without its leading zero is not sent, and the form is named",
+      shown: "Von: 2016-03",
+      text: "2015-6",
+      sent: null,
+      told: true,
+    },
+    {
+      why: "a month that does not exist is not sent (the server refuses it), and the form is named",
+      shown: "Bis (leer = heute): 2019",
+      text: "2019-13",
+      sent: null,
+      told: true,
+    },
     {
       why: "emptying the end makes the station current",
       shown: "Bis (leer = heute): 2019",
       text: "",
       sent: { to: undefined },
+      told: false,
     },
-    { why: "emptying the role removes it", shown: "Einkauf", text: "", sent: { role: undefined } },
-  ])("$why", async ({ shown, text, sent }) => {
+    { why: "emptying the role removes it", shown: "Einkauf", text: "", sent: { role: undefined }, told: false },
+  ])("$why", async ({ shown, text, sent, told }) => {
+    toastError.mockClear();
     const user = userEvent.setup();
     const { update } = renderCard([station({})]);
     await editValue(user, shown, text);
+    expect(toastError.mock.calls).toEqual(told ? [["Format: JJJJ oder JJJJ-MM."]] : []);
     if (sent === null) return expect(update).not.toHaveBeenCalled();
     const input = update.mock.calls[0]![0];
     for (const [field, value] of Object.entries(sent)) expect(input[field as keyof StationUpdateInput]).toBe(value);
@@ -106,6 +131,25 @@ describe("ExperienceCard", () => {
     renderCard([station({ current: true, until: null })]);
     expect(screen.getByRole("button", { name: "Bis (leer = heute): heute" })).toBeTruthy();
     expect(screen.getByText("Heute")).toBeTruthy();
+  });
+
+  it("offers an empty start with its placeholder for a station without one, not today's date", () => {
+    renderCard([station({ since: null, current: true, until: null })]);
+    expect(screen.getByRole("button", { name: "Von: von" })).toBeTruthy();
+  });
+
+  it.each([
+    [
+      "a current station: the start by month name, the chip for the end",
+      { current: true, until: null },
+      "März 2016–Heute",
+    ],
+    ["a past one: both ends by month or year", {}, "März 2016–2019"],
+    ["a station without dates shows dashes, not today", { since: null, until: null }, "—–—"],
+  ])("read only, %s", (_reason, over, dates) => {
+    renderCard([station(over)], false);
+    expect(screen.queryAllByRole("button")).toEqual([]);
+    expect(document.querySelector("[class*=dates]")?.textContent).toBe(dates);
   });
 
   it("removes a station at once, and offers the first one when there is none", async () => {

@@ -1,4 +1,5 @@
 import { Link } from "@tanstack/react-router";
+import { toast } from "../../../kits/feedback/toast";
 import { m } from "../../../messages";
 import { Badge, IconClose } from "../../../ui";
 import { InlineEdit, useProfileEditable } from "../../../kits/profile";
@@ -53,6 +54,27 @@ export function StationGroupRow({ group, joined, edit, remove }: Props) {
   );
 }
 
+const CurrentBadge = () => (
+  <Badge tone="green" className={styles.current}>
+    {m.history_current()}
+  </Badge>
+);
+
+/** Dates as a reader wants them: months by name, a current station's end as the chip alone. */
+function ReadOnlyDates({ station }: { station: Station }) {
+  return (
+    <span className={styles.dates}>
+      <span className={styles.date}>{station.since ? displayDate(station.since) : "—"}</span>
+      <span aria-hidden>–</span>
+      {station.current ? (
+        <CurrentBadge />
+      ) : (
+        <span className={styles.date}>{station.until ? displayDate(station.until) : "—"}</span>
+      )}
+    </span>
+  );
+}
+
 function StationLine(props: {
   station: Station;
   company: string;
@@ -62,9 +84,10 @@ function StationLine(props: {
 }) {
   const { station, edit } = props;
   const editable = useProfileEditable();
-  // A date that is neither empty nor in the entry format is dropped without a word.
+  // A date the server would refuse is not sent; the toast says the form it takes.
   const saveDate = (field: "from" | "to") => (value: string | null) => {
     if (value === null || isStationDate(value)) edit(station, field, value);
+    else toast.error(m.history_error_date());
   };
   return (
     <div className={styles.station}>
@@ -75,28 +98,28 @@ function StationLine(props: {
           placeholder={m.history_role_placeholder()}
           onSave={(value) => edit(station, "role", value)}
         />
-        <span className={styles.dates} title={m.history_dates_hint()}>
-          <InlineEdit
-            className={styles.date}
-            value={editableDate(station.since) ?? displayDate(station.since)}
-            placeholder={m.history_from_placeholder()}
-            label={m.history_form_from()}
-            onSave={saveDate("from")}
-          />
-          <span aria-hidden>–</span>
-          <InlineEdit
-            className={styles.date}
-            value={station.current ? "" : (editableDate(station.until) ?? "")}
-            placeholder={m.history_until_placeholder()}
-            label={m.history_form_until()}
-            onSave={saveDate("to")}
-          />
-          {station.current && (
-            <Badge tone="green" className={styles.current}>
-              {m.history_current()}
-            </Badge>
-          )}
-        </span>
+        {editable ? (
+          <span className={styles.dates} title={m.history_dates_hint()}>
+            <InlineEdit
+              className={styles.date}
+              value={editableDate(station.since) ?? (station.since ? displayDate(station.since) : "")}
+              placeholder={m.history_from_placeholder()}
+              label={m.history_form_from()}
+              onSave={saveDate("from")}
+            />
+            <span aria-hidden>–</span>
+            <InlineEdit
+              className={styles.date}
+              value={station.current ? "" : (editableDate(station.until) ?? "")}
+              placeholder={m.history_until_placeholder()}
+              label={m.history_form_until()}
+              onSave={saveDate("to")}
+            />
+            {station.current && <CurrentBadge />}
+          </span>
+        ) : (
+          <ReadOnlyDates station={station} />
+        )}
         <InlineEdit
           multiline
           value={station.description}

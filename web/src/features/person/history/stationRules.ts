@@ -1,4 +1,4 @@
-import { STATION_DATE_PATTERN, type PersonStation, type StationFields } from "@pylo/contract";
+import { StationDate, type PersonStation, type StationFields } from "@pylo/contract";
 import { m } from "../../../messages";
 
 // The employment history's rules: order and grouping of the stations, their date forms, and the
@@ -39,7 +39,8 @@ export function groupStations(stations: readonly Station[]): StationGroup[] {
   return groups;
 }
 
-export const isStationDate = (text: string) => STATION_DATE_PATTERN.test(text);
+/** A date the server takes: the entry form with a month that exists. */
+export const isStationDate = (text: string) => StationDate.safeParse(text).success;
 
 /** The form of a date text the editors take: "YYYY" or "YYYY-MM", or none. */
 export function editableDate(text: string | null | undefined): string | undefined {
