@@ -197,7 +197,7 @@ describe("today screen", () => {
     const stats = page.getByRole("region", { name: "Kennzahlen" });
     await expect.poll(() => stats.textContent()).toContain(`Kontakte diese Woche${overview.stats.contactsThisWeek}`);
 
-    const chart = page.getByRole("img", { name: "Interaktionen der letzten sieben Tage" });
+    const chart = page.getByRole("img", { name: "Interaktionen der letzten 7 Tage" });
     await chart.locator("svg").waitFor();
     const labels = await chart.locator("svg text").allTextContents();
     for (const day of ["Mo.", "Di.", "Mi.", "Do.", "Fr.", "Sa.", "So."]) expect(labels).toContain(day);
@@ -219,6 +219,8 @@ describe("today screen", () => {
     await expect.poll(() => page.locator("[data-locale]").getAttribute("data-locale")).toBe("en");
     const lead = await page.getByText(/compact for today\./).textContent();
     expect(lead).toMatch(/ · (Monday|Tuesday|Wednesday|Thursday|Friday|Saturday|Sunday), [A-Z][a-z]+ \d{1,2}$/);
+    // The chart's name for assistive technology is English too.
+    await page.getByRole("img", { name: "Interactions in the last 7 days" }).waitFor();
   });
 });
 
@@ -229,6 +231,9 @@ describe("user menu", () => {
     session.context = await signedInContext(session.browser, user, { locale: "de-DE" });
     const { page } = await open("/heute");
     await page.getByRole("button", { name: "Abmelde Test" }).click();
+    // Headed by the address as it is written, not in capitals.
+    const heading = page.getByText(user.email, { exact: true });
+    expect(await heading.evaluate((e) => getComputedStyle(e).textTransform)).toBe("none");
     await page.getByRole("menuitemradio", { name: "Abmelden" }).click();
     await page.waitForURL(/\/login/);
     expect(await page.evaluate((key) => localStorage.getItem(key), SESSION_TOKEN_KEY)).toBeNull();
