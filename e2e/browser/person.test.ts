@@ -106,7 +106,8 @@ describe("person profile", SLOW, () => {
 
   it("refuses a number attribute that is no number and saves one with a decimal comma", async () => {
     const { page, errors } = await openPerson(ids.greta);
-    const value = page.getByRole("button", { name: "250000" });
+    // Shown the German way; the editor starts from the form it reads back.
+    const value = page.getByRole("button", { name: "250.000" });
     page.once("dialog", (d) => void d.accept("viel"));
     await value.click();
     await page.getByText("„Ticketgröße“ braucht eine Zahl, zum Beispiel 1250 oder 12,5.").waitFor();
@@ -116,7 +117,7 @@ describe("person profile", SLOW, () => {
       void d.accept("12,5");
     });
     await value.click();
-    await page.getByRole("button", { name: "12.5" }).waitFor();
+    await page.getByRole("button", { name: "12,5" }).waitFor();
     expect(errors).toEqual([]);
   });
 
