@@ -107,6 +107,7 @@ export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: P
         count={page?.filteredCount}
         onSaveAsList={people ? () => actions.saveAsListFlow(ws.filter) : undefined}
         saving={actions.saveAsList.isPending}
+        holdSuggestions={!page && !refused}
       />
       {refused && (
         <p className={styles.refused} role="alert">

@@ -32,14 +32,20 @@ interface Props {
   count?: number;
   onSaveAsList?: () => void;
   saving?: boolean;
+  /** The tag, company and role suggestions wait while this holds (the page's main answer is on its way). */
+  holdSuggestions?: boolean;
 }
 
 /**
  * One filter tree edited through the facet deck (tags, companies, roles, name search) and, for
  * people, the condition builder for everything else, as the wizard and the workspace show it.
  */
-export function RuleEditor({ subject, fields, value, onChange, placeholder, count, onSaveAsList, saving }: Props) {
-  const suggest = useQuery(apiQueryUtils.search.suggest.queryOptions({ input: {} }));
+export function RuleEditor(props: Props) {
+  const { subject, fields, value, onChange, placeholder, count, onSaveAsList, saving, holdSuggestions } = props;
+  const suggest = useQuery({
+    ...apiQueryUtils.search.suggest.queryOptions({ input: {} }),
+    enabled: !holdSuggestions,
+  });
   const suggestions = useMemo(
     () => ({
       tags: (suggest.data?.tags ?? []).map((t) => ({ label: t.name, ...chipColours(tagTone(t.color)) })),

@@ -81,7 +81,8 @@ export function useListWorkspace(listId: string) {
   usePrefetchQuery(apiQueryUtils.lists.stages.queryOptions({ input: { listId } }));
   const boardStats: BoardStatsRequest = {
     input: { listId, ...(sumField ? { sumField } : {}), ...(filter ? { filter } : {}) },
-    enabled: views.data !== undefined,
+    // Asked for once the members have answered, so that its answer does not render the page before them.
+    enabled: views.data !== undefined && list.data !== undefined,
   };
 
   // One saver per view, so that a change of view never drops the last change of the previous one.
