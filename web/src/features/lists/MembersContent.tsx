@@ -41,6 +41,8 @@ export function MembersContent(props: Props) {
   // People wait for their rows in the table itself, laid out and with its columns fitted.
   const waiting = loading || (fetching && list.members.length === 0);
   if (waiting && !people) {
+    // Still while the first page is on its way: a pulsing skeleton keeps a software-composited window drawing.
+    if (loading) return <p className={styles.empty}>{m.lists_loading()}</p>;
     return (
       <TableSkeleton withCheckbox columns={[m.lists_col_company(), m.lists_col_people(), m.lists_col_location()]} />
     );

@@ -17,7 +17,6 @@ import { SelectAllCell, SelectRowCell } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
 import { RowNameLink } from "./RowNameLink";
 import { SourceAvatar, sourceName, type TableSource } from "./SourceAvatar";
-import { SkeletonRows, type SkeletonCellKind } from "./TableSkeleton";
 import { useRowSelection, type Selection } from "./useRowSelection";
 import styles from "./tables.module.css";
 
@@ -77,7 +76,7 @@ export interface PeopleTableProps {
   renderExtraCell?: (row: PeopleTableRow, key: string) => ReactNode;
   /** Rows of another page are on their way: the rows on show are the old ones. */
   busy?: boolean;
-  /** The first rows are on their way: skeleton rows stand in for them in the laid-out table. */
+  /** The first rows are on their way: the laid-out table says so in a still row, to be filled in place. */
   loading?: boolean;
   ref?: Ref<HTMLDivElement>;
 }
@@ -329,9 +328,6 @@ const PeopleRow = memo(function PeopleRow({
   );
 });
 
-const skeletonCell = (key: string): SkeletonCellKind =>
-  key === "check" ? "check" : key === "name" ? "name" : key === "add" || key === "actions" ? "empty" : "bar";
-
 /** The people of a screen as a table; it only shows rows and reports clicks. */
 export function PeopleTable({
   people,
@@ -381,12 +377,7 @@ export function PeopleTable({
   const shown = useMemo(() => new Set(layout.split(" ")), [layout]);
 
   return (
-    <div
-      ref={ref}
-      className={styles.tableCard}
-      aria-busy={busy || loading || undefined}
-      aria-label={loading ? m.table_loading() : undefined}
-    >
+    <div ref={ref} className={styles.tableCard} aria-busy={busy || loading || undefined}>
       {totalCount !== undefined && <div className={styles.tableHeader}>{m.people_count(counted(totalCount))}</div>}
       <FittedTable fit={fit}>
         <thead>
@@ -409,7 +400,13 @@ export function PeopleTable({
           </tr>
         </thead>
         <tbody>
-          {loading && people.length === 0 && <SkeletonRows cells={fit.visible.map((c) => skeletonCell(c.key))} />}
+          {loading && people.length === 0 && (
+            <tr>
+              <td colSpan={fit.visible.length} className={styles.loadingCell}>
+                {m.table_loading()}
+              </td>
+            </tr>
+          )}
           {people.map((row) => (
             <PeopleRow
               key={row.id}

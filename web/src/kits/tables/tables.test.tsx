@@ -260,7 +260,7 @@ describe("PeopleTable", () => {
     }
   });
 
-  it("waits for its rows laid out: skeleton rows in the fitted columns, then the rows with no second measure", () => {
+  it("waits for its rows laid out: a still row across the fitted columns, then the rows with no second measure", () => {
     const measures: number[] = [];
     vi.stubGlobal(
       "ResizeObserver",
@@ -276,13 +276,11 @@ describe("PeopleTable", () => {
     try {
       const { rerender } = render(<PeopleTable people={[]} loading />);
       const headerCells = screen.getAllByRole("columnheader").length;
-      const skeleton = screen.getAllByRole("row").slice(1);
-      expect(skeleton.length).toBeGreaterThan(0);
-      // A skeleton row with another number of cells than the header would shift the columns.
-      for (const row of skeleton) expect(row.querySelectorAll("td")).toHaveLength(headerCells);
-      expect(screen.getByLabelText("Tabelle lädt")).toBeTruthy();
+      // A row spanning fewer columns than the header would leave the table's right part empty.
+      expect(screen.getByText("Tabelle lädt").closest("td")!.colSpan).toBe(headerCells);
 
       rerender(<PeopleTable people={rows} />);
+      expect(screen.queryByText("Tabelle lädt")).toBeNull();
       expect(screen.getAllByRole("row")).toHaveLength(1 + rows.length);
       expect(screen.getAllByRole("columnheader")).toHaveLength(headerCells);
       expect(measures).toEqual([0]);
