@@ -330,9 +330,9 @@ TEST(WebkitBridge, AShownWindowsDialogIsTitledWithTheProgramsName) {
   for (const auto& text : labels) EXPECT_FALSE(text.starts_with("JavaScript")) << text;
 }
 
-// Scroll bars drawn over the content, as GTK draws them by default: a box fitted to its width (a
-// table choosing its columns) has all of it, as in other browsers.
-TEST(WebkitBridge, ScrollBarsTakeNoRoomFromWhatScrolls) {
+// GTK's classic scroll bars would take 21 px of a box fitted to its width (a table choosing its
+// columns): the program's own pages draw thin ones.
+TEST(WebkitBridge, ScrollBarsOnTheProgramsPagesAreThin) {
   const Json room = probe_report(R"js((async () => {
     const box = document.createElement('div');
     box.style.cssText = 'width: 300px; height: 100px; overflow: auto';
@@ -341,7 +341,7 @@ TEST(WebkitBridge, ScrollBarsTakeNoRoomFromWhatScrolls) {
     await window.__PYLO_IPC__.invoke('report', { across: box.offsetWidth - box.clientWidth,
                                                  down: box.offsetHeight - box.clientHeight });
   })();)js");
-  EXPECT_EQ(room, Json({{"across", 0}, {"down", 0}}));
+  EXPECT_EQ(room, Json({{"across", 8}, {"down", 8}}));
 }
 
 // This process's web processes (inside WebKit's sandbox of nested bwrap processes).

@@ -75,6 +75,7 @@ class GtkBackend final : public toolkit::Backend {
       const char* display = g_getenv("DISPLAY");
       return std::unexpected(fmt::format("cannot open a display (DISPLAY={})", display != nullptr ? display : ""));
     }
+    use_classic_scrollbars();
     context_ = &context;
     handler_ = &handler;
 
@@ -135,6 +136,7 @@ class GtkBackend final : public toolkit::Backend {
 
     GPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     add_bridge_scripts(content.get(), options.document_start_script);
+    use_thin_scrollbars(content.get(), *context_);
 
     auto view = std::make_unique<View>();
     view->backend = this;

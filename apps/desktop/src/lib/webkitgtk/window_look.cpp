@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fmt/core.h>
 
@@ -17,6 +18,35 @@
 namespace pylo::webkitgtk {
 
 namespace fs = std::filesystem;
+
+// Overlay scroll bars keep WebKitGTK drawing a frame after frame for as long as the pointer rests
+// over a page that scrolls, with nothing changing on it (a fifth of a core and more, whole windows
+// composited in software where there is no GPU); classic scroll bars are drawn once.
+void use_classic_scrollbars() { g_object_set(gtk_settings_get_default(), "gtk-overlay-scrolling", FALSE, nullptr); }
+
+// GTK's classic bars take 21 px of a scrolling box's width, and a table fitted to its box loses a
+// column to them that other browsers, with overlay bars, keep. Drawn by the page, as thin as an
+// overlay bar's thumb, they take 8 px and are still drawn once.
+constexpr const char* kThinScrollbars = R"css(
+::-webkit-scrollbar { width: 8px; height: 8px; background: transparent; }
+::-webkit-scrollbar-thumb { background: rgba(128, 128, 128, 0.55); border: 2px solid transparent;
+                            border-radius: 4px; background-clip: content-box; }
+::-webkit-scrollbar-thumb:hover { background-color: rgba(128, 128, 128, 0.85); }
+::-webkit-scrollbar-corner { background: transparent; }
+)css";
+
+void use_thin_scrollbars(WebKitUserContentManager* content, const toolkit::Context& context) {
+  std::vector<std::string> own{std::string(toolkit::kAppScheme) + "://localhost/*"};
+  if (const auto& dev = context.dev_server)
+    own.push_back(dev->scheme + "://" + dev->host + (dev->port >= 0 ? ":" + std::to_string(dev->port) : "") + "/*");
+  std::vector<const char*> allow;
+  for (const auto& origin : own) allow.push_back(origin.c_str());
+  allow.push_back(nullptr);
+  WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(kThinScrollbars, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                                            WEBKIT_USER_STYLE_LEVEL_USER, allow.data(), nullptr);
+  webkit_user_content_manager_add_style_sheet(content, sheet);
+  webkit_user_style_sheet_unref(sheet);
+}
 
 // With its damage information the compositor redraws what changed rather than the whole window, so
 // a small animation (a pulsing dot, a spinner) costs what it covers. An engine without the feature
