@@ -1,5 +1,7 @@
 import type { EmailSuggestion, PersonProfile } from "@pylo/contract";
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import type { ReactElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { withLocale } from "../../ui/testLocale";
 import { ExperienceCard } from "./history";
@@ -43,13 +45,24 @@ function person(overrides: Partial<PersonProfile> = {}): PersonProfile {
   };
 }
 
-function renderCard(p: PersonProfile, suggest = vi.fn(async (): Promise<EmailSuggestion[]> => [])) {
+// The e-mail box reads its suggestions through the query cache; `lookup` stands in for the server.
+const suggestQuery = (lookup: (q: string) => Promise<EmailSuggestion[]>) => (q: string) => ({
+  queryKey: ["suggestEmails", q],
+  queryFn: () => lookup(q),
+});
+
+function renderWithCache(ui: ReactElement) {
+  const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  return render(<QueryClientProvider client={client}>{ui}</QueryClientProvider>);
+}
+
+function renderCard(p: PersonProfile, lookup = vi.fn(async (_q: string): Promise<EmailSuggestion[]> => [])) {
   const handlers = {
-    email: { add: vi.fn(), remove: vi.fn(), setPrimary: vi.fn(), suggest },
+    email: { add: vi.fn(), remove: vi.fn(), setPrimary: vi.fn(), suggest: suggestQuery(lookup) },
     phone: { add: vi.fn(), remove: vi.fn() },
     attributes: { edit: vi.fn(), create: vi.fn(), busy: false, createBusy: false },
   };
-  render(<ContactCard person={p} {...handlers} />);
+  renderWithCache(<ContactCard person={p} {...handlers} />);
   return handlers;
 }
 
@@ -124,7 +137,7 @@ describe("contact card", () => {
     afterEach(() => vi.useRealTimers());
 
     it("asks for the typed text once typing pauses and adds a chosen suggestion", async () => {
-      const suggest = vi.fn(async () => [
+      const lookup = vi.fn(async (_q: string) => [
         { email: "max@gmail.com", kind: "person" as const, ownerId: ID(5), ownerLabel: "Max M.", merges: true },
         {
           email: "info@muster.example",
@@ -134,15 +147,17 @@ describe("contact card", () => {
           merges: false,
         },
       ]);
-      const { email } = renderCard(person(), suggest);
+      const { email } = renderCard(person(), lookup);
       fireEvent.click(screen.getByRole("button", { name: "E-Mail hinzufügen" }));
       const input = screen.getByRole("textbox", { name: "E-Mail hinzufügen" });
       fireEvent.change(input, { target: { value: "ma" } });
       fireEvent.change(input, { target: { value: "max" } });
       await act(() => vi.advanceTimersByTimeAsync(179));
-      expect(suggest).not.toHaveBeenCalled();
+      expect(lookup).not.toHaveBeenCalled();
       await act(() => vi.advanceTimersByTimeAsync(1));
-      expect(suggest.mock.calls).toEqual([["max"]]);
+      expect(lookup.mock.calls).toEqual([["max"]]);
+      // The query cache hands the answer over in a task of its own.
+      await act(() => vi.advanceTimersByTimeAsync(0));
       const list = screen.getByRole("listbox");
       expect(within(list).getByText("Kontakt: Max M.")).toBeTruthy();
       expect(within(list).getByText("Firma: Muster GmbH")).toBeTruthy();
@@ -231,7 +246,7 @@ describe("a person seen only through a shared list", () => {
 
   it("shows the facts and offers no change, only what opens", () => {
     const save = vi.fn();
-    render(
+    renderWithCache(
       <ProfileEditable value={false}>
         <PersonHeader
           displayName="Greta Sommerfeld"
@@ -246,7 +261,7 @@ describe("a person seen only through a shared list", () => {
         />
         <ContactCard
           person={restricted}
-          email={{ add: save, remove: save, setPrimary: save, suggest: vi.fn() }}
+          email={{ add: save, remove: save, setPrimary: save, suggest: suggestQuery(vi.fn()) }}
           phone={{ add: save, remove: save }}
           attributes={{ edit: save, create: save, busy: false, createBusy: false }}
         />

@@ -4,6 +4,7 @@ import { m } from "../../messages";
 import { Card, FactGrid, IconBriefcase, IconBuilding, IconMapPin, type Fact } from "../../ui";
 import type { AttributeDefinition } from "../../kits/filters/AddColumnButton";
 import { EmailList, useProfileEditable, type EmailSuggestion } from "../../kits/profile";
+import type { SuggestQuery } from "../../kits/useSuggestQuery";
 import { currentCompany, contactTitle, hasFacts } from "./personModel";
 import { PhoneList } from "./PhoneList";
 import { RecordFields } from "./RecordFields";
@@ -17,7 +18,7 @@ export interface ContactCardProps {
     add: (email: string) => void;
     remove: (id: string) => void;
     setPrimary: (id: string) => void;
-    suggest: (q: string) => Promise<readonly EmailSuggestion[]>;
+    suggest: (q: string) => SuggestQuery<readonly EmailSuggestion[]>;
   };
   phone: { add: (phone: string) => void; remove: (id: string) => void };
   attributes: {

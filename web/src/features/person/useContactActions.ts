@@ -1,5 +1,4 @@
 import { useMutation, useQueryClient } from "@tanstack/react-query";
-import { useCallback } from "react";
 import type { PersonContactChange } from "@pylo/contract";
 import { apiClient, apiQueryUtils, errorText } from "../../api";
 import { confirm } from "../../kits/feedback/confirm";
@@ -17,11 +16,11 @@ export function useContactActions(personId: string, onCompanySuggestion: (compan
   const saveFailed = (error: unknown) => toast.error(errorText(error, m.person_save_failed()));
   const plain = { onSuccess: refreshPerson, onError: saveFailed };
 
-  // Stable, so that the e-mail list's delayed look-up does not start over on every render.
-  const suggest = useCallback(
-    (q: string) => apiClient.people.suggestEmails({ q, excludePersonId: personId, limit: SUGGESTION_LIMIT }),
-    [personId],
-  );
+  const suggestQuery = (q: string) =>
+    apiQueryUtils.people.suggestEmails.queryOptions({
+      input: { q, excludePersonId: personId, limit: SUGGESTION_LIMIT },
+    });
+  const suggest = (q: string) => queryClient.fetchQuery(suggestQuery(q));
 
   const addEmail = useMutation({ mutationFn: (email: string) => apiClient.people.addEmail({ personId, email }) });
   const claimEmail = useMutation({
@@ -62,7 +61,7 @@ export function useContactActions(personId: string, onCompanySuggestion: (compan
   const removePhone = useMutation({ mutationFn: (id: string) => apiClient.people.removePhone({ id }), ...plain });
 
   return {
-    suggestEmails: suggest,
+    suggestEmails: suggestQuery,
     addEmail: (email: string) => void add(email),
     removeEmail: (id: string) => removeEmail.mutate(id),
     setPrimaryEmail: (id: string) => setPrimary.mutate(id),

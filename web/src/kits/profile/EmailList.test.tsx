@@ -1,3 +1,4 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
@@ -12,7 +13,12 @@ describe("adding an e-mail address", () => {
     ["no at sign", "anna.berg"],
   ])("keeps %s in the box with the reason", async (_reason, typed) => {
     const onAdd = vi.fn();
-    render(<EmailList emails={[]} onAdd={onAdd} />);
+    // The box reads its suggestions through the query cache.
+    render(
+      <QueryClientProvider client={new QueryClient()}>
+        <EmailList emails={[]} onAdd={onAdd} />
+      </QueryClientProvider>,
+    );
     const user = userEvent.setup();
     await user.click(screen.getByRole("button", { name: "E-Mail hinzufügen" }));
     await user.keyboard(`${typed}{Enter}`);

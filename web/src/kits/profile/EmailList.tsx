@@ -1,7 +1,9 @@
+import { skipToken } from "@tanstack/react-query";
 import { useEffect, useId, useRef, useState } from "react";
 import { PersonEmailInput } from "@pylo/contract";
 import { m } from "../../messages";
 import { IconBuilding, IconClose, IconMail, IconPlus, IconStar, IconUser } from "../../ui";
+import { useSuggestQuery, type SuggestQuery } from "../useSuggestQuery";
 import { orderedEmails, type EmailAddress } from "./profileRules";
 import styles from "./profile.module.css";
 
@@ -17,41 +19,20 @@ interface Props {
   onAdd?: (email: string) => void;
   onRemove?: (id: string) => void;
   onSetPrimary?: (id: string) => void;
-  suggestEmails?: (text: string) => Promise<readonly EmailSuggestion[]>;
+  /** The look-up of addresses like the typed text; without it the box suggests nothing. */
+  suggestEmails?: (typed: string) => SuggestQuery<readonly EmailSuggestion[]>;
 }
 
 const SUGGEST_DELAY_MS = 180;
+// Without a look-up the box asks nothing.
+const NO_SUGGESTIONS: SuggestQuery<readonly EmailSuggestion[]> = {
+  queryKey: ["emailSuggestions", "none"],
+  queryFn: skipToken,
+};
 
 /** The rule the server applies to an added address. */
 const isAddableEmail = (email: string) => PersonEmailInput.shape.email.safeParse(email).success;
 const BLUR_COMMIT_MS = 120;
-
-/** Suggestions for the typed text: asked 180 ms after the last change, answers to older text ignored. */
-function useEmailSuggestions(text: string, suggestEmails: Props["suggestEmails"]) {
-  const [results, setResults] = useState<readonly EmailSuggestion[]>([]);
-  const [loading, setLoading] = useState(false);
-  useEffect(() => {
-    const typed = text.trim();
-    if (!suggestEmails || typed.length < 2) {
-      setResults([]);
-      setLoading(false);
-      return;
-    }
-    let current = true;
-    const timer = setTimeout(() => {
-      setLoading(true);
-      suggestEmails(typed)
-        .then((answer) => current && setResults(answer))
-        .catch(() => current && setResults([]))
-        .finally(() => current && setLoading(false));
-    }, SUGGEST_DELAY_MS);
-    return () => {
-      current = false;
-      clearTimeout(timer);
-    };
-  }, [text, suggestEmails]);
-  return { results, loading };
-}
 
 /** E-mail addresses with a primary marker, removal, and an add box with suggestions. */
 export function EmailList({ emails, onAdd, onRemove, onSetPrimary, suggestEmails }: Props) {
@@ -63,7 +44,12 @@ export function EmailList({ emails, onAdd, onRemove, onSetPrimary, suggestEmails
   const boxRef = useRef<HTMLDivElement>(null);
   // A commit by choice or Enter closes the box before the delayed commit of leaving it runs.
   const openRef = useRef(false);
-  const { results, loading } = useEmailSuggestions(adding ? text : "", suggestEmails);
+  const { results, loading } = useSuggestQuery(text, {
+    enabled: adding,
+    delayMs: SUGGEST_DELAY_MS,
+    minLength: 2,
+    query: (typed) => suggestEmails?.(typed) ?? NO_SUGGESTIONS,
+  });
 
   useEffect(() => {
     if (!adding) return;
