@@ -12,6 +12,11 @@ const ANNA = "anna.becker@nordlicht.example";
 
 const { session, rpc } = demoUserInChromium(ANNA, { locale: "de-DE", viewport: { width: 1280, height: 800 } });
 
+// What the sync dock test counts in the page.
+interface SyncReads {
+  syncReads: { started: number; answered: number };
+}
+
 const grouped = (n: number) => new Intl.NumberFormat("de-DE").format(n);
 // By id: a closed sidebar is hidden from assistive technology, and so from look-ups by role.
 const sidebar = (page: Page) => page.locator("#pylo-sidebar");
@@ -158,17 +163,37 @@ describe("command palette", () => {
 
 describe("sync dock", () => {
   it("shows the running sync, polls every 4 s while visible and not while hidden", async () => {
-    const { page } = await open("/heute");
-    const reads: number[] = [];
-    page.on("request", (request) => {
-      if (request.url().endsWith("/connections/syncStatus")) reads.push(Date.now());
+    const { page } = await openPage(session.context);
+    // Counted in the page, where a read starts: nothing in flight can be missed when counting.
+    await page.addInitScript(() => {
+      const fetchOnce = window.fetch.bind(window);
+      const counter = window as unknown as SyncReads;
+      counter.syncReads = { started: 0, answered: 0 };
+      window.fetch = (input, init) => {
+        const url = input instanceof Request ? input.url : String(input);
+        if (!url.endsWith("/connections/syncStatus")) return fetchOnce(input, init);
+        counter.syncReads.started++;
+        return fetchOnce(input, init).finally(() => counter.syncReads.answered++);
+      };
     });
+    // The page's clock runs on its own until the dock shows, then only as far as the test moves it.
+    await page.clock.install();
+    await page.goto(webUrl + "/heute");
     const dock = page.getByRole("status").filter({ hasText: "Synchronisiert im Hintergrund …" });
     await dock.waitFor();
     expect(await dock.textContent()).toContain("1.240 von 1.812");
+    await page.clock.pauseAt((await page.evaluate(() => Date.now())) + 1_000);
+    const counts = () => page.evaluate(() => (window as unknown as SyncReads).syncReads);
+    const reads = async () => (await counts()).started;
 
-    await expect.poll(() => reads.length, { timeout: 10_000 }).toBeGreaterThanOrEqual(2);
-    expect(reads[1]! - reads[0]!).toBeGreaterThan(3_000);
+    // A read still on its way is not asked again, so each step waits for the answer.
+    for (let step = 0; step < 3; step++) {
+      const before = await reads();
+      await expect.poll(async () => (await counts()).answered).toBe(before);
+      await page.clock.runFor(4_000);
+      expect(await reads()).toBe(before + 1);
+    }
+    await expect.poll(async () => (await counts()).answered).toBe(await reads());
 
     // Headless windows never go to the background: the page is told it is hidden instead.
     const setVisibility = (state: "hidden" | "visible") =>
@@ -177,13 +202,14 @@ describe("sync dock", () => {
         document.dispatchEvent(new Event("visibilitychange"));
       }, state);
     await setVisibility("hidden");
-    const whileVisible = reads.length;
-    await page.waitForTimeout(9_000);
-    expect(reads.length).toBe(whileVisible);
+    const whileVisible = await reads();
+    await page.clock.runFor(60_000);
+    expect(await reads()).toBe(whileVisible);
 
     await setVisibility("visible");
-    await expect.poll(() => reads.length, { timeout: 6_000 }).toBeGreaterThan(whileVisible);
-  }, 40_000);
+    await page.clock.runFor(4_000);
+    expect(await reads()).toBeGreaterThan(whileVisible);
+  });
 });
 
 describe("today screen", () => {

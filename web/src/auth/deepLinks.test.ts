@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { API_BASE } from "../platform";
 import { handleDeepLink, parseDeepLink, startDeepLinks, type DeepLinkEffects, type DeepLinkSource } from "./deepLinks";
 
@@ -115,6 +115,12 @@ describe("handleDeepLink", () => {
 });
 
 describe("startDeepLinks", () => {
+  // With the clock faked, running every timer also lets every pending promise chain run to its
+  // end: a call that has not happened after it never will, whatever a delay in the code.
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+  const settle = () => vi.runAllTimersAsync();
+
   function source(initial: string[] | Promise<string[]>) {
     let deliver: ((addresses: string[]) => void) | null = null;
     const unsubscribe = vi.fn(async () => {});
@@ -137,12 +143,12 @@ describe("startDeepLinks", () => {
     const first = startDeepLinks(source(start).src, effects, handled);
     await vi.waitFor(() => expect(pending).toHaveLength(1));
     // The second exchange waits for the first.
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await settle();
     expect(effects.fetch).toHaveBeenCalledTimes(1);
     pending[0](Response.json({ token: "ta" }));
     await vi.waitFor(() => expect(log).toEqual(["token ta", "signed in", "load /"]));
     // The page that is leaving starts no second exchange, whose answer the unload would lose.
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await settle();
     expect(effects.fetch).toHaveBeenCalledTimes(1);
     first();
 
@@ -164,7 +170,7 @@ describe("startDeepLinks", () => {
       const { src, subscribed } = source(start);
       const stop = startDeepLinks(src, effects, handled);
       await vi.waitFor(() => expect(subscribed()).toBe(true));
-      await new Promise((resolve) => setTimeout(resolve, 10));
+      await settle();
       stop();
     }
     expect(log).toEqual(["token t", "signed in", "load /heute", "load /listen"]);
@@ -188,7 +194,7 @@ describe("startDeepLinks", () => {
     const subscribe = vi.spyOn(src, "subscribe");
     startDeepLinks(src, effects, new Set<string>())();
     answer(["pylo://heute"]);
-    await new Promise((resolve) => setTimeout(resolve, 10));
+    await settle();
     expect(log).toEqual([]);
     expect(subscribe).not.toHaveBeenCalled();
   });
