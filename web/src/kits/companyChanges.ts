@@ -3,12 +3,9 @@ import { apiQueryUtils } from "../api";
 import { m } from "../messages";
 import { confirm } from "./feedback/confirm";
 
-export const COMPANIES_LIST_KEY = "companies.list";
-
 /** Every page and search of the companies list and its counts; after any change to companies. */
 export function refreshCompanies(queryClient: QueryClient) {
   return Promise.all([
-    queryClient.invalidateQueries({ queryKey: [COMPANIES_LIST_KEY] }),
     queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.list.key() }),
     queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.total.key() }),
   ]);

@@ -2,7 +2,6 @@ import type { CompaniesListInput, CompanyListEntry, ListSummary } from "@pylo/co
 import { formatCount, m } from "../../messages";
 import type { ScopeInput } from "../../kits/scope";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
-import { COMPANIES_LIST_KEY } from "../../kits/companyChanges";
 import { copyTargets } from "../../kits/listTargets";
 
 // The companies screen's pure rules: what its address means, what it sends, and what the bulk bar
@@ -22,17 +21,6 @@ export function companiesListInput(search: CompaniesSearch, scope: ScopeInput): 
     limit: PAGE_SIZE,
     offset: search.offset ?? 0,
   };
-}
-
-/** The list's own cache key, so that every screen can refresh all its pages by the first element. */
-export function companiesListKey(input: CompaniesListInput) {
-  return [
-    COMPANIES_LIST_KEY,
-    input.search ?? null,
-    input.scope === "team" ? (input.teamAccountId ?? null) : null,
-    input.sort,
-    input.offset,
-  ] as const;
 }
 
 export function withSearch(search: CompaniesSearch, text: string): CompaniesSearch {

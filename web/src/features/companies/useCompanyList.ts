@@ -1,8 +1,8 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { useLocation } from "@tanstack/react-router";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiQueryUtils } from "../../api";
 import { getStoredScope, getStoredTeam, resolveScopeChoice } from "../../kits/scope";
-import { companiesListInput, companiesListKey, type CompaniesSearch } from "./companiesModel";
+import { companiesListInput, type CompaniesSearch } from "./companiesModel";
 
 /** Scope, team accounts, the page of companies and its count, as the companies screen reads them. */
 export function useCompanyList(search: CompaniesSearch) {
@@ -18,8 +18,7 @@ export function useCompanyList(search: CompaniesSearch) {
   });
   const input = companiesListInput(search, choice.input);
   const list = useQuery({
-    queryKey: companiesListKey(input),
-    queryFn: ({ signal }) => apiClient.companies.list(input, { signal }),
+    ...apiQueryUtils.companies.list.queryOptions({ input }),
     placeholderData: keepPreviousData,
   });
   const total = useQuery({

@@ -1,7 +1,7 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
 import { getRouteApi, useLocation, useNavigate } from "@tanstack/react-router";
 import { useRef, useState } from "react";
-import { apiClient, apiQueryUtils } from "../../api";
+import { apiQueryUtils } from "../../api";
 import { counted, m } from "../../messages";
 import { Button } from "../../ui";
 import { TeamNotice } from "../../kits/TeamNotice";
@@ -53,14 +53,7 @@ export function LegalCompaniesPage() {
   const filter = { ...(search.search ? { search: search.search } : {}), recordStatus: status, ...choice.input };
   const input = { ...filter, limit: PAGE_SIZE, offset: search.offset ?? 0 };
   const list = useQuery({
-    queryKey: [
-      "legalOrganisations.list",
-      input.search ?? null,
-      status,
-      choice.input.scope === "team" ? choice.input.teamAccountId : null,
-      input.offset,
-    ],
-    queryFn: ({ signal }) => apiClient.legalOrganisations.list(input, { signal }),
+    ...apiQueryUtils.legalOrganisations.list.queryOptions({ input }),
     placeholderData: keepPreviousData,
   });
   const total = useQuery({

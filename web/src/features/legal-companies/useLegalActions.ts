@@ -13,11 +13,7 @@ export function useLegalActions(legalOrgId: string, enrichDomain: string | null)
   const navigate = useNavigate();
   const [enrichOpen, setEnrichOpen] = useState(false);
   const [mergeOpen, setMergeOpen] = useState(false);
-  const refresh = () =>
-    Promise.all([
-      queryClient.invalidateQueries({ queryKey: ["legalOrganisations.list"] }),
-      queryClient.invalidateQueries({ queryKey: apiQueryUtils.legalOrganisations.key() }),
-    ]);
+  const refresh = () => queryClient.invalidateQueries({ queryKey: apiQueryUtils.legalOrganisations.key() });
 
   const enrich = useMutation({
     mutationFn: (request: LegalEnrichRequest) => apiClient.legalOrganisations.enrich(request),

@@ -98,12 +98,7 @@ export function useNetworkActions({ rows, selected, setSelected, teamAccountId, 
     mutationFn: (personId: string) => apiClient.people.makeCompany({ personId }),
     onSuccess: async () => {
       toast.success(m.table_make_company_success());
-      // The companies list may be read under its own key or the procedure's: refresh both.
-      await Promise.all([
-        refreshPeople(),
-        queryClient.invalidateQueries({ queryKey: ["companies.list"] }),
-        queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.key() }),
-      ]);
+      await Promise.all([refreshPeople(), queryClient.invalidateQueries({ queryKey: apiQueryUtils.companies.key() })]);
     },
     onError: (error) => toast.error(errorText(error, m.table_make_company_error())),
   });
