@@ -1,6 +1,7 @@
 import type { CompaniesListInput, CompanyListEntry, ListSummary } from "@pylo/contract";
-import { formatCount, m } from "../../messages";
+import { m } from "../../messages";
 import type { ScopeInput } from "../../kits/scope";
+import { deleteTitle as sharedDeleteTitle } from "../../kits/tables/deleteTitle";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
 import { copyTargets } from "../../kits/listTargets";
 
@@ -66,13 +67,11 @@ export function selectionCan(
   return shown.length < selected.size || shown.some((r) => r.can[action]);
 }
 
-export function deleteTitle(ids: readonly string[], rows: readonly CompanyListEntry[]): string {
-  if (ids.length === 1) {
-    const row = rows.find((r) => r.id === ids[0]);
-    return row ? m.confirm_delete_named_title({ name: row.name }) : m.companies_delete_title_one();
-  }
-  return m.companies_delete_title_many({ count: formatCount(ids.length) });
-}
+export const deleteTitle = (ids: readonly string[], rows: readonly CompanyListEntry[]) =>
+  sharedDeleteTitle(ids, rows, (r) => r.name, {
+    one: m.companies_delete_title_one,
+    many: m.companies_delete_title_many,
+  });
 
 /** A company's web address as a link: always https, whatever the record wrote in front of it. */
 export function websiteHref(website: string): string {

@@ -3,6 +3,7 @@ import type { PeopleListEntry, PeopleListInput, PeopleTotalInput, PersonCan } fr
 import { m } from "../../messages";
 import type { BadgeTone } from "../../ui";
 import type { PeopleTableRow } from "../../kits/tables/PeopleTable";
+import { deleteTitle as sharedDeleteTitle } from "../../kits/tables/deleteTitle";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
 import { pairAction } from "../../kits/tables/pairAction";
 import { tagTone } from "../../kits/tagColours";
@@ -149,13 +150,8 @@ export function deletableIds(ids: Iterable<string>, rows: readonly NetworkRow[])
   return [...ids].filter((id) => !blocked.has(id));
 }
 
-export function deleteTitle(ids: readonly string[], rows: readonly NetworkRow[], count: (n: number) => string): string {
-  if (ids.length === 1) {
-    const name = rows.find((r) => r.id === ids[0])?.displayName;
-    return name ? m.confirm_delete_named_title({ name }) : m.network_delete_one();
-  }
-  return m.network_delete_many({ count: count(ids.length) });
-}
+export const deleteTitle = (ids: readonly string[], rows: readonly NetworkRow[], count: (n: number) => string) =>
+  sharedDeleteTitle(ids, rows, (r) => r.displayName, { one: m.network_delete_one, many: m.network_delete_many }, count);
 
 /** Distinct tags of the selected people shown on this page; the first tone seen wins. */
 export function removableTags(selected: ReadonlySet<string>, rows: readonly NetworkRow[]) {
