@@ -1,11 +1,12 @@
 // Measures the list procedures on the server side with 20,000 people: a Smart List whose rule
 // matches about half of them, read a page at a time (plain, filtered and sorted), and the rule
-// preview of the creation wizard. Prints the median and the slowest of several runs in ms.
+// preview of the creation wizard, and the Smart List worked out again. Prints the median and the
+// slowest of several runs in ms.
 //
 //   pnpm --filter api-server exec tsx bench/lists-bench.ts [--runs 20]
 
 import { randomUUID } from "node:crypto";
-import { getList } from "../src/lists/list-members";
+import { getList, materialize } from "../src/lists/list-members";
 import { createList, previewListRule } from "../src/lists/lists";
 import { benchDatabase, measure as measureRuns, runsOption } from "./support";
 
@@ -63,6 +64,8 @@ measure("lists.get, filtered by place and score", () =>
 measure("lists.get, sorted by last contact", () =>
   getList(db, who, { id: list.id, limit: 50, offset: 0, sort: { field: "last_contact", direction: "desc" } }),
 );
+// Other connections' writes wait this long: the rule is worked out under the write lock.
+measure("lists.materialize, nothing changed", () => materialize(db, list.id));
 measure("lists.previewRule, tag", () => previewListRule(db, who, "person", rule));
 measure("lists.previewRule, within 100 km of Hamburg", () =>
   previewListRule(db, who, "person", {

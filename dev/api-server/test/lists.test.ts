@@ -1,6 +1,9 @@
 import { randomUUID } from "node:crypto";
+import path from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { demoCalls, type SeededServer, startSeededServer, type TestServer } from "./support";
+import { materializeIfStale } from "../src/lists/list-members";
+import { registerRuleFunctions } from "../src/lists/rules";
+import { demoCalls, openDatabase, type SeededServer, startSeededServer, type TestServer } from "./support";
 
 // The lists procedures against the real server and the demo data.
 
@@ -172,6 +175,63 @@ describe("Smart Lists follow their rule at once after a write", () => {
     const tag = (await ok("anna", "tags/list", {})).find((t: { name: string }) => t.name === "Frisch markiert");
     await ok("anna", "tags/unassign", { personId: person.id, tagId: tag.id });
     expect(await sizes(id)).toEqual({ page: 0, overview: 0, preview: 0 });
+  });
+});
+
+describe("a Smart List worked out while another connection writes", () => {
+  it("has the write in its members, or is left stale for the next read to work it out again", async () => {
+    const rule = { op: "and", children: [{ field: "location", op: "eq", value: "Lübeck an der Trave" }] };
+    const { id } = await ok("anna", "lists/create", { name: "Lübeck", subjectType: "person", rule });
+    const file = path.join(server.dir, "pylo.sqlite");
+    // The writer thread's connection, and one of the main thread, which waits for no lock here.
+    const writer = openDatabase(file);
+    const other = openDatabase(file);
+    other.pragma("busy_timeout = 0");
+    try {
+      const home = (other.prepare("SELECT home_account_id AS h FROM list WHERE id = ?").get(id) as { h: string }).h;
+      const arrive = (name: string) => {
+        const now = Date.now();
+        other
+          .prepare(
+            "INSERT INTO person (id, home_account_id, display_name, location, created_at, updated_at) VALUES (?, ?, ?, 'Lübeck an der Trave', ?, ?)",
+          )
+          .run(randomUUID(), home, name, now, now);
+      };
+      arrive("Lena Lübeck");
+      // The rule folds text beyond ASCII in JavaScript: from there the other connection writes while
+      // the rule is being worked out, if the file lets it.
+      registerRuleFunctions(writer);
+      let folded = 0;
+      let newcomer: "while the rule was worked out" | "after" | undefined;
+      writer.function("pylo_lower", { deterministic: true }, (v: unknown) => {
+        folded++;
+        if (!newcomer) {
+          try {
+            arrive("Nils Neu");
+            newcomer = "while the rule was worked out";
+          } catch (error) {
+            expect((error as { code: string }).code).toBe("SQLITE_BUSY");
+          }
+        }
+        return String(v).toLocaleLowerCase("de");
+      });
+      materializeIfStale(writer, id);
+      expect(folded, "the rule reached the folding of its text").toBeGreaterThan(0);
+      if (!newcomer) {
+        arrive("Nils Neu");
+        newcomer = "after";
+      }
+      materializeIfStale(writer, id);
+      const members = writer
+        .prepare(
+          "SELECT p.display_name AS name FROM list_member m JOIN person p ON p.id = m.subject_id WHERE m.list_id = ?",
+        )
+        .all(id) as { name: string }[];
+      expect(members.map((m) => m.name).sort(), `newcomer written ${newcomer}`).toEqual(["Lena Lübeck", "Nils Neu"]);
+    } finally {
+      writer.close();
+      other.close();
+    }
   });
 });
 

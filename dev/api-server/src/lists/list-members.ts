@@ -31,32 +31,41 @@ export const isStale = (list: ListRow, now = Date.now()) =>
 /** Works a Smart List's members out again if they are stale (by then another call may have). */
 export function materializeIfStale(db: Db, listId: string): void {
   const list = listRow(db, listId);
-  if (list && isStale(list)) materialize(db, list);
+  if (list && isStale(list)) materialize(db, listId);
 }
 
-/** Brings a Smart List's stored members in line with its rule. */
-export function materialize(db: Db, list: ListRow, now = Date.now()) {
-  if (list.kind !== "dynamic" || !list.rule_json) return { entered: 0, exited: 0 };
-  const ctx = listRuleContext(db, list);
-  const wanted = new Set(matchingIds(db, list.subject_type, JSON.parse(list.rule_json) as FilterGroup, ctx, list.id));
-  return db.transaction(() => {
-    const current = new Set(
-      (db.prepare("SELECT subject_id FROM list_member WHERE list_id = ?").all(list.id) as { subject_id: string }[]).map(
-        (r) => r.subject_id,
-      ),
-    );
-    const insert = db.prepare("INSERT INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)");
-    const remove = db.prepare("DELETE FROM list_member WHERE list_id = ? AND subject_id = ?");
-    let entered = 0;
-    let exited = 0;
-    for (const id of wanted) if (!current.has(id)) entered += insert.run(list.id, id, now).changes;
-    for (const id of current) if (!wanted.has(id)) exited += remove.run(list.id, id).changes;
-    const changed = entered + exited > 0;
-    db.prepare(`UPDATE list SET materialized_at = ?${changed ? ", updated_at = ?" : ""} WHERE id = ?`).run(
-      ...(changed ? [now, now, list.id] : [now, list.id]),
-    );
-    return { entered, exited };
-  })();
+/**
+ * Brings a Smart List's stored members in line with its rule. The list is read and its rule worked
+ * out under the write lock: a write of another connection committed between those reads and the
+ * storing of the members would find the list already stale, and marking it fresh then would keep
+ * that write out of its members until they grow old.
+ */
+export function materialize(db: Db, listId: string, now = Date.now()) {
+  return db
+    .transaction(() => {
+      const list = listRow(db, listId);
+      if (list?.kind !== "dynamic" || !list.rule_json) return { entered: 0, exited: 0 };
+      const ctx = listRuleContext(db, list);
+      const rule = JSON.parse(list.rule_json) as FilterGroup;
+      const wanted = new Set(matchingIds(db, list.subject_type, rule, ctx, list.id));
+      const current = new Set(
+        (
+          db.prepare("SELECT subject_id FROM list_member WHERE list_id = ?").all(list.id) as { subject_id: string }[]
+        ).map((r) => r.subject_id),
+      );
+      const insert = db.prepare("INSERT INTO list_member (list_id, subject_id, added_at) VALUES (?, ?, ?)");
+      const remove = db.prepare("DELETE FROM list_member WHERE list_id = ? AND subject_id = ?");
+      let entered = 0;
+      let exited = 0;
+      for (const id of wanted) if (!current.has(id)) entered += insert.run(list.id, id, now).changes;
+      for (const id of current) if (!wanted.has(id)) exited += remove.run(list.id, id).changes;
+      const changed = entered + exited > 0;
+      db.prepare(`UPDATE list SET materialized_at = ?${changed ? ", updated_at = ?" : ""} WHERE id = ?`).run(
+        ...(changed ? [now, now, list.id] : [now, list.id]),
+      );
+      return { entered, exited };
+    })
+    .immediate();
 }
 
 /**
@@ -78,14 +87,14 @@ export function materializeList(db: Db, who: Who, listId: string) {
   if (list.kind !== "dynamic") {
     throw refusal("list_not_smart");
   }
-  return materialize(db, list);
+  return materialize(db, list.id);
 }
 
 /** Turns a Smart List into a static one holding its current members. */
 export function freezeList(db: Db, who: Who, id: string) {
   const { list } = listAccess(db, who, id, "own");
   if (list.kind !== "dynamic") throw refusal("list_already_static");
-  materialize(db, list);
+  materialize(db, list.id);
   db.prepare(
     "UPDATE list SET kind = 'static', rule_json = NULL, materialized_at = NULL, updated_at = ? WHERE id = ?",
   ).run(Date.now(), id);

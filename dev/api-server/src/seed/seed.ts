@@ -8,7 +8,6 @@ import { growCompanies, growNetwork, wantedCount } from "./seed-network";
 import { seedTrash, seedWhatsApp } from "./seed-contact-store";
 import { seedStationShowcase } from "./seed-stations";
 import { seedCompanyShowcase } from "./seed-companies";
-import { listRow } from "../access";
 import { materialize } from "../lists/list-members";
 import { withRowsHeld } from "../people/network-rows";
 import { seedPersonShowcase } from "./seed-person";
@@ -682,7 +681,7 @@ function seedPipeline({ db, rnd, pick, chance, now }: Demo): void {
 /** Smart Lists hold what their rule selects, once every record is in. */
 function materializeSmartLists(db: Db, now: number): void {
   for (const { id } of db.prepare("SELECT id FROM list WHERE kind = 'dynamic'").all() as { id: string }[]) {
-    materialize(db, listRow(db, id)!, now);
+    materialize(db, id, now);
   }
 }
 
