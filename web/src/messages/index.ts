@@ -19,3 +19,4 @@ export {
   formatNumber,
   formatNumericDate,
 } from "./format";
+export { editableNumber, numberProblem, readTypedNumber, type NumberReading } from "./numberInput";

@@ -3,6 +3,7 @@ import type { CustomFieldEntry, ListSummary } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
 import { Button, IconChevronDown } from "../../ui";
 import { usePopover } from "../../kits/filters/usePopover";
+import { toast } from "../../kits/feedback/toast";
 import { committedValue } from "./CellEditor";
 import styles from "./board.module.css";
 
@@ -116,11 +117,12 @@ function ValueStep({ field, onApply }: { field: CustomFieldEntry; onApply: (valu
       </>
     );
   }
-  // A number that does not parse is not applied: never NaN into a number attribute.
+  // A number that does not read is not applied: never NaN or a misread figure into a number attribute.
   const apply = () => {
-    const value = committedValue(field.dataType, null, text);
-    if (value !== undefined) onApply(value);
-    else if (!text.trim()) onApply(null);
+    const result = committedValue(field, null, text);
+    if (result === null) onApply(null);
+    else if ("error" in result) toast.error(result.error);
+    else onApply(result.value);
   };
   return (
     <>

@@ -1,6 +1,7 @@
 import { useRef, useState } from "react";
 import type { CustomFieldEntry } from "@pylo/contract";
-import { m } from "../../messages";
+import { editableNumber, m, numberProblem, readTypedNumber } from "../../messages";
+import { toast } from "../../kits/feedback/toast";
 import { IconCheck } from "../../ui";
 import { usePopover } from "../../kits/filters/usePopover";
 import styles from "./board.module.css";
@@ -17,14 +18,28 @@ interface Props {
   onSave: (value: Value) => void;
 }
 
-/** What typed text saves: nothing (undefined) when unchanged or not a number, null when emptied. */
-export function committedValue(dataType: CustomFieldEntry["dataType"], raw: Raw, text: string): Value | undefined {
+/** The text a cell's input starts from: a number as the user's language writes it. */
+export function cellEditText(dataType: CustomFieldEntry["dataType"], raw: Raw): string {
+  if (dataType === "number" && typeof raw === "number") return editableNumber(raw);
+  return raw == null ? "" : String(raw);
+}
+
+/**
+ * What typed text saves: null when nothing changed, an error when a number attribute gets text it
+ * cannot read as a number (nothing is saved then), otherwise the value (null when emptied).
+ */
+export function committedValue(
+  field: Pick<CustomFieldEntry, "dataType" | "label">,
+  raw: Raw,
+  text: string,
+): { value: Value } | { error: string } | null {
   const trimmed = text.trim();
-  if (trimmed === (raw == null ? "" : String(raw))) return undefined;
-  if (!trimmed) return null;
-  if (dataType !== "number") return trimmed;
-  const number = Number(trimmed.replace(",", "."));
-  return Number.isFinite(number) ? number : undefined;
+  if (trimmed === cellEditText(field.dataType, raw)) return null;
+  if (!trimmed) return { value: null };
+  if (field.dataType !== "number") return { value: trimmed };
+  const reading = readTypedNumber(trimmed);
+  if (!("value" in reading)) return { error: numberProblem(reading.problem, field.label) };
+  return reading.value === raw ? null : reading;
 }
 
 /** A custom attribute's value in a table cell, edited in place. */
@@ -103,12 +118,20 @@ interface InputProps {
 }
 
 function CellInput({ field, raw, onDone }: InputProps) {
-  const [text, setText] = useState(raw == null ? "" : String(raw));
+  const [text, setText] = useState(() => cellEditText(field.dataType, raw));
   const done = useRef(false);
   const finish = (value: Value | undefined) => {
     if (done.current) return;
     done.current = true;
     onDone(value);
+  };
+  // Text that is no number stays in the input after Enter, to be corrected; leaving drops it.
+  const commit = (leaving: boolean) => {
+    const result = committedValue(field, raw, text);
+    if (result && "error" in result) {
+      toast.error(result.error);
+      if (leaving) finish(undefined);
+    } else finish(result?.value);
   };
   return (
     <input
@@ -120,10 +143,10 @@ function CellInput({ field, raw, onDone }: InputProps) {
       value={text}
       onChange={(event) => setText(event.target.value)}
       onKeyDown={(event) => {
-        if (event.key === "Enter") finish(committedValue(field.dataType, raw, text));
+        if (event.key === "Enter") commit(false);
         if (event.key === "Escape") finish(undefined);
       }}
-      onBlur={() => finish(committedValue(field.dataType, raw, text))}
+      onBlur={() => commit(true)}
     />
   );
 }

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { committedValue } from "./CellEditor";
+import { cellEditText, committedValue } from "./CellEditor";
 import { groupMembers, type MemberCard } from "./boardModel";
 
 const card = (id: string, changes: Partial<MemberCard> = {}): MemberCard => ({
@@ -61,14 +61,40 @@ describe("grouping members", () => {
 
 describe("what an edited cell saves", () => {
   it.each([
-    ["nothing when the text is unchanged", "text", "Hamburg", " Hamburg ", undefined],
-    ["nothing for an unchanged number", "number", 1.5, "1.5", undefined],
-    ["null when emptied", "text", "Hamburg", "  ", null],
-    ["the trimmed text", "text", null, " Kiel ", "Kiel"],
-    ["a decimal comma as a number", "number", null, "1,5", 1.5],
-    ["nothing for a number field given text", "number", 3, "viel", undefined],
-    ["a date as typed", "date", "2026-01-02", "2026-03-04", "2026-03-04"],
+    ["nothing when the text is unchanged", "text", "Hamburg", " Hamburg ", null],
+    ["nothing for an unchanged number written the German way", "number", 1250.5, "1.250,5", null],
+    ["nothing for the same number written without groups", "number", 250000, "250000", null],
+    ["null when emptied", "text", "Hamburg", "  ", { value: null }],
+    ["the trimmed text", "text", null, " Kiel ", { value: "Kiel" }],
+    ["a decimal comma as a number", "number", null, "1,5", { value: 1.5 }],
+    ["German groups of thousands, not a decimal", "number", 12, "250.000", { value: 250000 }],
+    [
+      "an error for a number field given text",
+      "number",
+      3,
+      "viel",
+      { error: "„Umsatz“ braucht eine Zahl, zum Beispiel 1250 oder 12,5." },
+    ],
+    [
+      "an error for an English decimal point",
+      "number",
+      3,
+      "1.5",
+      {
+        error:
+          "Die Zahl für „Umsatz“ ist nicht eindeutig: Das Komma trennt die Nachkommastellen, Punkte die Tausender, zum Beispiel 12,5 oder 250.000.",
+      },
+    ],
+    ["a date as typed", "date", "2026-01-02", "2026-03-04", { value: "2026-03-04" }],
   ] as const)("%s", (_reason, dataType, raw, text, expected) => {
-    expect(committedValue(dataType, raw, text)).toBe(expected);
+    expect(committedValue({ dataType, label: "Umsatz" }, raw, text)).toEqual(expected);
+  });
+
+  it.each([
+    ["a number as German writes it", "number", 1250.5, "1.250,5"],
+    ["text as it is", "text", "Hamburg", "Hamburg"],
+    ["nothing for no value", "number", null, ""],
+  ] as const)("the input starts from %s", (_reason, dataType, raw, expected) => {
+    expect(cellEditText(dataType, raw)).toBe(expected);
   });
 });

@@ -1,7 +1,7 @@
 import { normalizeEmail, type EmailSuggestion, type PersonSource, type RecordField } from "@pylo/contract";
 import { describe, expect, it, vi } from "vitest";
 import { withLocale } from "../../ui/testLocale";
-import { attributeInput } from "./attributeInput";
+import { attributeEditText, attributeInput } from "./attributeInput";
 import { addEmailFlow, type EmailFlowSteps } from "./emailFlow";
 import { flagEmojiForPhone, phoneTypeLabel, sortedPhones, telHref } from "./phoneRules";
 import { claimState, headerOwners, relationshipRows } from "./personModel";
@@ -125,11 +125,15 @@ describe("attribute values typed into the prompt", () => {
   it.each([
     ["number", "12,5", { value: 12.5 }, "a decimal comma"],
     ["number", "1250", { value: 1250 }, "a whole number"],
+    ["number", "1.250,5", { value: 1250.5 }, "German groups of thousands"],
     [
       "number",
-      "1.250,5",
-      { error: "„Feld“ braucht eine Zahl, zum Beispiel 1250 oder 12,5." },
-      "grouped figures are no number",
+      "12.5",
+      {
+        error:
+          "Die Zahl für „Feld“ ist nicht eindeutig: Das Komma trennt die Nachkommastellen, Punkte die Tausender, zum Beispiel 12,5 oder 250.000.",
+      },
+      "an English decimal point is refused, not read as 125",
     ],
     ["number", "viel", { error: "„Feld“ braucht eine Zahl, zum Beispiel 1250 oder 12,5." }, "text would be NaN"],
     ["number", "  ", { value: null }, "empty clears"],
@@ -142,6 +146,14 @@ describe("attribute values typed into the prompt", () => {
     ["text", "  frei  ", { value: "frei" }, "text is trimmed"],
   ] as const)("%s %j → %j (%s)", (type, answer, expected, _reason) => {
     expect(attributeInput(field(type), answer)).toEqual(expected);
+  });
+
+  it.each([
+    ["number", "250000", "250.000", "a stored number as German writes it"],
+    ["text", "250000", "250000", "digits in a text attribute stay as they are"],
+    ["number", null, "", "no value yet"],
+  ] as const)("the prompt for %s %j starts from %j (%s)", (type, display, expected, _reason) => {
+    expect(attributeEditText({ ...field(type), display })).toBe(expected);
   });
 });
 

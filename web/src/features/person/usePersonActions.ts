@@ -6,7 +6,7 @@ import { toast } from "../../kits/feedback/toast";
 import { m } from "../../messages";
 import { promptText } from "../../platform";
 import type { AttributeDefinition } from "../../kits/filters/AddColumnButton";
-import { attributeInput } from "./attributeInput";
+import { attributeEditText, attributeInput } from "./attributeInput";
 
 type ProfileField = "displayName" | "birthday" | "metNote" | "introducedBy";
 
@@ -66,7 +66,7 @@ export function usePersonActions(personId: string) {
     onError: saveFailed,
   });
   const editAttribute = (field: RecordField) => {
-    const answer = promptText(field.label, field.display ?? "");
+    const answer = promptText(field.label, attributeEditText(field));
     if (answer === null) return;
     const input = attributeInput(field, answer);
     if ("error" in input) toast.error(input.error);

@@ -1,7 +1,8 @@
 import { useRef, useState } from "react";
 import { apiClient } from "../../api";
 import type { FieldDefinition, FilterCondition, FilterOp } from "@pylo/contract";
-import { fieldLabel, m } from "../../messages";
+import { fieldLabel, m, numberProblem, readTypedNumber } from "../../messages";
+import { toast } from "../feedback/toast";
 import { Button, IconPlus } from "../../ui";
 import { FilterChip } from "./FilterDeck";
 import {
@@ -17,8 +18,11 @@ import styles from "./filters.module.css";
 
 const DAY_OPS: ReadonlySet<FilterOp> = new Set(["older_than_days", "newer_than_days"]);
 
-/** A typed number with a decimal comma read as a point. */
-export const readNumber = (text: string) => Number(text.trim().replace(",", "."));
+/** A typed number read by the user's language, or what to tell them when it does not read. */
+function typedNumber(text: string, label: string): { value: number } | { error: string } {
+  const reading = readTypedNumber(text);
+  return "value" in reading ? reading : { error: numberProblem(reading.problem, label) };
+}
 
 export interface BuilderState {
   field: FieldDefinition;
@@ -29,19 +33,30 @@ export interface BuilderState {
   radius: string;
 }
 
-/** The condition the builder would append, or none while its operator still lacks something. */
-export function builtCondition({ field, op, text, choices, place, radius }: BuilderState): FilterCondition | null {
+/**
+ * The condition the builder would append, none while its operator still lacks something, or an
+ * error for a typed number that does not read.
+ */
+export function builtCondition({
+  field,
+  op,
+  text,
+  choices,
+  place,
+  radius,
+}: BuilderState): FilterCondition | { error: string } | null {
   if (op === "is_set" || op === "not_set") return { field: field.key, op };
   if (op === "in" || op === "not_in") return choices.length ? { field: field.key, op, value: choices } : null;
   if (op === "within_km") {
-    const km = readNumber(radius);
-    return place && Number.isFinite(km) && km > 0
-      ? { field: field.key, op, value: { center_place_id: place.id, radius_km: km } }
-      : null;
+    if (!place) return null;
+    const km = typedNumber(radius, m.filterbar_radius());
+    if ("error" in km) return km;
+    return km.value > 0 ? { field: field.key, op, value: { center_place_id: place.id, radius_km: km.value } } : null;
   }
   if (!text.trim()) return null;
-  const numeric = field.dataType === "number" || DAY_OPS.has(op);
-  return { field: field.key, op, value: numeric ? readNumber(text) : text.trim() };
+  if (field.dataType !== "number" && !DAY_OPS.has(op)) return { field: field.key, op, value: text.trim() };
+  const number = typedNumber(text, fieldLabel(field));
+  return "error" in number ? number : { field: field.key, op, value: number.value };
 }
 
 /** Says which archived attributes the tree's conditions still use, or nothing when none does. */
@@ -130,6 +145,10 @@ export function FilterBar({
     if (!field || !op) return;
     const condition = builtCondition({ field, op, text, choices, place, radius });
     if (!condition) return;
+    if ("error" in condition) {
+      toast.error(condition.error);
+      return;
+    }
     onChange(toFilterGroup([...conditions, condition]));
     setOpen(false);
     reset();

@@ -41,6 +41,21 @@ describe("filter builder", () => {
       { value: 1.5 },
     ],
     [
+      "German groups of thousands",
+      { field: field("umsatz", "number", ["gte"]), op: "gte", text: "250.000" },
+      { value: 250000 },
+    ],
+    [
+      "an English decimal point, refused",
+      { field: field("umsatz", "number", ["gte"]), op: "gte", text: "1.5" },
+      { error: expect.stringContaining("nicht eindeutig") },
+    ],
+    [
+      "a radius that is no number, refused",
+      { field: field("ort", "place", ["within_km"]), op: "within_km", place: PLACE, radius: "weit" },
+      { error: "„Radius in km“ braucht eine Zahl, zum Beispiel 1250 oder 12,5." },
+    ],
+    [
       "days as a number",
       { field: field("zuletzt", "date", ["older_than_days"]), op: "older_than_days", text: " 90 " },
       { value: 90 },
