@@ -50,6 +50,17 @@ async function openPerson(id: string, as = token) {
   return { page, errors };
 }
 
+/** Greta's ticket size attribute as the server has it. */
+async function ticketSize(): Promise<{ id: string; display: string | null }> {
+  const profile = await callProcedure<{ recordFields: { id: string; label: string; display: string | null }[] }>(
+    apiUrl,
+    token,
+    "people/get",
+    { id: ids.greta },
+  );
+  return profile.recordFields.find((f) => f.label === "Ticketgröße")!;
+}
+
 /** Names on the first page of the team's contact list, as a member sees it, once the page has settled. */
 async function teamListNames(as: string, search: string): Promise<string[]> {
   const context = await signedInContext(
@@ -113,11 +124,22 @@ describe("person profile", SLOW, () => {
     await page.getByText("„Ticketgröße“ braucht eine Zahl, zum Beispiel 1250 oder 12,5.").waitFor();
     page.once("dialog", (d) => {
       expect(d.message()).toBe("Ticketgröße");
-      expect(d.defaultValue()).toBe("250000");
+      expect(d.defaultValue()).toBe("250.000");
       void d.accept("12,5");
     });
     await value.click();
     await page.getByRole("button", { name: "12,5" }).waitFor();
+    expect(errors).toEqual([]);
+  });
+
+  it("stores a number typed with German groups of thousands as the figure it shows", async () => {
+    const ticket = await ticketSize();
+    await callProcedure(apiUrl, token, "customFields/setValue", { fieldId: ticket.id, subjectId: ids.greta, value: 7 });
+    const { page, errors } = await openPerson(ids.greta);
+    page.once("dialog", (d) => void d.accept("250.000"));
+    await page.getByRole("button", { name: "7", exact: true }).click();
+    await page.getByRole("button", { name: "250.000" }).waitFor();
+    expect((await ticketSize()).display).toBe("250000");
     expect(errors).toEqual([]);
   });
 
