@@ -69,6 +69,9 @@ describe("a session the server no longer knows", () => {
     const { page } = await openPage(context);
     await page.goto(`${webUrl}/netzwerk`);
     await page.getByRole("button", { name: /^Sortieren/ }).waitFor();
+    // The screen's own first reads must be answered first: one still on its way after the session
+    // ends would take the user to the sign-in before the sort does.
+    await page.waitForLoadState("networkidle");
 
     const ended = await fetch(`${apiUrl}/api/auth/sign-out`, {
       method: "POST",
