@@ -24,7 +24,8 @@ describe("reading a typed number", () => {
     ["de", "-", { problem: "not_a_number" }, "a sign alone"],
     ["en", "250,000", { value: 250000 }, "commas group thousands in English"],
     ["en", "12.5", { value: 12.5 }, "the decimal point"],
-    ["en", "250.000", { value: 250 }, "a point is the decimal mark in English, whatever follows"],
+    ["en", "250.000", { problem: "ambiguous" }, "English screens show a quarter million grouped with a point"],
+    ["en", "2.5000", { value: 2.5 }, "a point before other than three digits is the decimal mark"],
     ["en", "1250", { value: 1250 }, "plain digits read the same in both languages"],
     ["en", "1,5", { problem: "ambiguous" }, "a German decimal comma"],
     ["en", "1.234,5", { problem: "ambiguous" }, "German marks throughout"],
@@ -41,6 +42,7 @@ describe("a number in an editor", () => {
     ["de", -0.25, "-0,25", "a negative fraction"],
     ["en", 250000, "250,000", "grouped the English way"],
     ["en", 12.5, "12.5", "decimal point"],
+    ["en", 1.234, "1.2340", "three decimals would read as a figure grouped with a point"],
     ["de", 0.1 + 0.2, "0,30000000000000004", "every digit kept, so saving unchanged stores the same number"],
   ] as const)("%s %d → %s (%s)", (locale, value, expected, _reason) => {
     expect(editableNumber(value, locale)).toBe(expected);

@@ -37,7 +37,10 @@ function readAs(text: string, locale: Locale): number | null {
 export function readTypedNumber(typed: string, locale: Locale = currentLocale()): NumberReading {
   const text = typed.trim();
   const value = readAs(text, locale);
-  if (value !== null) return { value };
+  // English screens show whole numbers grouped with points ("250.000"), so a point before three
+  // digits may be the figure as shown rather than a decimal mark.
+  const asShown = locale === "en" && text.includes(".") ? readAs(text, "de") : null;
+  if (value !== null && (asShown === null || asShown === value)) return { value };
   return { problem: readAs(text, otherLocale(locale)) === null ? "not_a_number" : "ambiguous" };
 }
 
@@ -54,5 +57,7 @@ export function editableNumber(value: number, locale: Locale = currentLocale()):
   if (/e/i.test(plain)) return plain;
   const [, sign, whole, fraction] = /^(-?)(\d+)(?:\.(\d+))?$/.exec(plain)!;
   const groupedWhole = whole.replace(/\B(?=(\d{3})+$)/g, group);
-  return `${sign}${groupedWhole}${fraction ? decimal + fraction : ""}`;
+  // "1.234" would read as the figure shown for 1234; a fourth decimal keeps it a decimal in English.
+  const digits = locale === "en" && fraction?.length === 3 && whole.length <= 3 ? `${fraction}0` : fraction;
+  return `${sign}${groupedWhole}${digits ? decimal + digits : ""}`;
 }
