@@ -9,7 +9,8 @@
 //   2. times single requests one after another: people.list for every sort and a deep page,
 //      search.suggest and heute.overview (median of a few runs each);
 //   3. the stall probe: runs each of the long requests (a CSV import of 2,000 rows, a chat export of
-//      40,000 messages, the map, deleting and restoring 1,000 cards, a rule with 180 distances) alone
+//      40,000 messages, the map, deleting and restoring 1,000 cards, a rule with 180 distances, the
+//      WhatsApp agent's largest batch) alone
 //      while a thread polls the health check every 20 ms, and prints how long the health check waited.
 // Prints the figures; it checks nothing.
 //
@@ -415,11 +416,10 @@ async function stallPhase(url: string, token: string) {
     ],
   ];
   console.log("\nstall probe (each request alone; /health polled every 20 ms meanwhile):");
-  for (const [label, procedure, input] of cases) {
-    const body = await input();
+  const probe = async (label: string, send: () => Promise<Response>) => {
     const { result, times } = await probeWhile(url, async () => {
       const started = performance.now();
-      const res = await call(url, token, procedure, body);
+      const res = await send();
       await res.arrayBuffer();
       return { status: res.status, took: performance.now() - started };
     });
@@ -427,7 +427,39 @@ async function stallPhase(url: string, token: string) {
     console.log(
       `${label.padEnd(36)} ${ms(result.took).padStart(10)} (${result.status})   /health p99 ${ms(percentile(sorted, 99)).padStart(9)}  max ${ms(sorted.at(-1) ?? NaN).padStart(9)}   (goal p99 ≤ 50 ms)`,
     );
+  };
+  for (const [label, procedure, input] of cases) {
+    const body = await input();
+    await probe(label, () => call(url, token, procedure, body));
   }
+  const batch = await agentBatch(url, token);
+  await probe("WhatsApp agent batch, 200 partners", batch);
+}
+
+/** A live WhatsApp connection and the request of its agent's largest batch: each message from another number. */
+async function agentBatch(url: string, token: string): Promise<() => Promise<Response>> {
+  const { agentToken, connectedAccountId } = await answer<{ agentToken: string; connectedAccountId: string }>(
+    call(url, token, "whatsapp/createLive", {}),
+    "whatsapp.createLive",
+  );
+  const messages = Array.from({ length: 200 }, (_, i) => {
+    const phone = `+4915${String(1_000_000 + i * 7919).padStart(9, "0")}`;
+    return {
+      externalId: `bench-${i}`,
+      chatId: `${phone.slice(1)}@s.whatsapp.net`,
+      counterpartPhone: phone,
+      counterpartName: `Bench Partner ${i}`,
+      direction: "inbound",
+      text: `Nachricht ${i}`,
+      occurredAt: new Date(Date.UTC(2026, 0, 1, 12, 0, i)).toISOString(),
+    };
+  });
+  return () =>
+    fetch(`${url}/api/v1/whatsapp/messages/${connectedAccountId}`, {
+      method: "POST",
+      headers: { authorization: `Bearer ${agentToken}`, "content-type": "application/json" },
+      body: JSON.stringify({ connectedAccountId, messages }),
+    });
 }
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), "pylo-bench-"));

@@ -78,6 +78,39 @@ describe("long writes in the writer thread", () => {
     expect(res.body.json.message).toMatch(/mehrere Gesprächspartner/);
   });
 
+  it("store the agent's WhatsApp batch, each message once, while other calls go on", async () => {
+    const { agentToken, connectedAccountId } = await ok("whatsapp/createLive", {});
+    const { id: personId } = await ok("people/create", { displayName: "Nina Nummer", phone: "+49 171 5550001" });
+    // Every message from another chat partner, so each one looks up and matches an identity.
+    const messages = Array.from({ length: 200 }, (_, i) => ({
+      externalId: `m${i}`,
+      chatId: `49171555${String(i).padStart(4, "0")}@s.whatsapp.net`,
+      counterpartPhone: `+49171555${String(i).padStart(4, "0")}`,
+      counterpartName: `Partner ${i}`,
+      direction: "inbound",
+      text: "Hallo",
+      occurredAt: new Date(Date.UTC(2026, 0, 1, 12, 0, i)).toISOString(),
+    }));
+    const deliver = () =>
+      fetch(`${server.url}/api/v1/whatsapp/messages/${connectedAccountId}`, {
+        method: "POST",
+        headers: { authorization: `Bearer ${agentToken}`, "content-type": "application/json" },
+        body: JSON.stringify({ connectedAccountId, messages }),
+      });
+
+    const [first, created] = await Promise.all([deliver(), call("people/create", { displayName: "Nebenbei" })]);
+
+    expect([first.status, created.status]).toEqual([200, 200]);
+    expect(await first.json()).toEqual({ stored: 200 });
+    expect(await (await deliver()).json()).toEqual({ stored: 0 });
+    const stored = await ok("whatsapp/listMessages", { connectedAccountId, limit: 200, offset: 0 });
+    expect(stored.total).toBe(200);
+    // The one number on a card of the user's is matched to it; the other 199 wait for a person.
+    const matched = stored.rows.filter((m: { personId: string | null }) => m.personId !== null);
+    expect(matched).toEqual([expect.objectContaining({ counterpartPhone: "+491715550001", personId })]);
+    expect((await ok("whatsapp/listUnmatched", { limit: 1, offset: 0 })).total).toBe(199);
+  });
+
   it("delete and restore many cards, answering what was refused", async () => {
     const listId = await newList("Papierkorb");
     await ok("lists/importRows", {

@@ -171,7 +171,7 @@ export function createRequestHandler(parts: AppParts) {
     }
     if (await handleDesktopAuth(db, auth, req, res, url)) return;
     if (await handleAgentReport(db, req, res, url)) return;
-    if (await handleMessageBatch(db, req, res, url)) return;
+    if (await handleMessageBatch(db, writes, req, res, url)) return;
     if (handleConnectionCallback(db, googleStandin, config.baseUrl, log, req, res, url)) return;
     if (await handleLinkedInPhoto(db, req, res, url)) return;
     if (googleStandin && (await googleStandin.handle(req, res, url))) return;

@@ -1,5 +1,6 @@
 import { createHash, randomUUID } from "node:crypto";
 import type { IncomingMessage, ServerResponse } from "node:http";
+import { ORPCError } from "@orpc/server";
 import {
   WhatsAppMessageBatch,
   type ConnectionMessage,
@@ -14,6 +15,7 @@ import { ownConnection, visiblePeople, type Who } from "../access";
 import { isSuppressed, phoneKey as suppressionKey } from "../people/trash";
 import { phoneHolders, phoneKey } from "../identity";
 import { refusal } from "../refusal";
+import type { Writes } from "../writes/write-thread";
 
 // The messages the sync agent hands over, the chat partners (identities) they come from, and the
 // person each identity belongs to. Messages of an identity with a person count as interactions.
@@ -113,7 +115,7 @@ export function storeMessageBatch(db: Db, batch: WhatsAppMessageBatch): { stored
        WHERE c.id = ?`,
     )
     .get(batch.connectedAccountId) as Owner | undefined;
-  if (!owner) throw new HttpError(404, "Not Found");
+  if (!owner) throw refusal("connection_missing");
   const settings = JSON.parse(owner.settings_json) as { storeMessageText?: boolean; onlyKnownContacts?: boolean };
   const insertMessage = db.prepare(
     `INSERT OR IGNORE INTO whatsapp_message (id, connected_account_id, identity_id, external_id, chat_id, direction,
@@ -154,7 +156,8 @@ function addInteraction(db: Db, userId: string, personId: string, messageId: str
   ).run(messageId, personId, userId, direction, at);
 }
 
-export async function handleMessageBatch(db: Db, req: IncomingMessage, res: ServerResponse, url: URL) {
+/** The agent's batch, stored by the writer thread: a large one must not hold up other users' calls. */
+export async function handleMessageBatch(db: Db, writes: Writes, req: IncomingMessage, res: ServerResponse, url: URL) {
   if (!url.pathname.startsWith(MESSAGE_BATCH_PREFIX)) return false;
   if (req.method !== "POST") throw new HttpError(405, "Method Not Supported");
   const accountId = decodePathPart(url.pathname.slice(MESSAGE_BATCH_PREFIX.length));
@@ -167,7 +170,12 @@ export async function handleMessageBatch(db: Db, req: IncomingMessage, res: Serv
   if (parsed.data.connectedAccountId !== accountId) {
     throw new HttpError(400, "connectedAccountId does not match the address");
   }
-  sendJson(res, 200, storeMessageBatch(db, parsed.data));
+  const result = await writes.run("storeMessageBatch", parsed.data).catch((error: unknown) => {
+    // The connection went away after its token was checked.
+    if (error instanceof ORPCError) throw new HttpError(error.status, error.message);
+    throw error;
+  });
+  sendJson(res, 200, result);
   return true;
 }
 

@@ -3,6 +3,7 @@ import { importRows } from "../lists/list-csv";
 import { materializeIfStale } from "../lists/list-members";
 import { removePeople } from "../people/people";
 import { restorePeople } from "../people/trash";
+import { storeMessageBatch } from "../whatsapp/whatsapp-store";
 
 // The writes that can run for a second or more (a few thousand rows in one transaction, or a Smart
 // List's rule worked out over the whole network before a read of its page). They
@@ -14,6 +15,7 @@ export const WRITES = {
   removePeople,
   restorePeople,
   materializeIfStale,
+  storeMessageBatch,
 };
 
 export type WriteName = keyof typeof WRITES;
