@@ -141,6 +141,26 @@ describe("refusals", () => {
       { field: { fieldKey: expect.stringMatching(/^custom\./), label: "Vertragsende" } },
       "Die Bedingung „Vertragsende“ braucht ein Datum als Wert.",
     ],
+    [
+      "a rule with a day that does not exist",
+      async () => {
+        const created = await rpc(
+          server,
+          "customFields/create",
+          { json: { subjectType: "person", scope: "record", key: "kuendigung", label: "Kündigung", dataType: "date" } },
+          { token },
+        );
+        const rule = {
+          op: "and",
+          children: [{ field: `custom.${created.body.json.id}`, op: "lte", value: "2026-02-30" }],
+        };
+        return rpc(server, "lists/previewRule", { json: { subjectType: "person", rule } }, { token });
+      },
+      400,
+      "rule_date_no_such_day",
+      { field: { fieldKey: expect.stringMatching(/^custom\./), label: "Kündigung" }, value: "2026-02-30" },
+      "Den Tag „2026-02-30“ gibt es nicht (Bedingung „Kündigung“).",
+    ],
   ])("%s: the reason and its values", async (_name, call, status, reason, params, message) => {
     const res = await call();
     expect(res.status).toBe(status);

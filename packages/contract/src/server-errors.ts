@@ -103,6 +103,7 @@ export const SERVER_ERRORS = {
   rule_needs_values: ["BAD_REQUEST", "Die Bedingung „{field}“ braucht mindestens einen Wert."],
   rule_needs_place: ["BAD_REQUEST", "Die Bedingung „{field}“ braucht einen Ort und einen Radius."],
   rule_needs_date: ["BAD_REQUEST", "Die Bedingung „{field}“ braucht ein Datum als Wert."],
+  rule_date_no_such_day: ["BAD_REQUEST", "Den Tag „{value}“ gibt es nicht (Bedingung „{field}“)."],
   rule_radius_positive: ["BAD_REQUEST", "Der Radius muss größer als 0 sein."],
   rule_place_missing: ["BAD_REQUEST", "Diesen Ort gibt es nicht."],
   rule_field_gone: ["BAD_REQUEST", "Die Regel nutzt ein Feld, das es nicht mehr gibt."],

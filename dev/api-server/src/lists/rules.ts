@@ -1,5 +1,5 @@
 import type { BuiltinFieldKey, FieldDataType, FieldRef, FilterCondition, FilterGroup, FilterOp } from "@pylo/contract";
-import { isGroup, RULE_MAX_DEPTH, RULE_MAX_NODES } from "@pylo/contract";
+import { isCalendarDay, isGroup, RULE_MAX_DEPTH, RULE_MAX_NODES } from "@pylo/contract";
 import type { Db } from "../db/db";
 import { listShowsSql } from "../access";
 import { composed } from "../db/text-form";
@@ -345,11 +345,17 @@ function predicate(k: Compiler, field: FieldSql, c: FilterCondition, v: string):
   }
 }
 
-/** Dates of custom attributes are stored as ISO texts; comparisons use milliseconds. */
+/**
+ * A date value is a day written YYYY-MM-DD, read as its midnight UTC; comparisons use milliseconds.
+ * Date.parse alone would take "1 2 3" and roll 30 February over into March.
+ */
 function dateValue(c: FilterCondition, field: FieldSql): number {
-  const ms = typeof c.value === "string" ? Date.parse(c.value) : NaN;
-  if (!Number.isFinite(ms)) throw refusal("rule_needs_date", { field: named(field) });
-  return ms;
+  const value = c.value;
+  if (typeof value !== "string" || !/^\d{4}-\d{2}-\d{2}$/.test(value)) {
+    throw refusal("rule_needs_date", { field: named(field) });
+  }
+  if (!isCalendarDay(value)) throw refusal("rule_date_no_such_day", { field: named(field), value });
+  return Date.parse(value);
 }
 
 const NEGATED: Partial<Record<FilterOp, true>> = { ne: true, not_in: true, not_set: true };
