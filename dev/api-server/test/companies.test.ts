@@ -165,11 +165,12 @@ describe("companies changes", () => {
   });
 
   it("links two companies the team sees into one row of the team's view", async () => {
+    // The first two by name, not by id: ids are random, and every run should link the same pair.
     const shared = (
       server.db
         .prepare(
           `SELECT c.id FROM company c WHERE c.deleted_at IS NULL AND (c.home_account_id = ? OR c.id IN
-             (SELECT subject_id FROM record_share WHERE subject_type = 'company' AND account_id = ?)) ORDER BY c.id LIMIT 2`,
+             (SELECT subject_id FROM record_share WHERE subject_type = 'company' AND account_id = ?)) ORDER BY c.name LIMIT 2`,
         )
         .all(teamId, teamId) as { id: string }[]
     ).map((r) => r.id);
@@ -214,6 +215,16 @@ describe("what a user may change among the companies they see", () => {
         )
         .get(jonasHome(), teamId, shared ? 1 : 0) as { id: string }
     ).id;
+  const annasShared = () =>
+    (
+      server.db
+        .prepare(
+          `SELECT id FROM company WHERE home_account_id = ? AND deleted_at IS NULL
+             AND id IN (SELECT subject_id FROM record_share WHERE account_id = ?)
+             AND id NOT IN (SELECT company_id FROM company_link) ORDER BY name LIMIT 1`,
+        )
+        .get(annaHome, teamId) as { id: string }
+    ).id;
   // Anna's companies from the end of the alphabet, clear of the pairs the duplicates test expects.
   const annasLast = () =>
     (
@@ -251,7 +262,7 @@ describe("what a user may change among the companies they see", () => {
 
   it("tells on every row and profile what the user may do with it", async () => {
     type Row = { id: string; origin: string; can: Record<string, boolean> };
-    // Every row of the team's view: which origins land on the first page depends on the demo data's dates.
+    // Every row of the team's view: where a company lands depends on the demo data's dates.
     const rows: Row[] = [];
     for (let offset = 0; ; offset += 100) {
       const page = (await ok("anna", "companies/list", {
@@ -263,8 +274,12 @@ describe("what a user may change among the companies they see", () => {
       rows.push(...page);
       if (page.length < 100) break;
     }
-    const colleagues = rows.find((r) => r.origin === "team")!;
-    const own = rows.find((r) => r.origin === "both")!;
+    // Picked by home, not by origin: "team" also marks the team's own companies, which the user may
+    // enrich, and a linked row carries what its head company allows.
+    const rowOf = (id: string) => rows.find((r) => r.id === id)!;
+    const colleagues = rowOf(jonasCompany(true));
+    const own = rowOf(annasShared());
+    expect([colleagues.origin, own.origin]).toEqual(["team", "both"]);
     expect(colleagues.can).toEqual({ delete: false, share: false, merge: false, enrich: false });
     expect(own.can).toEqual({ delete: true, share: true, merge: true, enrich: true });
     expect((await ok("anna", "companies/get", { id: colleagues.id })).can).toEqual(colleagues.can);
