@@ -93,6 +93,9 @@ export default defineConfig(({ mode }) => {
       environment: "jsdom",
       include: ["src/**/*.test.{ts,tsx}"],
       setupFiles: [here("./src/test/setup.ts")],
+      // The limit only catches hangs. On a busy machine a file's first test, which pays for loading
+      // jsdom's style and accessibility code, alone takes seconds; speed is measured by benchmarks.
+      testTimeout: 20_000,
     },
   };
 });

@@ -44,11 +44,15 @@ function renderCard(stations: Station[], editable = true) {
   return { update, changes, answer: () => pending.shift()!() };
 }
 
+/**
+ * Opens a value, replaces its text and leaves it. The text is pasted: the card saves on leaving, and
+ * typing it key by key costs about 10 ms a character in jsdom, enough to push a test past its time
+ * limit on a busy machine.
+ */
 async function editValue(user: ReturnType<typeof userEvent.setup>, shown: string, text: string) {
   await user.click(screen.getByRole("button", { name: shown }));
-  const editor = document.activeElement as HTMLInputElement;
-  await user.clear(editor);
-  if (text) await user.type(editor, text);
+  await user.clear(document.activeElement!);
+  if (text) await user.paste(text);
   await user.tab();
 }
 
