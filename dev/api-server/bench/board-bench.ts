@@ -83,7 +83,7 @@ measure(`lists.get, whole board (${WHOLE_LIST_LIMIT} members)`, runs, () =>
 measure("lists.boardStats with a sum", runs, () =>
   boardStats(db, who, { listId: list.id, sumField: `custom.${field.id}` }),
 );
-measure(`lists.exportCsv, ${MEMBERS} members`, runs, () => exportCsv(db, who, list.id));
+measure(`lists.exportCsv, ${MEMBERS} members`, runs, () => exportCsv(db, who, list.id, "de"));
 measure(`lists.importRows, ${IMPORT_ROWS} rows into a new list`, runs, () => {
   const target = createList(db, who, { name: "Import", subjectType: "person" });
   importRows(db, who, { listId: target.id, rows });

@@ -245,6 +245,31 @@ describe("CSV export", () => {
     const row = lines.find((l) => l.includes("Mallory"))!.split(";");
     expect([row[0], row[5], row[header.indexOf("Ticket")]]).toEqual(["'=1+1 Mallory", "Angebot", "1234,5"]);
   });
+
+  it.each([
+    ["a German user's people, as the file always was", "person", "de", "Name;E-Mail;Firma;Rolle;Standort;Stufe;Tags"],
+    ["an English user's people", "person", "en", "Name;Email;Company;Role;Location;Stage;Tags"],
+    ["a German user's companies", "company", "de", "Name;Website;Stadt;Personen;Stufe"],
+    ["an English user's companies", "company", "en", "Name;Website;City;People;Stage"],
+    ["a client that names no language gets German", "person", undefined, "Name;E-Mail;Firma;Rolle;Standort;Stufe;Tags"],
+  ])("heads the columns for %s", async (_reason, subjectType, locale, header) => {
+    const { id } = await ok("anna", "lists/create", { name: `Kopf ${subjectType} ${locale}`, subjectType });
+    const { csv } = await ok("anna", "lists/exportCsv", { id, locale });
+    // The account's own attributes follow under the labels their users gave them.
+    const fixed = header.split(";");
+    expect(
+      (csv as string)
+        .replace(/^\uFEFF/, "")
+        .split("\r\n")[0]!
+        .split(";")
+        .slice(0, fixed.length),
+    ).toEqual(fixed);
+  });
+
+  it("refuses a language the client does not speak", async () => {
+    const { id } = await ok("anna", "lists/create", { name: "Kopf fr", subjectType: "person" });
+    expect((await call("anna", "lists/exportCsv", { id, locale: "fr" })).status).toBe(400);
+  });
 });
 
 describe("CSV import", () => {

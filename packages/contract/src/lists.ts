@@ -1,5 +1,6 @@
 import { z } from "zod";
 import { FilterGroup, LayoutConfig, SortSpec } from "./schemas";
+import { HeuteLocale } from "./today";
 
 // Inputs and answers of the lists overview, the creation wizard, the list workspace and its
 // saved views and custom attributes.
@@ -209,6 +210,8 @@ export const ImportResult = z.object({
   created: z.number().int().min(0),
   matched: z.number().int().min(0),
 });
+/** The file's column headers are in the language of the user who asks for it. */
+export const ExportCsvInput = ListIdInput.extend({ locale: HeuteLocale.default("de") });
 export const ExportCsvResult = z.object({ csv: z.string(), filename: z.string(), rows: z.number().int().min(0) });
 
 export const ListsFilter = z.enum(["all", "smart", "mine", "shared"]);

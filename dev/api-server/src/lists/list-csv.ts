@@ -52,7 +52,19 @@ function exportValue(field: CustomFieldRow, raw: string | number | null): Cell {
   return field.data_type === "number" && typeof raw === "number" ? raw : String(raw);
 }
 
-export function exportCsv(db: Db, who: Who, listId: string, now = new Date()) {
+/** The fixed columns' headers in each language the client speaks; a German file stays as it always was. */
+const HEADERS = {
+  de: {
+    person: ["Name", "E-Mail", "Firma", "Rolle", "Standort", "Stufe", "Tags"],
+    company: ["Name", "Website", "Stadt", "Personen", "Stufe"],
+  },
+  en: {
+    person: ["Name", "Email", "Company", "Role", "Location", "Stage", "Tags"],
+    company: ["Name", "Website", "City", "People", "Stage"],
+  },
+} as const;
+
+export function exportCsv(db: Db, who: Who, listId: string, locale: keyof typeof HEADERS, now = new Date()) {
   const { list } = listAccess(db, who, listId, "read");
   const scope = memberScope(db, list, undefined);
   const person = list.subject_type === "person";
@@ -88,9 +100,7 @@ export function exportCsv(db: Db, who: Who, listId: string, now = new Date()) {
       .all(field.id, field.scope === "list" ? list.id : "") as { subject_id: string; value: string | number }[];
     return new Map(read.map((r) => [r.subject_id, r.value]));
   });
-  const header = person
-    ? ["Name", "E-Mail", "Firma", "Rolle", "Standort", "Stufe", "Tags"]
-    : ["Name", "Website", "Stadt", "Personen", "Stufe"];
+  const header = HEADERS[locale][list.subject_type];
   const lines = [[...header, ...fields.map((f) => f.label)].map(csvCell).join(";")];
   for (const r of rows) {
     const id = r.id as string;

@@ -69,7 +69,9 @@ export const listsRouter = {
     createStage(context.db, context, input.listId, input.name),
   ),
   moveToStage: signedIn.lists.moveToStage.handler(({ input, context }) => moveToStage(context.db, context, input)),
-  exportCsv: signedIn.lists.exportCsv.handler(({ input, context }) => exportCsv(context.db, context, input.id)),
+  exportCsv: signedIn.lists.exportCsv.handler(({ input, context }) =>
+    exportCsv(context.db, context, input.id, input.locale),
+  ),
   importRows: signedIn.lists.importRows.handler(({ input, context }) =>
     context.writes.run("importRows", plainWho(context), input),
   ),

@@ -6,6 +6,7 @@ import {
   BoardStats,
   BoardStatsInput,
   CreateStageInput,
+  ExportCsvInput,
   ExportCsvResult,
   ImportResult,
   ImportRowsInput,
@@ -59,7 +60,7 @@ export const listsProcedures = {
   boardStats: oc.input(BoardStatsInput).output(BoardStats),
   createStage: oc.input(CreateStageInput).output(Empty),
   moveToStage: oc.input(MoveToStageInput).output(Empty),
-  exportCsv: oc.input(ListIdInput).output(ExportCsvResult),
+  exportCsv: oc.input(ExportCsvInput).output(ExportCsvResult),
   importRows: oc.input(ImportRowsInput).output(ImportResult),
   forSubject: oc.input(ListsForSubjectInput).output(ListsForSubject),
 };

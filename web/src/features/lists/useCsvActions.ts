@@ -3,7 +3,7 @@ import type { ImportRow } from "@pylo/contract";
 import { apiClient } from "../../api";
 import { isDesktop } from "../../kits/isDesktop";
 import { toast } from "../../kits/feedback/toast";
-import { formatCount, m } from "../../messages";
+import { currentLocale, formatCount, m } from "../../messages";
 import { downloadText } from "../../platform";
 import { saveFailed, useListRefresh } from "./useListDetailActions";
 
@@ -12,7 +12,7 @@ export function useCsvActions(listId: string, onImported: () => void) {
   const refresh = useListRefresh(listId);
 
   const exportCsv = useMutation({
-    mutationFn: () => apiClient.lists.exportCsv({ id: listId }),
+    mutationFn: () => apiClient.lists.exportCsv({ id: listId, locale: currentLocale() }),
     onSuccess: ({ csv, filename, rows }) => {
       downloadText(filename, csv, "text/csv;charset=utf-8");
       // The desktop program saves into the download folder; a browser where its own settings say.
