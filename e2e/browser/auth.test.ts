@@ -64,15 +64,30 @@ describe("sign-up", () => {
     expect(errors).toEqual([]);
   });
 
-  it("shows the server's refusal of an address already registered", async () => {
+  it.each([
+    {
+      reason: "in German",
+      locale: "de-DE",
+      labels: { email: "E-Mail", password: "Passwort", submit: "Konto erstellen" },
+      said: "Für diese E-Mail-Adresse gibt es schon ein Konto. Melde dich an oder nimm eine andere Adresse.",
+    },
+    {
+      reason: "in English in the program's words, not the auth library's",
+      locale: "en-GB",
+      labels: { email: "Email", password: "Password", submit: "Create account" },
+      said: "There is already an account for this email address. Sign in or use another address.",
+    },
+  ])("says an address already registered is taken $reason", async ({ locale, labels, said }) => {
     const existing = await signUpUser(apiUrl, webUrl);
+    await context.close();
+    context = await shared.browser.newContext({ locale });
     const { page } = await openPage(context);
     await page.goto(`${webUrl}/signup`);
     await page.getByLabel("Name").fill("Noch Jemand");
-    await page.getByLabel("E-Mail").fill(existing.email);
-    await page.getByLabel("Passwort", { exact: true }).fill("noch-ein-passwort");
-    await page.getByRole("button", { name: "Konto erstellen" }).click();
-    await expect.poll(() => page.getByRole("alert").textContent()).toBeTruthy();
+    await page.getByLabel(labels.email).fill(existing.email);
+    await page.getByLabel(labels.password, { exact: true }).fill("noch-ein-passwort");
+    await page.getByRole("button", { name: labels.submit }).click();
+    await expect.poll(() => page.getByRole("alert").textContent()).toBe(said);
     expect(new URL(page.url()).pathname).toBe("/signup");
     expect(await storedToken(page)).toBeNull();
   });

@@ -81,7 +81,11 @@ describe("a refusal's text", () => {
 
 describe("a refused sign-in's text", () => {
   afterEach(() => overwriteGetLocale(currentLocale));
-  it.each<[string, Locale, { status: number; message?: string }, string]>([
+  const FALLBACK = "Anmeldung fehlgeschlagen.";
+  // As the auth library answers: its code and its English text.
+  const refused = (status: number, code: string, message: string) => ({ status, code, message });
+
+  it.each<[string, Locale, { status?: number; code?: string; message?: string }, string]>([
     [
       "the rate limit in English, though the server's text is German",
       "en",
@@ -89,14 +93,56 @@ describe("a refused sign-in's text", () => {
       "Too many sign-in attempts. Please wait a few minutes and try again.",
     ],
     [
-      "another refusal keeps the server's text",
-      "en",
-      { status: 422, message: "User already exists" },
-      "User already exists",
+      "an address already registered, in German rather than the library's English",
+      "de",
+      refused(422, "USER_ALREADY_EXISTS_USE_ANOTHER_EMAIL", "User already exists. Use another email."),
+      "Für diese E-Mail-Adresse gibt es schon ein Konto. Melde dich an oder nimm eine andere Adresse.",
     ],
-    ["one without text gets the screen's own", "en", { status: 500 }, "Anmeldung fehlgeschlagen."],
+    [
+      "... and in English in the client's own words",
+      "en",
+      refused(422, "USER_ALREADY_EXISTS_USE_ANOTHER_EMAIL", "User already exists. Use another email."),
+      "There is already an account for this email address. Sign in or use another address.",
+    ],
+    [
+      "a wrong password",
+      "de",
+      refused(401, "INVALID_EMAIL_OR_PASSWORD", "Invalid email or password"),
+      "E-Mail oder Passwort ist falsch.",
+    ],
+    [
+      "a password too short for the server",
+      "de",
+      refused(400, "PASSWORD_TOO_SHORT", "Password too short"),
+      "Das Passwort braucht mindestens 8 Zeichen.",
+    ],
+    [
+      "a password too long, which the form lets through",
+      "en",
+      refused(400, "PASSWORD_TOO_LONG", "Password too long"),
+      "The password can have at most 128 characters.",
+    ],
+    [
+      "an address the server finds invalid",
+      "de",
+      refused(400, "INVALID_EMAIL", "Invalid email"),
+      "Bitte gib eine gueltige E-Mail-Adresse ein.",
+    ],
+    [
+      "a code this client does not know: the screen's text, not the library's English",
+      "de",
+      refused(500, "FAILED_TO_CREATE_USER", "Failed to create user"),
+      FALLBACK,
+    ],
+    [
+      "a code named like a property every object has is still unknown",
+      "de",
+      refused(400, "constructor", "x"),
+      FALLBACK,
+    ],
+    ["one without code or text gets the screen's own", "en", { status: 500 }, FALLBACK],
   ])("%s", (_reason, locale, error, expected) => {
     overwriteGetLocale(() => locale);
-    expect(authErrorText(error, "Anmeldung fehlgeschlagen.")).toBe(expected);
+    expect(authErrorText(error, FALLBACK)).toBe(expected);
   });
 });

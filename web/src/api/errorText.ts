@@ -52,8 +52,25 @@ export function errorText(error: unknown, fallback: string): string {
   return error.message;
 }
 
-/** The text of a refused sign-in or sign-up: the server's rate limit in the current language, else the server's text. */
-export function authErrorText(error: { status: number; message?: string }, fallback: string): string {
+// The auth library's error codes a sign-in, sign-up or Google sign-in can answer, in the user's
+// language; the library's own texts are English.
+const AUTH_CODE_MESSAGES = new Map<string, () => string>([
+  ["USER_ALREADY_EXISTS", m.auth_error_email_taken],
+  ["USER_ALREADY_EXISTS_USE_ANOTHER_EMAIL", m.auth_error_email_taken],
+  ["INVALID_EMAIL_OR_PASSWORD", m.auth_login_wrong_credentials],
+  ["INVALID_EMAIL", m.auth_error_email],
+  ["INVALID_PASSWORD", m.auth_error_password],
+  ["PASSWORD_TOO_SHORT", m.auth_error_password_short],
+  ["PASSWORD_TOO_LONG", m.auth_error_password_long],
+  ["PROVIDER_NOT_FOUND", m.auth_google_not_set_up],
+]);
+
+/**
+ * The text of a refused sign-in or sign-up: the server's rate limit or the library's error code
+ * in the current language, else the screen's own text (never the library's English).
+ */
+export function authErrorText(error: { status?: number; code?: string }, fallback: string): string {
   if (error.status === 429) return m.server_sign_in_too_many();
-  return error.message || fallback;
+  const message = error.code === undefined ? undefined : AUTH_CODE_MESSAGES.get(error.code);
+  return message ? message() : fallback;
 }

@@ -1,4 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
+import { ApiUnreachableError } from "../api";
 import { API_BASE } from "../platform";
 import { withLocale } from "../ui/testLocale";
 import { googleSignIn, type GoogleSignInDeps } from "./googleSignIn";
@@ -46,10 +47,28 @@ describe("googleSignIn", () => {
   });
 
   it.each<[string, Answer, string]>([
-    ["the server's message", { data: null, error: { message: "Provider not found" } }, "Provider not found"],
+    [
+      "the library's code in the user's words, not its English",
+      { data: null, error: { status: 404, code: "PROVIDER_NOT_FOUND", message: "Provider not found" } },
+      "Die Anmeldung mit Google ist auf diesem Server nicht eingerichtet.",
+    ],
+    [
+      "a fixed text for a code this client does not know",
+      { data: null, error: { status: 400, code: "SOMETHING_NEW", message: "Something new" } },
+      "Google-Login fehlgeschlagen.",
+    ],
     ["a fixed text for an error without message", { data: null, error: {} }, "Google-Login fehlgeschlagen."],
     ["a fixed text for an answer without address", { data: {}, error: null }, "Google-Login: keine Auth-URL erhalten."],
-    ["the transport's message", new TypeError("Failed to fetch"), "Failed to fetch"],
+    [
+      "the client's own text when the server is out of reach",
+      new ApiUnreachableError("Der Server ist nicht erreichbar."),
+      "Der Server ist nicht erreichbar.",
+    ],
+    [
+      "a fixed text for another thrown error, whose text is English",
+      new TypeError("Failed to fetch"),
+      "Google-Login fehlgeschlagen.",
+    ],
   ])("on the desktop a failure gives %s and opens nothing", async (_, answer, message) => {
     const d = deps(true, answer);
     expect(await googleSignIn("/", d)).toEqual({ ok: false, message });

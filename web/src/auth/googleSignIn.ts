@@ -1,4 +1,4 @@
-import { authClient } from "../api";
+import { ApiUnreachableError, authClient, authErrorText } from "../api";
 import { isDesktop } from "../kits/isDesktop";
 import { m } from "../messages";
 import { API_BASE, openExternal } from "../platform";
@@ -11,7 +11,7 @@ export type GoogleSignInResult = { ok: true; openedExternal: boolean } | { ok: f
 interface SocialSignIn {
   (request: { provider: "google"; callbackURL: string; disableRedirect?: boolean }): Promise<{
     data: { url?: string } | null;
-    error: { message?: string } | null;
+    error: { status?: number; code?: string; message?: string } | null;
   }>;
 }
 
@@ -29,9 +29,9 @@ const defaultDeps = (): GoogleSignInDeps => ({
   origin: window.location.origin,
 });
 
-function errorText(error: unknown): string {
-  const message = error && typeof error === "object" ? (error as { message?: unknown }).message : undefined;
-  return typeof message === "string" && message !== "" ? message : m.auth_google_failed();
+/** No answer at all says so in the client's words; anything else thrown has only a library's English. */
+function thrownText(error: unknown): string {
+  return error instanceof ApiUnreachableError ? error.message : m.auth_google_failed();
 }
 
 /**
@@ -47,16 +47,16 @@ export async function googleSignIn(
     if (!deps.desktop) {
       const callbackURL = target === "/" ? deps.origin : deps.origin + target;
       const { error } = await deps.signInSocial({ provider: "google", callbackURL });
-      if (error) return { ok: false, message: errorText(error) };
+      if (error) return { ok: false, message: authErrorText(error, m.auth_google_failed()) };
       return { ok: true, openedExternal: false };
     }
     const callbackURL = `${API_BASE}${DESKTOP_COMPLETE_PATH}?next=${encodeURIComponent(target)}`;
     const { data, error } = await deps.signInSocial({ provider: "google", callbackURL, disableRedirect: true });
-    if (error) return { ok: false, message: errorText(error) };
+    if (error) return { ok: false, message: authErrorText(error, m.auth_google_failed()) };
     if (!data?.url) return { ok: false, message: m.auth_google_no_url() };
     deps.openExternal(data.url);
     return { ok: true, openedExternal: true };
   } catch (error) {
-    return { ok: false, message: errorText(error) };
+    return { ok: false, message: thrownText(error) };
   }
 }

@@ -14,7 +14,7 @@ const FIELD_MESSAGES = {
 async function signIn(input: LoginInput): Promise<string | null> {
   const { error } = await authClient.signIn.email(input);
   if (!error) return null;
-  return error.status === 401 ? m.auth_login_wrong_credentials() : authErrorText(error, m.auth_login_failed());
+  return authErrorText(error, m.auth_login_failed());
 }
 
 export function LoginPage() {
