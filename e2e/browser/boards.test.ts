@@ -2,6 +2,7 @@ import { readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { describe, expect, inject, it } from "vitest";
 import { openPage, demoUserInChromium } from "./chromium";
+import { signedInContext } from "./session";
 
 // Boards, grouping, attributes and CSV of a list in the browser build, against the real server.
 
@@ -161,6 +162,32 @@ describe("table", () => {
 
 describe("CSV", () => {
   const file = (text: string) => ({ name: "kontakte.csv", mimeType: "text/csv", buffer: Buffer.from(text) });
+
+  // A German user's file is the download test's below.
+  it("exports an English user's file with English column headers", async () => {
+    const p = await pipeline("E2E Export English", "table");
+    const context = await signedInContext(session.browser, { token: session.token }, { locale: "en-GB" });
+    try {
+      const { page, errors } = await openPage(context);
+      await page.goto(`${webUrl}/listen/${p.listId}`);
+      await page.getByRole("button", { name: "Actions for Pipeline" }).click();
+      const download = page.waitForEvent("download");
+      await page.getByRole("menuitemradio", { name: "Export CSV" }).click();
+      const csv = await readFile((await (await download).path())!, "utf8");
+      expect(csv.split("\r\n")[0]!.split(";").slice(0, 7)).toEqual([
+        "\uFEFFName",
+        "Email",
+        "Company",
+        "Role",
+        "Location",
+        "Stage",
+        "Tags",
+      ]);
+      expect(errors).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
 
   it("imports a chosen file with its columns mapped from the header", async () => {
     const p = await pipeline("E2E Import", "table");
