@@ -5,7 +5,8 @@ import type { FieldDefinition, FilterOp } from "@pylo/contract";
 import { setLocaleForTest, withLocale } from "../../ui/testLocale";
 import { AddColumnButton, type AttributeDefinition } from "./AddColumnButton";
 import type { FilterTree } from "./filterTree";
-import { ArchivedFieldsWarning, builtCondition, FilterBar, FilterChips } from "./FilterBar";
+import { ArchivedFieldsWarning, FilterBar, FilterChips } from "./FilterBar";
+import { builtCondition } from "./useConditionBuilder";
 
 withLocale("de");
 
