@@ -1,55 +1,32 @@
-import { keepPreviousData, useQuery, useQueryClient } from "@tanstack/react-query";
-import { getRouteApi, useLocation, useNavigate } from "@tanstack/react-router";
-import { useLayoutEffect, useMemo, useRef, useState } from "react";
-import { apiQueryUtils } from "../../api";
+import { useQueryClient } from "@tanstack/react-query";
+import { useNavigate } from "@tanstack/react-router";
+import { useLayoutEffect, useRef, useState } from "react";
 import { uiStore } from "../../kits/uiStore";
-import { counted, formatCount, m } from "../../messages";
-import {
-  Badge,
-  Button,
-  Dropdown,
-  IconBarChart,
-  IconChevronDown,
-  IconClock,
-  IconList,
-  IconPanelRight,
-  IconStar,
-  IconUserPlus,
-  type ViewMode,
-  ViewToggle,
-} from "../../ui";
-import { FilterDeck, SearchStatusBar, type DeckValue } from "../../kits/filters/FilterDeck";
+import { counted, m } from "../../messages";
+import { Button, IconUserPlus, type ViewMode } from "../../ui";
+import { SearchStatusBar } from "../../kits/filters/FilterDeck";
 import { useTypeToFocusSearch } from "../../kits/filters/useTypeToFocusSearch";
-import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredTeam } from "../../kits/scope";
-import { chipColours, tagTone } from "../../kits/tagColours";
+import { setStoredTeam } from "../../kits/scope";
 import { useMediaQuery } from "../../kits/useMediaQuery";
 import { Pagination } from "../../kits/tables/Pagination";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
 import { PeopleTable, type PeopleRowAction } from "../../kits/tables/PeopleTable";
 import { TableSkeleton } from "../../kits/tables/TableSkeleton";
-import { useShownOffset, useTopOnPageTurn } from "../../kits/tables/usePageTurn";
 import { NetworkBulkBar } from "./NetworkBulkBar";
 import { NetworkFilterCard, QuickActionsCard, SmartListsCard } from "./NetworkRail";
-import { filterObject, listInput, toRow, withFilters, withOffset, type NetworkSearch } from "./networkModel";
+import { NetworkTeamLine } from "./NetworkTeamLine";
+import { NetworkToolbar } from "./NetworkToolbar";
+import { withFilters, withOffset } from "./networkModel";
 import { PeopleGrid } from "./PeopleGrid";
 import { useNetworkActions } from "./useNetworkActions";
+import { useNetworkPeople } from "./useNetworkPeople";
 import styles from "./NetworkPage.module.css";
 
-const route = getRouteApi("/_app/netzwerk");
 // Below this width the rail lies over the page, so that the table keeps its columns.
 const NARROW = "(max-width: 1100px)";
 
-const SORTS = [
-  { value: "interaction", label: () => m.network_sort_interaction(), icon: <IconClock size={14} /> },
-  { value: "interactions", label: () => m.network_sort_interactions(), icon: <IconBarChart size={14} /> },
-  { value: "strength", label: () => m.network_sort_strength(), icon: <IconStar size={14} /> },
-  { value: "name", label: () => m.network_sort_name(), icon: <IconList size={14} /> },
-] as const;
-
 /** The start screen: the user's people, searched, filtered, sorted, paged and acted on in bulk. */
 export function NetworkPage() {
-  const search = route.useSearch() as NetworkSearch;
-  const raw = useLocation({ select: (l) => l.search }) as Record<string, unknown>;
   const navigate = useNavigate();
   const queryClient = useQueryClient();
   const [view, setView] = useState<ViewMode>("table");
@@ -65,67 +42,16 @@ export function NetworkPage() {
     if (narrow) setRailOpen(false);
   }, [narrow, setRailOpen]);
 
-  const accounts = useQuery(apiQueryUtils.team.myAccounts.queryOptions({ input: {} }));
-  const teams = (accounts.data ?? []).filter((a) => a.kind === "team");
-  const choice = resolveScopeChoice({
-    searchScope: raw.scope,
-    searchTeamAccountId: raw.teamAccountId,
-    storedScope: getStoredScope(),
-    storedTeam: getStoredTeam(),
-    accounts: accounts.data,
-  });
-  // Without any team the team view reads the own data below its notice, as every screen does.
-  const scope = choice.scope;
-  const team = teams.find((t) => t.accountId === choice.teamAccountId);
-  const filter = filterObject(search, scope, choice.teamAccountId);
-  const input = listInput(search, filter);
-
-  const suggest = useQuery(apiQueryUtils.search.suggest.queryOptions({ input: {} }));
-  const lists = useQuery(apiQueryUtils.lists.list.queryOptions({ input: { filter: "all" } }));
-  // The team view waits for the accounts: asked before, it would read without its team and again with it.
-  const settled = scope !== "team" || !accounts.isPending;
-  const people = useQuery({
-    ...apiQueryUtils.people.list.queryOptions({ input }),
-    placeholderData: keepPreviousData,
-    enabled: settled,
-  });
-  const total = useQuery({
-    ...apiQueryUtils.people.total.queryOptions({ input: filter }),
-    placeholderData: keepPreviousData,
-    enabled: settled,
-  });
-  const rows = useMemo(() => (people.data ?? []).map(toRow), [people.data]);
-  // Another page keeps the rows on show until its own arrive: the pager tells their range meanwhile.
-  const turning = people.isPlaceholderData;
-  const shownOffset = useShownOffset(search.offset ?? 0, turning);
-  const tableRef = useRef<HTMLDivElement>(null);
-  useTopOnPageTurn(tableRef, shownOffset);
-
-  const update = (next: NetworkSearch, push = false) =>
-    void navigate({ to: "/netzwerk", search: next as never, replace: !push });
-
-  const suggestions = useMemo(
-    () => ({
-      tags: (suggest.data?.tags ?? []).map((t) => ({ label: t.name, ...chipColours(tagTone(t.color)) })),
-      lists: (suggest.data?.lists ?? []).map((l) => ({ label: l.name })),
-      companies: (suggest.data?.companies ?? []).map((c) => ({ label: c.name })),
-    }),
-    [suggest.data],
-  );
-  const deckValue: DeckValue = {
-    tags: search.tags ?? [],
-    companies: search.companies ?? [],
-    roles: search.roles ?? [],
-    lists: search.lists ?? [],
-  };
-
+  const page = useNetworkPeople();
+  const { search, update, choice, scope, team, teams, suggest, suggestions, deckValue, lists } = page;
+  const { people, rows, total, turning, shownOffset, tableRef } = page;
   const actions = useNetworkActions({
     rows,
     selected,
     setSelected,
     teamAccountId: choice.teamAccountId,
     teams,
-    lists: lists.data ?? [],
+    lists,
     queryClient,
   });
 
@@ -136,11 +62,9 @@ export function NetworkPage() {
     else if (action === "make_company") void actions.makeCompanyFlow(id);
   };
 
-  const sortValue = search.sort ?? "interaction";
-  const sortLabel = SORTS.find((s) => s.value === sortValue)?.label() ?? sortValue;
   const pager = (
     <Pagination
-      total={total.data?.count}
+      total={total}
       offset={shownOffset}
       limit={PAGE_SIZE}
       currentCount={rows.length}
@@ -154,83 +78,34 @@ export function NetworkPage() {
   return (
     <div className={`${styles.page} ${railOpen ? "" : styles.railClosed}`}>
       <div className={styles.main}>
-        <FilterDeck
-          placeholder={m.page_network_search_placeholder()}
+        <NetworkToolbar
+          search={search}
+          update={update}
+          suggest={suggest}
           suggestions={suggestions}
-          roleOptions={(suggest.data?.roles ?? []).map((r) => ({ label: r.name, hint: formatCount(r.count) }))}
-          value={deckValue}
-          onChange={(value) => update(withFilters(search, value))}
-          onSearch={(text) => update(withFilters(search, { search: text.trim() || undefined }))}
+          deckValue={deckValue}
           inputRef={inputRef}
-          searchSlot={
-            <Button
-              variant="secondary"
-              size="lg"
-              aria-expanded={railOpen}
-              aria-controls="netzwerk-rail"
-              aria-label={railOpen ? m.network_rail_hide() : m.network_rail_show()}
-              title={railOpen ? m.network_rail_hide() : m.network_rail_show()}
-              onClick={() => setRailOpen(!railOpen)}
-              icon={<IconPanelRight size={16} />}
-            />
-          }
-          rightSlot={
-            <>
-              <Dropdown
-                align="end"
-                label={m.network_sort_label()}
-                value={sortValue}
-                options={SORTS.map((s) => ({ value: s.value, label: s.label(), icon: s.icon }))}
-                onChange={(value) => update(withFilters(search, { sort: value as NetworkSearch["sort"] }))}
-                trigger={
-                  <Button variant="secondary" size="sm" aria-label={`${m.network_sort_label()}: ${sortLabel}`}>
-                    <IconClock size={14} />
-                    {sortLabel}
-                    <IconChevronDown size={14} />
-                  </Button>
-                }
-              />
-              <ViewToggle value={view} onChange={setView} />
-            </>
-          }
+          railOpen={railOpen}
+          onToggleRail={() => setRailOpen(!railOpen)}
+          view={view}
+          onViewChange={setView}
         />
         <SearchStatusBar
           query={search.search ?? ""}
-          count={total.data?.count}
+          count={total}
           onReset={() => update(withFilters(search, { search: undefined }))}
         />
         {people.isError && <p className={styles.error}>{m.network_load_error()}</p>}
-        {scope === "team" && team && (
-          <div className={styles.teamLine}>
-            <span className={styles.muted}>{m.network_team_view()}</span>
-            {teams.length > 1 ? (
-              <Dropdown
-                options={teams.map((t) => ({ value: t.accountId, label: t.name }))}
-                value={team.accountId}
-                onChange={(accountId) => {
-                  setStoredTeam(accountId);
-                  update(withFilters(search, { teamAccountId: accountId }));
-                }}
-                trigger={
-                  <Button variant="secondary" size="sm">
-                    {team.name}
-                    <IconChevronDown size={14} />
-                  </Button>
-                }
-              />
-            ) : (
-              <Badge tone="teal">{team.name}</Badge>
-            )}
-          </div>
-        )}
-        {choice.requested === "team" && choice.noTeam && (
-          <div className={styles.noTeam}>
-            <p className={styles.muted}>{m.network_no_team()}</p>
-            <Button variant="secondary" size="sm" onClick={() => void navigate({ to: "/team-start" })}>
-              {m.teamstart_cta()}
-            </Button>
-          </div>
-        )}
+        <NetworkTeamLine
+          team={scope === "team" ? team : undefined}
+          teams={teams}
+          onTeamChange={(accountId) => {
+            setStoredTeam(accountId);
+            update(withFilters(search, { teamAccountId: accountId }));
+          }}
+          noTeam={choice.requested === "team" && choice.noTeam}
+          onStartTeam={() => void navigate({ to: "/team-start" })}
+        />
         {people.data === undefined && !people.isError ? (
           <TableSkeleton
             withCheckbox
@@ -252,7 +127,7 @@ export function NetworkPage() {
             ref={tableRef}
             busy={turning}
             people={rows}
-            totalCount={total.data?.count}
+            totalCount={total}
             selected={selected}
             onSelectedChange={setSelected}
             onRowAction={onRowAction}
@@ -276,9 +151,9 @@ export function NetworkPage() {
           <Button icon={<IconUserPlus size={16} />} fullWidth onClick={() => void navigate({ to: "/personen/new" })}>
             {m.network_add_contact()}
           </Button>
-          <NetworkFilterCard search={search} suggestions={suggest.data} onChange={(next) => update(next)} />
+          <NetworkFilterCard search={search} suggestions={suggest} onChange={(next) => update(next)} />
           <SmartListsCard
-            lists={lists.data ?? []}
+            lists={lists}
             onOpen={(listId) => void navigate({ to: "/listen/$listId", params: { listId } })}
             onViewAll={() => void navigate({ to: "/listen" })}
           />
@@ -291,8 +166,8 @@ export function NetworkPage() {
         selected={selected}
         scope={scope}
         hasTeam={choice.teamAccountId !== null}
-        tags={(suggest.data?.tags ?? []).map((t) => t.name)}
-        lists={lists.data ?? []}
+        tags={(suggest?.tags ?? []).map((t) => t.name)}
+        lists={lists}
         teams={teams}
       />
     </div>
