@@ -73,46 +73,34 @@ export function FilterBar({
   variant = "full",
 }: FilterBarProps) {
   const {
-    field,
-    setField,
-    op,
-    setOp,
-    text,
-    setText,
-    choices,
-    setChoices,
-    setPlace,
-    placeText,
-    setPlaceText,
-    places,
-    setPlaces,
-    radius,
-    setRadius,
-    reset,
-    open,
-    setOpen,
     root,
+    open,
+    toggleOpen,
     offered,
     conditions,
-    apply,
-    searchPlaces,
+    field,
+    pickField,
+    op,
+    setOp,
     choiceList,
+    choices,
+    toggleChoice,
+    placeText,
+    searchPlaces,
+    places,
+    pickPlace,
+    radius,
+    setRadius,
+    text,
+    setText,
     onEnter,
+    apply,
   } = useConditionBuilder({ fields, tags, value, onChange });
 
   return (
     <div className={styles.bar} ref={root}>
       {variant === "full" && <FilterChips fields={fields} value={value} onChange={onChange} />}
-      <Button
-        variant="ghost"
-        size="sm"
-        icon={<IconPlus size={14} />}
-        aria-expanded={open}
-        onClick={() => {
-          if (open) reset();
-          setOpen(!open);
-        }}
-      >
+      <Button variant="ghost" size="sm" icon={<IconPlus size={14} />} aria-expanded={open} onClick={toggleOpen}>
         {m.filterbar_button()}
       </Button>
       {conditions.length > 0 && onSaveAsList && (
@@ -127,15 +115,7 @@ export function FilterBar({
               <div className={styles.builderTitle}>{m.filterbar_title_field()}</div>
               <div className={styles.choices}>
                 {offered.map((f) => (
-                  <button
-                    key={f.key}
-                    type="button"
-                    className={styles.choice}
-                    onClick={() => {
-                      setField(f);
-                      setOp(f.operators[0] ?? null);
-                    }}
-                  >
+                  <button key={f.key} type="button" className={styles.choice} onClick={() => pickField(f)}>
                     {fieldLabel(f)}
                   </button>
                 ))}
@@ -168,9 +148,7 @@ export function FilterBar({
                       type="button"
                       className={styles.choice}
                       aria-pressed={choices.includes(c.id)}
-                      onClick={() =>
-                        setChoices((list) => (list.includes(c.id) ? list.filter((x) => x !== c.id) : [...list, c.id]))
-                      }
+                      onClick={() => toggleChoice(c.id)}
                     >
                       {c.label}
                     </button>
@@ -189,16 +167,7 @@ export function FilterBar({
                   {places.length > 0 && (
                     <div className={styles.choices}>
                       {places.map((p) => (
-                        <button
-                          key={p.id}
-                          type="button"
-                          className={styles.choice}
-                          onClick={() => {
-                            setPlace(p);
-                            setPlaceText(p.label);
-                            setPlaces([]);
-                          }}
-                        >
+                        <button key={p.id} type="button" className={styles.choice} onClick={() => pickPlace(p)}>
                           {p.label}
                         </button>
                       ))}

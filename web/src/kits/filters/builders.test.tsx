@@ -115,6 +115,23 @@ describe("filter builder", () => {
     });
     expect(screen.queryByRole("dialog")).toBeNull();
   });
+
+  it("a choice clicked a second time is left out of the condition", async () => {
+    const onChange = vi.fn();
+    render(
+      <FilterBar
+        fields={[field("tags", "tag", ["in"])]}
+        tags={["VIP", "Presse"]}
+        value={undefined}
+        onChange={onChange}
+      />,
+    );
+    await userEvent.click(screen.getByRole("button", { name: "Filter" }));
+    await userEvent.click(screen.getByRole("button", { name: "tags" }));
+    for (const tag of ["VIP", "Presse", "VIP"]) await userEvent.click(screen.getByRole("button", { name: tag }));
+    await userEvent.click(screen.getByRole("button", { name: "Anwenden" }));
+    expect(onChange).toHaveBeenCalledWith({ op: "and", children: [{ field: "tags", op: "in", value: ["Presse"] }] });
+  });
 });
 
 describe("conditions on archived attributes", () => {

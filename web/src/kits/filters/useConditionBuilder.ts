@@ -123,31 +123,44 @@ export function useConditionBuilder({ fields, tags, value, onChange }: Options) 
     }
   };
 
+  const toggleOpen = () => {
+    if (open) reset();
+    setOpen(!open);
+  };
+  const pickField = (next: FieldDefinition) => {
+    setField(next);
+    setOp(next.operators[0] ?? null);
+  };
+  const toggleChoice = (id: string) =>
+    setChoices((list) => (list.includes(id) ? list.filter((x) => x !== id) : [...list, id]));
+  const pickPlace = (picked: { id: string; label: string }) => {
+    setPlace(picked);
+    setPlaceText(picked.label);
+    setPlaces([]);
+  };
+
   return {
-    field,
-    setField,
-    op,
-    setOp,
-    text,
-    setText,
-    choices,
-    setChoices,
-    setPlace,
-    placeText,
-    setPlaceText,
-    places,
-    setPlaces,
-    radius,
-    setRadius,
-    reset,
-    open,
-    setOpen,
     root,
+    open,
+    toggleOpen,
     offered,
     conditions,
-    apply,
-    searchPlaces,
+    field,
+    pickField,
+    op,
+    setOp,
     choiceList,
+    choices,
+    toggleChoice,
+    placeText,
+    searchPlaces,
+    places,
+    pickPlace,
+    radius,
+    setRadius,
+    text,
+    setText,
     onEnter,
+    apply,
   };
 }
