@@ -350,3 +350,32 @@ describe("company duplicates", SLOW, () => {
     expect(errors).toEqual([]);
   });
 });
+
+describe("the team view", SLOW, () => {
+  it.each(["companies", "legalOrganisations"])(
+    "of %s reads the list once and only with the team",
+    async (namespace) => {
+      const context = await signedInContext(
+        browser,
+        { token: tokens.anna },
+        { viewport: { width: 1440, height: 900 } },
+      );
+      contexts.push(context);
+      const { page } = await openPage(context);
+      const reads: (string | undefined)[] = [];
+      page.on("request", (request) => {
+        if (request.url().endsWith(`/rpc/${namespace}/list`)) reads.push(request.postDataJSON()?.json?.teamAccountId);
+      });
+      await page.goto(`${webUrl}/${namespace === "companies" ? "companies" : "legal-companies"}?scope=team`);
+      // A row of records, not the loading row.
+      await page
+        .locator("tbody tr")
+        .filter({ has: page.getByRole("checkbox") })
+        .first()
+        .waitFor();
+      const accounts = await rpc<{ accountId: string; kind: string; active: boolean }[]>("anna", "team/myAccounts", {});
+      const teams = accounts.filter((a) => a.kind === "team");
+      expect(reads).toEqual([(teams.find((t) => t.active) ?? teams[0])!.accountId]);
+    },
+  );
+});

@@ -1,5 +1,5 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
-import { getRouteApi, useLocation, useNavigate } from "@tanstack/react-router";
+import { getRouteApi, useNavigate } from "@tanstack/react-router";
 import { useRef, useState } from "react";
 import { apiQueryUtils } from "../../api";
 import { counted, m } from "../../messages";
@@ -8,7 +8,8 @@ import { TeamNotice } from "../../kits/TeamNotice";
 import { EntitySearch } from "../../kits/filters/EntitySearch";
 import { SearchStatusBar } from "../../kits/filters/FilterDeck";
 import { useTypeToFocusSearch } from "../../kits/filters/useTypeToFocusSearch";
-import { getStoredScope, getStoredTeam, resolveScopeChoice, setStoredTeam } from "../../kits/scope";
+import { setStoredTeam } from "../../kits/scope";
+import { useScopeChoice } from "../../kits/useScopeChoice";
 import { Pagination } from "../../kits/tables/Pagination";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
 import { LegalCompanyTable } from "./LegalCompanyTable";
@@ -34,31 +35,24 @@ const STATUSES: { value: Status; label: () => string }[] = [
 /** The register-level organisations behind the brands, by record status. */
 export function LegalCompaniesPage() {
   const search = route.useSearch() as Search;
-  const raw = useLocation({ select: (l) => l.search }) as Record<string, unknown>;
   const navigate = useNavigate();
   const [selected, setSelected] = useState<ReadonlySet<string>>(() => new Set());
   const inputRef = useRef<HTMLInputElement>(null);
   useTypeToFocusSearch(inputRef);
 
-  const accounts = useQuery(apiQueryUtils.team.myAccounts.queryOptions({ input: {} }));
-  const teams = (accounts.data ?? []).filter((a) => a.kind === "team");
-  const choice = resolveScopeChoice({
-    searchScope: raw.scope,
-    searchTeamAccountId: raw.teamAccountId,
-    storedScope: getStoredScope(),
-    storedTeam: getStoredTeam(),
-    accounts: accounts.data,
-  });
+  const choice = useScopeChoice();
   const status = search.recordStatus ?? "all";
   const filter = { ...(search.search ? { search: search.search } : {}), recordStatus: status, ...choice.input };
   const input = { ...filter, limit: PAGE_SIZE, offset: search.offset ?? 0 };
   const list = useQuery({
     ...apiQueryUtils.legalOrganisations.list.queryOptions({ input }),
     placeholderData: keepPreviousData,
+    enabled: choice.settled,
   });
   const total = useQuery({
     ...apiQueryUtils.legalOrganisations.total.queryOptions({ input: filter }),
     placeholderData: keepPreviousData,
+    enabled: choice.settled,
   });
   const rows = list.data ?? [];
   // Unknown until counted: a count of the loaded page would say "0" while loading.
@@ -108,8 +102,8 @@ export function LegalCompaniesPage() {
       {choice.requested === "team" && (
         <TeamNotice
           noTeam={choice.noTeam}
-          teams={teams}
-          team={teams.find((t) => t.accountId === choice.teamAccountId)}
+          teams={choice.teams}
+          team={choice.team}
           single="text"
           onChoose={(accountId) => {
             setStoredTeam(accountId);

@@ -1,10 +1,10 @@
 import { keepPreviousData, useQuery } from "@tanstack/react-query";
-import { getRouteApi, useLocation, useNavigate } from "@tanstack/react-router";
+import { getRouteApi, useNavigate } from "@tanstack/react-router";
 import { useMemo, useRef } from "react";
 import { apiQueryUtils } from "../../api";
 import type { DeckValue } from "../../kits/filters/FilterDeck";
-import { getStoredScope, getStoredTeam, resolveScopeChoice } from "../../kits/scope";
 import { chipColours, tagTone } from "../../kits/tagColours";
+import { useScopeChoice } from "../../kits/useScopeChoice";
 import { useShownOffset, useTopOnPageTurn } from "../../kits/tables/usePageTurn";
 import { filterObject, listInput, toRow, type NetworkSearch } from "./networkModel";
 
@@ -17,28 +17,15 @@ const route = getRouteApi("/_app/netzwerk");
  */
 export function useNetworkPeople() {
   const search = route.useSearch() as NetworkSearch;
-  const raw = useLocation({ select: (l) => l.search }) as Record<string, unknown>;
   const navigate = useNavigate();
 
-  const accounts = useQuery(apiQueryUtils.team.myAccounts.queryOptions({ input: {} }));
-  const teams = (accounts.data ?? []).filter((a) => a.kind === "team");
-  const choice = resolveScopeChoice({
-    searchScope: raw.scope,
-    searchTeamAccountId: raw.teamAccountId,
-    storedScope: getStoredScope(),
-    storedTeam: getStoredTeam(),
-    accounts: accounts.data,
-  });
-  // Without any team the team view reads the own data below its notice, as every screen does.
-  const scope = choice.scope;
-  const team = teams.find((t) => t.accountId === choice.teamAccountId);
+  const choice = useScopeChoice();
+  const { scope, team, teams, settled } = choice;
   const filter = filterObject(search, scope, choice.teamAccountId);
   const input = listInput(search, filter);
 
   const suggest = useQuery(apiQueryUtils.search.suggest.queryOptions({ input: {} }));
   const lists = useQuery(apiQueryUtils.lists.list.queryOptions({ input: { filter: "all" } }));
-  // The team view waits for the accounts: asked before, it would read without its team and again with it.
-  const settled = scope !== "team" || !accounts.isPending;
   const people = useQuery({
     ...apiQueryUtils.people.list.queryOptions({ input }),
     placeholderData: keepPreviousData,
