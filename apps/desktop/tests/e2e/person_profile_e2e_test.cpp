@@ -94,14 +94,15 @@ TEST_F(PersonProfileTest, AnAttributeIsEditedThroughThePageSPrompt) {
     const char* reason;
     const char* typed;
     const char* toast;
-    const char* stored;  // what the server holds afterwards, and the page shows
+    const char* stored;  // what the server holds afterwards
+    const char* shown;   // and how the German page writes it
   };
   const Case cases[] = {
       {"a word is no number: nothing is sent", "viel", "„Ticketgröße“ braucht eine Zahl, zum Beispiel 1250 oder 12,5.",
-       "250000"},
-      {"a decimal comma is read as the decimal point", "12,5", "Gespeichert.", "12.5"},
+       "250000", "250.000"},
+      {"a decimal comma is read as the decimal point", "12,5", "Gespeichert.", "12.5", "12,5"},
   };
-  std::string shown = "250000";
+  std::string shown = "250.000";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.reason);
     // Clicked after the script returns: the prompt holds the page until it is answered.
@@ -109,7 +110,7 @@ TEST_F(PersonProfileTest, AnAttributeIsEditedThroughThePageSPrompt) {
     ASSERT_TRUE(eventually([&] { return s.dialog_text() == "Ticketgröße"; })) << "no prompt";
     s.answer_dialog(true, c.typed);
     wait_for_toast(s, c.toast);
-    shown = c.stored;
+    shown = c.shown;
     wait_until(s, "return !!" + button(shown) + ";", "the attribute's value on the page");
     EXPECT_EQ(attribute("Ticketgröße"), c.stored);
   }
