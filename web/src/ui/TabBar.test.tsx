@@ -1,4 +1,4 @@
-import { act, render, screen } from "@testing-library/react";
+import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -23,12 +23,10 @@ beforeEach(() => {
   vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
     return layout[labelOf(this)]?.top ?? 0;
   });
-  vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(() => 40);
 });
 
 afterEach(() => {
   vi.restoreAllMocks();
-  vi.unstubAllGlobals();
 });
 
 const TABS: Tab[] = [
@@ -51,48 +49,30 @@ describe("TabBar", () => {
     expect(screen.getByRole("tab", { name: /Personen/ }).textContent).toBe("Personen12.398");
   });
 
-  it("moves the indicator under the clicked tab and follows it when the window is resized", async () => {
+  it("keeps the indicator in the selected tab as the selection moves", async () => {
     const user = userEvent.setup();
     render(<Tabs />);
-    expect(indicator().style.transform).toBe("translate(0px, 38px) scaleX(80)");
+    const underline = () => screen.getByRole("tablist").querySelectorAll('[aria-hidden="true"]');
+    expect(underline()).toHaveLength(1);
+    expect(indicator().parentElement).toBe(screen.getByRole("tab", { selected: true }));
 
     await user.click(screen.getByRole("tab", { name: /Personen/ }));
-    expect(screen.getByRole("tab", { selected: true }).textContent).toContain("Personen");
-    expect(indicator().style.transform).toBe("translate(100px, 38px) scaleX(96)");
-
-    layout.Personen = { left: 90, width: 120 };
-    act(() => void window.dispatchEvent(new Event("resize")));
-    expect(indicator().style.transform).toBe("translate(90px, 38px) scaleX(120)");
-
-    // Wherever the tab goes, down as well, the indicator follows it.
-    layout.Personen = { left: 0, top: 40, width: 120 };
-    act(() => void window.dispatchEvent(new Event("resize")));
-    expect(indicator().style.transform).toBe("translate(0px, 78px) scaleX(120)");
+    expect(underline()).toHaveLength(1);
+    expect(labelOf(indicator().parentElement!)).toBe("Personen");
+    // The slide from the last tab has been handed to the style sheet's transition.
+    expect(indicator().style.transform).toBe("");
   });
 
-  it("follows a tab that changes size, as when a count grows or the web font arrives", () => {
-    // jsdom has no resize observer: this one reports to the test when it is told a size changed.
-    const observed: { callback: () => void; targets: Element[] }[] = [];
-    vi.stubGlobal(
-      "ResizeObserver",
-      class {
-        targets: Element[] = [];
-        constructor(callback: () => void) {
-          observed.push({ callback, targets: this.targets });
-        }
-        observe(target: Element) {
-          this.targets.push(target);
-        }
-        disconnect() {
-          this.targets.length = 0;
-        }
-      },
-    );
+  it("scrolls a narrow bar to the tab the keyboard selects", async () => {
+    const user = userEvent.setup();
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockImplementation(() => 200);
     render(<Tabs />);
-    layout.Übersicht = { left: 0, width: 104 };
-    const watcher = observed.find((o) => o.targets.some((t) => labelOf(t as HTMLElement) === "Übersicht"));
-    act(() => watcher!.callback());
-    expect(indicator().style.transform).toBe("translate(0px, 38px) scaleX(104)");
+    const bar = screen.getByRole("tablist");
+    screen.getByRole("tab", { selected: true }).focus();
+    await user.keyboard("{End}");
+    expect(bar.scrollLeft).toBe(216 + 48 - 200);
+    await user.keyboard("{Home}");
+    expect(bar.scrollLeft).toBe(0);
   });
 
   it.each([

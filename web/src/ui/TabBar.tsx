@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { formatCount } from "../messages";
 import styles from "./TabBar.module.css";
 
@@ -15,52 +15,45 @@ export type TabBarProps = {
   className?: string;
 };
 
-type Indicator = { left: number; top: number; width: number };
+/** A narrow bar scrolls: brings `tab` into it, moving only the bar. */
+function keepInSight(bar: HTMLElement, tab: HTMLElement) {
+  if (tab.offsetLeft < bar.scrollLeft) bar.scrollLeft = tab.offsetLeft;
+  else if (tab.offsetLeft + tab.offsetWidth > bar.scrollLeft + bar.clientWidth)
+    bar.scrollLeft = tab.offsetLeft + tab.offsetWidth - bar.clientWidth;
+}
 
-/** The indicator's height in pixels: it sits on the bottom edge of the active tab. */
-const INDICATOR_HEIGHT = 2;
+/** Starts `to`'s indicator where `from`'s was, so that it slides over by its transition. */
+function slide(from: HTMLElement, to: HTMLElement) {
+  const line = to.querySelector<HTMLElement>(`.${styles.indicator}`);
+  if (!line || to.offsetWidth === 0) return;
+  line.style.transition = "none";
+  line.style.transform = `translate(${from.offsetLeft - to.offsetLeft}px, ${from.offsetTop - to.offsetTop}px) scaleX(${from.offsetWidth / to.offsetWidth})`;
+  // The start has to be styled before the transition can run from it.
+  line.getBoundingClientRect();
+  line.style.transition = "";
+  line.style.transform = "";
+}
 
 export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
   const listRef = useRef<HTMLDivElement>(null);
-  const [indicator, setIndicator] = useState<Indicator>({ left: 0, top: 0, width: 0 });
+  const shown = useRef<string | null>(null);
 
-  const measure = useCallback(() => {
-    const tab = listRef.current?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-    const next = tab
-      ? { left: tab.offsetLeft, top: tab.offsetTop + tab.offsetHeight - INDICATOR_HEIGHT, width: tab.offsetWidth }
-      : { left: 0, top: 0, width: 0 };
-    setIndicator((current) =>
-      current.left === next.left && current.top === next.top && current.width === next.width ? current : next,
-    );
-  }, []);
-
-  // Measured when another tab becomes active, and when a tab changes size (a new label or count,
-  // the web font arriving) or the window does; not on every render, as reading the layout there
-  // forces the browser to lay out the whole page in the middle of it.
+  // The indicator is part of the active tab, so it stays under it without measuring, whatever
+  // moves the tab (the window, the sidebar, a count, the web font). The layout is read only when
+  // the user picks another tab or the tabs change, never while a screen first paints its first tab.
   const keys = tabs.map((tab) => tab.key).join("\n");
-  useLayoutEffect(measure, [measure, active, keys]);
-
-  // A narrow bar scrolls: the active tab is brought into it, and only the bar moves.
   useLayoutEffect(() => {
-    const bar = listRef.current;
-    const tab = bar?.querySelector<HTMLElement>('[role="tab"][aria-selected="true"]');
-    if (!bar || !tab) return;
-    if (tab.offsetLeft < bar.scrollLeft) bar.scrollLeft = tab.offsetLeft;
-    else if (tab.offsetLeft + tab.offsetWidth > bar.scrollLeft + bar.clientWidth)
-      bar.scrollLeft = tab.offsetLeft + tab.offsetWidth - bar.clientWidth;
+    const before = shown.current;
+    shown.current = active;
+    const order = keys.split("\n");
+    if (before === null && order.indexOf(active) === 0) return;
+    const tabElements = listRef.current?.querySelectorAll<HTMLElement>('[role="tab"]');
+    const tab = tabElements?.[order.indexOf(active)];
+    if (!listRef.current || !tab) return;
+    keepInSight(listRef.current, tab);
+    const from = before === null || before === active ? undefined : tabElements?.[order.indexOf(before)];
+    if (from) slide(from, tab);
   }, [active, keys]);
-
-  useEffect(() => {
-    window.addEventListener("resize", measure);
-    const observer = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
-    // The bar too: the sidebar opening or closing changes its width, and so its rows, with no tab changing size.
-    if (listRef.current) observer?.observe(listRef.current);
-    listRef.current?.querySelectorAll('[role="tab"]').forEach((tab) => observer?.observe(tab));
-    return () => {
-      window.removeEventListener("resize", measure);
-      observer?.disconnect();
-    };
-  }, [measure, keys]);
 
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     const index = tabs.findIndex((tab) => tab.key === active);
@@ -96,17 +89,10 @@ export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
           >
             {tab.label}
             {tab.count != null && <span className={styles.count}>{formatCount(tab.count)}</span>}
+            {selected && <span aria-hidden="true" className={styles.indicator} />}
           </button>
         );
       })}
-      <span
-        aria-hidden="true"
-        className={styles.indicator}
-        style={{
-          transform: `translate(${indicator.left}px, ${indicator.top}px) scaleX(${indicator.width})`,
-          opacity: indicator.width > 0 ? 1 : 0,
-        }}
-      />
     </div>
   );
 }
