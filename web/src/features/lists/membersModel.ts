@@ -25,8 +25,8 @@ export function extraColumns(keys: readonly string[], fields: readonly FieldDefi
 }
 
 /**
- * A member as a table row. Its menu offers "Löschen" (off the list) only where members may be
- * removed, and with it turning the contact into a company only where the card is the user's to give up.
+ * A member as a table row. Its menu offers "Löschen" (off the list) where members may be removed,
+ * and turning the contact into a company only where the card is the user's to give up.
  */
 export function personRow(
   member: PersonMember,
@@ -51,7 +51,8 @@ export function personRow(
     lastInteractionAt: member.lastInteractionAt,
     tags: member.tags.map((label) => ({ label, tone: "neutral" as const })),
     restricted: member.accessLevel !== "full",
-    canDelete: can.removeMembers && member.can.delete,
+    canDelete: can.removeMembers,
+    canMakeCompany: member.can.delete,
     custom,
   };
 }

@@ -36,7 +36,10 @@ export interface PeopleTableRow {
   score?: number | null;
   custom?: Record<string, string>;
   tags?: readonly { label: string; tone: BadgeTone }[];
+  /** "Löschen" in the row menu: whatever deleting means where the table stands. */
   canDelete?: boolean;
+  /** Turning the contact into a company gives the card up; where absent, as `canDelete`. */
+  canMakeCompany?: boolean;
 }
 
 export interface ExtraColumn {
@@ -87,12 +90,10 @@ function rowActions(row: PeopleTableRow): DropdownOption[] {
     { value: "tag", label: m.table_action_tag(), soon: true },
     { value: "merge", label: m.table_action_merge(), soon: true },
   ];
-  if (row.canDelete !== false) {
-    options.push(
-      { value: "make_company", label: m.table_action_make_company() },
-      { value: "delete", label: m.people_delete() },
-    );
+  if ((row.canMakeCompany ?? row.canDelete) !== false) {
+    options.push({ value: "make_company", label: m.table_action_make_company() });
   }
+  if (row.canDelete !== false) options.push({ value: "delete", label: m.people_delete() });
   return options;
 }
 

@@ -291,11 +291,21 @@ describe("PeopleTable", () => {
   });
 
   it.each([
-    ["Anna Albers", ["Öffnen", "Taggen", "Zusammenführen", "Firma aus diesem Kontakt anlegen", "Löschen"]],
-    ["Bert Brandt", ["Öffnen", "Taggen", "Zusammenführen"]],
-  ])("the row menu of %s offers %j", async (name, entries) => {
+    [
+      "Anna Albers",
+      ["Öffnen", "Taggen", "Zusammenführen", "Firma aus diesem Kontakt anlegen", "Löschen"],
+      "the user's own card",
+    ],
+    ["Bert Brandt", ["Öffnen", "Taggen", "Zusammenführen"], "neither deleted nor given up here"],
+    [
+      "Cora Conrad",
+      ["Öffnen", "Taggen", "Zusammenführen", "Löschen"],
+      "a colleague's card on the user's list: taken off the list, not made a company",
+    ],
+  ])("the row menu of %s offers %j (%s)", async (name, entries) => {
     const user = userEvent.setup();
-    render(<PeopleTable people={rows} />);
+    const onAListOfTheUser = { id: "p4", displayName: "Cora Conrad", canDelete: true, canMakeCompany: false };
+    render(<PeopleTable people={[...rows, onAListOfTheUser]} />);
     await user.click(screen.getByRole("button", { name: `Aktionen für ${name}` }));
     expect(screen.getAllByRole("menuitemradio").map((i) => i.textContent?.replace("bald", ""))).toEqual(entries);
   });
