@@ -1,16 +1,23 @@
 import { m } from "../../messages";
 import { Button, IconCheck, IconClose } from "../../ui";
+import { usePersonClaim } from "./usePersonPage";
 import styles from "./person.module.css";
 
 interface Props {
-  isMe: boolean;
+  personId: string;
+  /** The server's leave to claim the card; unknown until the person is read. */
+  mayClaim: boolean | undefined;
+  /** The user said the suggested card is not theirs. */
+  dismissed: boolean;
   busy: boolean;
   onClaim: (claim: boolean) => void;
   onDismiss: () => void;
 }
 
 /** "Is this you?" for a card that shares the user's address, or the note that it is theirs. */
-export function ClaimBanner({ isMe, busy, onClaim, onDismiss }: Props) {
+export function ClaimBanner({ personId, mayClaim, dismissed, busy, onClaim, onDismiss }: Props) {
+  const { claim, isMe, canClaim } = usePersonClaim(personId, mayClaim);
+  if (!canClaim || !(isMe || (claim === "suggested" && !dismissed))) return null;
   return (
     <section className={styles.claim} aria-live="polite">
       <div className={styles.claimText}>

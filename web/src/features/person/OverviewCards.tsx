@@ -1,8 +1,9 @@
-import type { ListsForSubject, PersonProfile } from "@pylo/contract";
+import type { PersonProfile } from "@pylo/contract";
 import { m } from "../../messages";
 import { Badge, Card, IconCalendar } from "../../ui";
 import { DetailRows, InlineEdit } from "../../kits/profile";
 import { relationshipRows } from "./personModel";
+import { usePersonLists } from "./usePersonPage";
 import styles from "./person.module.css";
 
 type Save = (value: string | null) => void;
@@ -33,16 +34,13 @@ export function UpcomingRow({ birthday, onSave, busy }: { birthday: string | nul
   );
 }
 
-interface ListsCardProps {
-  lists: ListsForSubject["lists"] | undefined;
-  loading: boolean;
-  onOpen: (listId: string) => void;
-}
-
-export function ListsCard({ lists, loading, onOpen }: ListsCardProps) {
+/** The lists the person is in, each with its values for the person; read here, so their answer redraws only this card. */
+export function ListsCard({ personId, onOpen }: { personId: string; onOpen: (listId: string) => void }) {
+  const query = usePersonLists(personId);
+  const lists = query.data?.lists;
   return (
     <Card title={m.person_card_lists()}>
-      {loading ? (
+      {query.isLoading ? (
         <p className={styles.muted}>{m.page_loading()}</p>
       ) : !lists?.length ? (
         <p className={styles.muted}>{m.person_lists_none()}</p>

@@ -1,23 +1,26 @@
 import { m } from "../../messages";
 import { ProfileActionRow } from "../../kits/profile";
+import { usePersonClaim } from "./usePersonPage";
 
 interface Props {
-  isMe: boolean;
+  personId: string;
+  /** The server's leave to claim the card; unknown until the person is read. */
+  mayClaim: boolean | undefined;
   onBack: () => void;
-  /** Absent while the person may not be claimed. */
-  onClaim?: (claim: boolean) => void;
+  onClaim: (claim: boolean) => void;
   /** Absent while the person is read-only. */
   onChatImport?: () => void;
 }
 
 /** The profile's top row with the person's "more" menu. */
-export function PersonActionRow({ isMe, onBack, onClaim, onChatImport }: Props) {
+export function PersonActionRow({ personId, mayClaim, onBack, onClaim, onChatImport }: Props) {
+  const { isMe, canClaim } = usePersonClaim(personId, mayClaim);
   return (
     <ProfileActionRow
       backLabel={m.person_back()}
       onBack={onBack}
       menu={[
-        ...(onClaim
+        ...(canClaim
           ? [
               isMe
                 ? { value: "unclaim", label: m.person_claim_remove() }
@@ -30,7 +33,7 @@ export function PersonActionRow({ isMe, onBack, onClaim, onChatImport }: Props) 
         { value: "export", label: m.profile_export(), soon: true },
       ]}
       onMenu={(value) => {
-        if (value === "claim" || value === "unclaim") onClaim?.(value === "claim");
+        if (value === "claim" || value === "unclaim") onClaim(value === "claim");
         else if (value === "whatsapp-import") onChatImport?.();
       }}
     />

@@ -3,11 +3,11 @@ import { m } from "../../messages";
 import { TabBar, useBack } from "../../ui";
 import { ActivityTabPanel, ChatImportDialog, LinkedInLinkRow, useChatImport, useLinkedInLink } from "./activity";
 import { useStationChanges, WorkedAtDialog } from "./history";
-import { PersonHeader, ProfileEditable } from "../../kits/profile";
+import { ProfileEditable } from "../../kits/profile";
 import { ClaimBanner } from "./ClaimBanner";
 import { PersonActionRow } from "./PersonActionRow";
 import { PersonOverview } from "./PersonOverview";
-import { headerOwners } from "./personModel";
+import { ProfileHeader, ProfileHeaderFrame } from "./ProfileHeader";
 import { personTabs } from "./personTabs";
 import { useContactActions } from "./useContactActions";
 import { usePersonActions } from "./usePersonActions";
@@ -16,7 +16,10 @@ import styles from "./person.module.css";
 
 const route = getRouteApi("/_app/personen_/$personId");
 
-/** One person: action row, claim banner, header card, tabs and the overview's cards. */
+/**
+ * One person: action row, claim banner, header card, tabs and the overview's cards. The frame
+ * stands while the person is read, so that the answer only fills it.
+ */
 export function PersonDetailPage() {
   const { personId } = route.useParams();
   const navigate = useNavigate();
@@ -29,59 +32,39 @@ export function PersonDetailPage() {
   const linkedin = useLinkedInLink(personId, page.person.data?.linkedinUrl ?? null);
   const chatImport = useChatImport(personId);
 
-  if (page.person.isPending) return <p className={styles.state}>{m.page_loading()}</p>;
   const person = page.person.data;
-  if (!person) return <p className={`${styles.state} ${styles.error}`}>{m.person_not_found()}</p>;
-  const isMe = page.claim === "mine";
-  const editable = person.can.edit;
-  // Taking back one's own card is always possible; claiming one needs the server's leave.
-  const canClaim = isMe || person.can.claim;
+  if (!person && !page.person.isPending) {
+    return <p className={`${styles.state} ${styles.error}`}>{m.person_not_found()}</p>;
+  }
+  const editable = person?.can.edit ?? false;
+  const claim = (claim: boolean) => actions.claim(claim ? personId : null);
 
   return (
     <ProfileEditable value={editable}>
       <div className={styles.page}>
         <PersonActionRow
-          isMe={isMe}
+          personId={personId}
+          mayClaim={person?.can.claim}
           onBack={back}
-          onClaim={canClaim ? (claim) => actions.claim(claim ? personId : null) : undefined}
+          onClaim={claim}
           onChatImport={editable ? chatImport.show : undefined}
         />
-        {page.showClaimBanner && canClaim && (
-          <ClaimBanner
-            isMe={isMe}
-            busy={actions.claimBusy}
-            onClaim={(claim) => actions.claim(claim ? personId : null)}
-            onDismiss={page.dismissClaim}
-          />
-        )}
-        <PersonHeader
-          displayName={person.displayName}
-          imageUrl={person.imageUrl}
-          primaryEmail={person.primaryEmail}
-          phone={person.phones[0]?.phone}
-          meetingsAll={person.meetingsAll}
-          meetings90={person.meetings90}
-          score={person.score}
-          tags={person.tags}
-          tagSuggestions={page.tagSuggestions}
-          onAddTag={actions.addTag}
-          onRemoveTag={actions.removeTag}
-          tagsBusy={actions.tagsBusy}
-          owners={headerOwners(person.sources)}
-          location={person.facts?.location}
-          listChips={page.lists.data?.lists}
-          onOpenList={openList}
-          onRename={editable ? (name) => actions.saveField("displayName", name) : undefined}
-          renameBusy={actions.updateBusy}
+        <ClaimBanner
+          personId={personId}
+          mayClaim={person?.can.claim}
+          dismissed={page.claimDismissed}
+          busy={actions.claimBusy}
+          onClaim={claim}
+          onDismiss={page.dismissClaim}
         />
-        <TabBar tabs={personTabs(person.counts)} active={page.tab} onChange={(key) => page.setTab(key as PersonTab)} />
+        {person ? <ProfileHeader person={person} actions={actions} onOpenList={openList} /> : <ProfileHeaderFrame />}
+        <TabBar tabs={personTabs(person?.counts)} active={page.tab} onChange={(key) => page.setTab(key as PersonTab)} />
         <div key={page.tab} role="tabpanel" className={styles.tabPanel}>
           {page.tab === "overview" ? (
             <PersonOverview
+              personId={personId}
               person={person}
-              linkedin={<LinkedInLinkRow url={person.linkedinUrl} link={linkedin} />}
-              lists={page.lists.data?.lists}
-              listsLoading={page.lists.isLoading}
+              linkedin={person && <LinkedInLinkRow url={person.linkedinUrl} link={linkedin} />}
               onOpenList={openList}
               onSaveField={actions.saveField}
               saving={actions.updateBusy}
@@ -101,11 +84,11 @@ export function PersonDetailPage() {
               }}
             />
           ) : (
-            <ActivityTabPanel tab={page.tab} person={person} />
+            person && <ActivityTabPanel tab={page.tab} person={person} />
           )}
         </div>
-        <ChatImportDialog state={chatImport} personName={person.displayName} />
-        {page.workedAtCompany && (
+        {person && <ChatImportDialog state={chatImport} personName={person.displayName} />}
+        {person && page.workedAtCompany && (
           <WorkedAtDialog
             key={page.workedAtCompany}
             company={page.workedAtCompany}

@@ -12,5 +12,6 @@ const TABS: { key: PersonTab; label: () => string; count?: keyof PersonProfile["
   { key: "connections", label: m.person_tab_connections },
 ];
 
-export const personTabs = (counts: PersonProfile["counts"]) =>
-  TABS.map((t) => ({ key: t.key, label: t.label(), ...(t.count ? { count: counts[t.count] } : {}) }));
+/** The tabs, with their counts once the person is read. */
+export const personTabs = (counts: PersonProfile["counts"] | undefined) =>
+  TABS.map((t) => ({ key: t.key, label: t.label(), ...(t.count && counts ? { count: counts[t.count] } : {}) }));
