@@ -1,4 +1,4 @@
-import { render, screen } from "@testing-library/react";
+import { fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -73,6 +73,22 @@ describe("TabBar", () => {
     expect(bar.scrollLeft).toBe(216 + 48 - 200);
     await user.keyboard("{Home}");
     expect(bar.scrollLeft).toBe(0);
+  });
+
+  // The bar is 400 px of tabs scrolled in a box of `width`.
+  it.each<[string, number, number, string | undefined]>([
+    ["at the start, tabs lie beyond the end", 0, 250, "end"],
+    ["scrolled halfway, tabs lie beyond both ends", 80, 250, "start end"],
+    ["scrolled to the end, tabs lie only before it", 150, 250, "start"],
+    ["wide enough for every tab, nothing fades", 0, 400, undefined],
+  ])("%s", (_reason, scrollLeft, width, hidden) => {
+    render(<Tabs />);
+    const bar = screen.getByRole("tablist");
+    vi.spyOn(bar, "scrollWidth", "get").mockReturnValue(400);
+    vi.spyOn(bar, "clientWidth", "get").mockReturnValue(width);
+    bar.scrollLeft = scrollLeft;
+    fireEvent.scroll(bar);
+    expect(bar.dataset.hiddenTabs).toBe(hidden);
   });
 
   it.each([

@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 import { formatCount } from "../messages";
 import styles from "./TabBar.module.css";
 
@@ -20,6 +20,18 @@ function keepInSight(bar: HTMLElement, tab: HTMLElement) {
   if (tab.offsetLeft < bar.scrollLeft) bar.scrollLeft = tab.offsetLeft;
   else if (tab.offsetLeft + tab.offsetWidth > bar.scrollLeft + bar.clientWidth)
     bar.scrollLeft = tab.offsetLeft + tab.offsetWidth - bar.clientWidth;
+}
+
+/**
+ * Marks the ends of a scrolling bar beyond which tabs lie out of sight: the style sheet fades the
+ * bar out there, so that a cut tab reads as more to come.
+ */
+function markHiddenTabs(bar: HTMLElement) {
+  const start = bar.scrollLeft > 1;
+  const end = bar.scrollLeft + bar.clientWidth < bar.scrollWidth - 1;
+  const hidden = [start && "start", end && "end"].filter(Boolean).join(" ");
+  if (hidden) bar.dataset.hiddenTabs = hidden;
+  else delete bar.dataset.hiddenTabs;
 }
 
 /** Starts `to`'s indicator where `from`'s was, so that it slides over by its transition. */
@@ -55,6 +67,15 @@ export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
     if (from) slide(from, tab);
   }, [active, keys]);
 
+  // Read after the browser has laid the bar out (the observer's first report) and as it scrolls.
+  useEffect(() => {
+    const bar = listRef.current;
+    if (!bar || typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(() => markHiddenTabs(bar));
+    observer.observe(bar);
+    return () => observer.disconnect();
+  }, []);
+
   const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
     const index = tabs.findIndex((tab) => tab.key === active);
     let next = -1;
@@ -74,6 +95,7 @@ export function TabBar({ tabs, active, onChange, className }: TabBarProps) {
       role="tablist"
       className={[styles.bar, className].filter(Boolean).join(" ")}
       onKeyDown={onKeyDown}
+      onScroll={(event) => markHiddenTabs(event.currentTarget)}
     >
       {tabs.map((tab) => {
         const selected = tab.key === active;
