@@ -102,13 +102,17 @@ export function ListHeader(props: Props) {
         </div>
         {props.description && <p className={styles.description}>{props.description}</p>}
         <p className={styles.meta}>
-          {company ? <IconBuilding size={14} /> : <IconUsers size={14} />}
-          <span>{countLabel(props.subjectType, props.size)}</span>
+          <span className={styles.metaItem}>
+            {company ? <IconBuilding size={14} /> : <IconUsers size={14} />}
+            {countLabel(props.subjectType, props.size)}
+          </span>
           <span>·</span>
           <span>{props.shared ? m.lists_meta_shared() : m.lists_meta_private()}</span>
           <span>·</span>
-          <IconClock size={14} />
-          <span>{props.updatedLabel}</span>
+          <span className={styles.metaItem}>
+            <IconClock size={14} />
+            {props.updatedLabel}
+          </span>
         </p>
         {props.teamVisible && <p className={styles.hint}>{m.lists_share_hint()}</p>}
       </div>
