@@ -70,6 +70,7 @@ describe.concurrent("layout sweep", () => {
         await Promise.all(contexts.map((c) => c.close()));
       }
     },
-    300_000,
+    // Catches a hang only: the eight sweeps run side by side, and on a busy machine one took five minutes.
+    900_000,
   );
 });
