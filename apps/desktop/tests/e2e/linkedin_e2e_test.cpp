@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "../integration/linkedin_site_process.hpp"
+#include "../waiting.hpp"
 #include "webdriver.hpp"
 
 extern char** environ;
@@ -309,13 +310,15 @@ TEST_F(LinkedinProgramTest, ACallWhosePageNavigatesAwayIsAnsweredByTheNextPage) 
   const std::string slow = "/voyager/api/test/answer?delay=5000&text=%7B%22n%22%3A1%7D";
   site_->control("clear=1");
   auto started = std::chrono::steady_clock::now();
-  auto answer = p.execute_async(R"js(
-    const [path, done] = arguments;
-    const call = window.__PYLO_IPC__.invoke('linkedin_voyager_call', {op: 'fetch', args: {path}})
+  p.execute(R"js(
+    window.__call = window.__PYLO_IPC__.invoke('linkedin_voyager_call', {op: 'fetch', args: {path: arguments[0]}})
       .then((value) => ({ok: true, value}), (error) => ({ok: false, error: String(error)}));
-    setTimeout(() => window.__PYLO_IPC__.invoke('open_linkedin_window', {mode: 'sync'}), 300);
-    call.then(done);)js",
-                                Json::array({slow}));
+    return null;)js",
+            Json::array({slow}));
+  // The window moves on only once the first page's fetch has reached the site.
+  ASSERT_TRUE(pylo::test_support::eventually([&] { return requests_for(slow) == 1; }));
+  p.value("open_linkedin_window", {{"mode", "sync"}});
+  auto answer = p.execute_async("window.__call.then(arguments[0]);");
   auto took = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(answer, Json({{"ok", true},
                           {"value", {{"ok", true}, {"status", 200}, {"body", {{"n", 1}}}, {"text", "{\"n\":1}"}}}}));

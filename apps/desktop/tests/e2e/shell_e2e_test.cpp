@@ -83,8 +83,13 @@ TEST_F(ProgramTest, ServedPolicyRefusesInlineScriptEvalAndFetchOutsideConnectSrc
     document.body.appendChild(inline);
     let evalError = null;
     try { eval('1 + 1'); } catch (e) { evalError = e.name; }
-    fetch(`http://127.0.0.1:${port}/outside`).then(() => 'sent', (e) => e.name).then((fetchResult) =>
-      setTimeout(() => done({ inlineRan: window.__inlineRan === true, evalError, fetchResult, violations }), 300));
+    // Violation reports come as events of their own, later under load: wait for all three.
+    const reported = () => ['script-src-elem', 'script-src', 'connect-src'].every((d) => violations.includes(d));
+    const started = Date.now();
+    const settle = (fetchResult) => reported() || Date.now() - started > 10000
+      ? done({ inlineRan: window.__inlineRan === true, evalError, fetchResult, violations })
+      : setTimeout(() => settle(fetchResult), 20);
+    fetch(`http://127.0.0.1:${port}/outside`).then(() => 'sent', (e) => e.name).then(settle);
   )js",
                                Json::array({outside.port()}));
   EXPECT_EQ(probe["inlineRan"], false);
