@@ -1,6 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import { getRouteApi, Link, useNavigate } from "@tanstack/react-router";
-import { useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import type { TeamAccount } from "@pylo/contract";
 import { apiQueryUtils, errorText } from "../../api";
 import { m } from "../../messages";
@@ -10,7 +10,7 @@ import { ListWorkspaceBody } from "./ListWorkspaceBody";
 import { useListHead, type ListHead } from "./useListHead";
 import { isSharedList, parseShareAction, shareOptions } from "./listsModel";
 import { useListActions } from "./useListActions";
-import { useListDetailActions, type ListDetailActions } from "./useListDetailActions";
+import { useListDetailActions } from "./useListDetailActions";
 import { useListWorkspace } from "./useListWorkspace";
 import styles from "./workspace.module.css";
 
@@ -18,6 +18,8 @@ const route = getRouteApi("/_app/listen_/$listId");
 
 /** Day.month.year without leading zeros, in both languages. */
 const numericDate = (date: Date) => `${date.getDate()}.${date.getMonth() + 1}.${date.getFullYear()}`;
+
+const NO_TEAMS: readonly TeamAccount[] = [];
 
 /** One list: its header, its saved views and its members. */
 export function ListDetailPage() {
@@ -29,12 +31,13 @@ export function ListDetailPage() {
   const ownAccountIds = useMemo(() => accounts.data?.map((a) => a.accountId), [accounts.data]);
   // Whatever the page of members answers, the frame stays, and a refused filter can be mended in it.
   const refusedForQuery = ws.filter !== undefined || ws.sort !== null;
-  const { head: list, failed } = useListHead(listId, ws.list, refusedForQuery, ownAccountIds);
+  const { head: list, fields, failed } = useListHead(listId, ws.list, refusedForQuery, ownAccountIds);
   const actions = useListDetailActions({
     listId,
     subject: list?.subjectType ?? "person",
     clearSelection: () => setSelected(new Set()),
   });
+  const onEdit = useCallback(() => setEditing(true), []);
 
   if (failed) {
     return <p className={`${styles.padded} ${styles.error}`}>{errorText(ws.list.error, m.lists_not_found())}</p>;
@@ -55,23 +58,44 @@ export function ListDetailPage() {
           onSave={(form) => actions.update.mutate(form, { onSuccess: () => setEditing(false) })}
         />
       ) : (
-        <ListPageHeader list={list} teams={accounts.data ?? []} actions={actions} onEdit={() => setEditing(true)} />
+        <ListPageHeader
+          list={list}
+          teams={accounts.data ?? NO_TEAMS}
+          busy={actions.teamVisible.isPending}
+          duplicate={actions.duplicate.mutate}
+          setTeamVisible={actions.teamVisible.mutate}
+          onEdit={onEdit}
+        />
       )}
-      <ListWorkspaceBody list={list} ws={ws} selected={selected} onSelected={setSelected} actions={actions} />
+      <ListWorkspaceBody
+        list={list}
+        fields={fields}
+        ws={ws}
+        selected={selected}
+        onSelected={setSelected}
+        actions={actions}
+      />
     </div>
   );
 }
 
-/** The list's header with its actions; who the list is shared with is read here, for here alone. */
-function ListPageHeader({
+/**
+ * The list's header with its actions; who the list is shared with is read here, for here alone.
+ * Its props stay the same while the members come and go, so it is not drawn again for them.
+ */
+const ListPageHeader = memo(function ListPageHeader({
   list,
   teams,
-  actions,
+  busy,
+  duplicate,
+  setTeamVisible,
   onEdit,
 }: {
   list: ListHead;
   teams: readonly TeamAccount[];
-  actions: ListDetailActions;
+  busy: boolean;
+  duplicate: () => void;
+  setTeamVisible: (visible: boolean) => void;
   onEdit: () => void;
 }) {
   const navigate = useNavigate();
@@ -85,7 +109,7 @@ function ListPageHeader({
   const named = { id: list.id, name: list.name };
   const onAction = (value: string) => {
     if (value === "delete") return void listActions.removeFlow(named);
-    if (value === "duplicate") return actions.duplicate.mutate();
+    if (value === "duplicate") return duplicate();
     if (value === "unshare-here") {
       const active = teams.find((t) => t.active);
       if (active)
@@ -125,9 +149,9 @@ function ListPageHeader({
         isMine={list.isMine}
         isPinned={list.isPinned}
         canDelete={list.can.delete}
-        busy={actions.teamVisible.isPending}
+        busy={busy}
         onEdit={list.can.edit ? onEdit : undefined}
-        onShareToggle={homeIsTeam ? (visible) => actions.teamVisible.mutate(visible) : undefined}
+        onShareToggle={homeIsTeam ? setTeamVisible : undefined}
         onPinToggle={sharedIn ? undefined : () => listActions.pin.mutate({ list: named, pinned: list.isPinned })}
         onAdd={
           list.can.addMembers
@@ -139,4 +163,4 @@ function ListPageHeader({
       />
     </>
   );
-}
+});

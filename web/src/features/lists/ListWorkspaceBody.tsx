@@ -25,6 +25,8 @@ import styles from "./workspace.module.css";
 
 interface Props {
   list: ListHead;
+  /** The list's fields, once a page has told them. */
+  fields: ListDetail["fields"] | undefined;
   ws: ListWorkspace;
   selected: ReadonlySet<string>;
   onSelected: (next: Set<string>) => void;
@@ -36,12 +38,12 @@ interface Props {
  * and members. All but the members are there before the page of members answers, and stay if it
  * is refused, with the reason at the filter.
  */
-export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: Props) {
+export function ListWorkspaceBody({ list, fields: listFields, ws, selected, onSelected, actions }: Props) {
   const page = ws.list.data;
   const refused = ws.list.isError ? ws.list.error : null;
   const shown: ListDetail = useMemo(
-    () => page ?? { ...list, fields: list.fields ?? [], filteredCount: 0, members: [] },
-    [page, list],
+    () => page ?? { ...list, fields: listFields ?? [], filteredCount: 0, members: [] },
+    [page, list, listFields],
   );
   const [attributesOpen, setAttributesOpen] = useState(false);
   const [importOpen, setImportOpen] = useState(false);
@@ -100,14 +102,14 @@ export function ListWorkspaceBody({ list, ws, selected, onSelected, actions }: P
       />
       <RuleEditor
         subject={list.subjectType}
-        fields={list.fields}
+        fields={listFields}
         value={ws.filter}
         onChange={ws.setFilter}
         placeholder={m.lists_in_list_search()}
         count={page?.filteredCount}
         onSaveAsList={people ? () => actions.saveAsListFlow(ws.filter) : undefined}
         saving={actions.saveAsList.isPending}
-        holdSuggestions={!page && !refused}
+        holdSuggestions={!ws.membersShown}
       />
       {refused && (
         <p className={styles.refused} role="alert">

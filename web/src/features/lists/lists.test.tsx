@@ -5,7 +5,7 @@ import { withLocale } from "../../ui/testLocale";
 import { countLabel, isPinned, isSharedList, parseShareAction, relativeAge, rowMenuOptions } from "./listsModel";
 import { copyTargets, notAddedNote } from "../../kits/listTargets";
 import { createInput } from "./useCreateListWizard";
-import { headOfSummary } from "./useListHead";
+import { headOfSummary, sameHead, type ListHead } from "./useListHead";
 import { useDebounced } from "../../kits/useDebounced";
 
 withLocale("de");
@@ -162,8 +162,25 @@ describe("the list page's head before its members answer", () => {
   ] as const)("%s", (_reason, summary, accounts, shown) => {
     const head = headOfSummary(summary, accounts);
     expect(head !== null).toBe(shown);
-    // Without the list's fields the chips of its conditions would read as archived attributes.
-    if (head) expect([head.shared, head.fields, head.name]).toEqual([null, undefined, "Investoren"]);
+    if (head) expect([head.shared, head.name]).toEqual([null, "Investoren"]);
+  });
+});
+
+describe("whether the members' answer leaves the header as drawn", () => {
+  const head = headOfSummary(list(), [HOME])!;
+  it.each([
+    ["the same list read again, its day a new Date", { ...head, updatedAt: new Date(head.updatedAt) }, true],
+    ["the same rights in an object of their own", { ...head, can: { ...head.can } }, true],
+    ["a new name", { ...head, name: "Beirat" }, false],
+    ["a right the page answers differently", { ...head, can: { ...head.can, delete: !head.can.delete } }, false],
+    [
+      "shared in, as only the page can say",
+      { ...head, shared: { fromAccountName: "Beirat", sharedByName: "Jonas" } },
+      false,
+    ],
+    ["changed since", { ...head, updatedAt: new Date(head.updatedAt.getTime() + 1000) }, false],
+  ] as [string, ListHead, boolean][])("%s", (_reason, next, same) => {
+    expect(sameHead(head, next)).toBe(same);
   });
 });
 

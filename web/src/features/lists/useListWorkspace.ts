@@ -15,6 +15,7 @@ import {
   layoutDraft,
   layoutOf,
 } from "./viewsModel";
+import { usePaintedAfter } from "./usePaintedAfter";
 
 /**
  * The list page's reading side: its views, the displayed one, the current filter, sort and page,
@@ -79,10 +80,12 @@ export function useListWorkspace(listId: string) {
   // Asked for with the page, read only where they are shown: answering after the members, they
   // render those parts again, not the page.
   usePrefetchQuery(apiQueryUtils.lists.stages.queryOptions({ input: { listId } }));
+  // What waits for the members waits for their paint, too: sending it is work of its own.
+  const membersShown = usePaintedAfter(list.data !== undefined || list.isError);
   const boardStats: BoardStatsRequest = {
     input: { listId, ...(sumField ? { sumField } : {}), ...(filter ? { filter } : {}) },
-    // Asked for once the members have answered, so that its answer does not render the page before them.
-    enabled: views.data !== undefined && list.data !== undefined,
+    // Asked for once the members are shown, so that its answer does not render the page before them.
+    enabled: views.data !== undefined && list.data !== undefined && membersShown,
   };
 
   // One saver per view, so that a change of view never drops the last change of the previous one.
@@ -116,6 +119,8 @@ export function useListWorkspace(listId: string) {
     offset,
     setOffset,
     list,
+    /** The first answer of the members, or its refusal, has been painted. */
+    membersShown,
     setFilter(next: FilterTree) {
       setFilterState(next);
       setOffset(0);
