@@ -1,6 +1,6 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
 import { getRouteApi, useNavigate } from "@tanstack/react-router";
-import { useMemo, useRef, useState } from "react";
+import { memo, useCallback, useMemo, useRef, useState } from "react";
 import { apiQueryUtils } from "../../api";
 import { toast } from "../../kits/feedback/toast";
 import { counted, m } from "../../messages";
@@ -12,7 +12,15 @@ import { setStoredTeam } from "../../kits/scope";
 import { CompanyTable, type CompanyRowAction } from "../../kits/tables/CompanyTable";
 import { Pagination } from "../../kits/tables/Pagination";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
-import { addToListChoices, withOffset, withSearch, withSort, withTeam, type CompaniesSearch } from "./companiesModel";
+import {
+  addToListChoices,
+  withOffset,
+  withSearch,
+  withSort,
+  withTeam,
+  type CompaniesSearch,
+  type CompaniesSort,
+} from "./companiesModel";
 import { CompanyBulkBar } from "./CompanyBulkBar";
 import { CompanyPanel } from "./CompanyPanel";
 import { CompanyPeopleList } from "./CompanyPeopleList";
@@ -24,6 +32,48 @@ import styles from "./CompaniesPage.module.css";
 
 const route = getRouteApi("/_app/companies");
 const NO_SUGGESTIONS = { lists: [], companies: [], tags: [] };
+
+// The screen's frame: its props stay the same while a page of companies comes in, so only the
+// rows are drawn for it.
+const SearchField = memo(EntitySearch);
+const Toolbar = memo(CompanyToolbar);
+
+/** The title, "refresh" and "add company". */
+const CompaniesHead = memo(function CompaniesHead({
+  extracting,
+  onExtract,
+}: {
+  extracting: boolean;
+  onExtract: () => void;
+}) {
+  return (
+    <header className={styles.head}>
+      <div className={styles.headText}>
+        <h1 className={styles.title}>{m.companies_title()}</h1>
+        <p className={styles.muted}>{m.companies_subtitle()}</p>
+      </div>
+      <div className={styles.headActions}>
+        <Button
+          variant="secondary"
+          size="sm"
+          icon={<IconRefresh size={14} />}
+          loading={extracting}
+          disabled={extracting}
+          onClick={() => onExtract()}
+        >
+          {m.companies_refresh()}
+        </Button>
+        <Button
+          size="sm"
+          icon={<IconPlus size={14} />}
+          onClick={() => toast(m.toast_soon({ feature: m.companies_add() }))}
+        >
+          {m.companies_add()}
+        </Button>
+      </div>
+    </header>
+  );
+});
 
 /** The account's companies: searched, sorted, paged, opened in a side panel and acted on in bulk. */
 export function CompaniesPage() {
@@ -59,8 +109,16 @@ export function CompaniesPage() {
     queryClient,
   });
 
-  const update = (next: CompaniesSearch, push = false) =>
-    void navigate({ to: "/companies", search: next as never, replace: !push });
+  const update = useCallback(
+    (next: CompaniesSearch, push = false) => void navigate({ to: "/companies", search: next as never, replace: !push }),
+    [navigate],
+  );
+  const onSearch = useCallback((text: string) => update(withSearch(search, text)), [update, search]);
+  const onSort = useCallback((sort: CompaniesSort) => update(withSort(search, sort)), [update, search]);
+  const onView = useCallback((next: ViewMode) => {
+    setView(next);
+    if (next === "grid") toast(m.companies_grid_soon());
+  }, []);
   const openCompany = (companyId: string) => void navigate({ to: "/companies/$companyId", params: { companyId } });
   const openPerson = (personId: string) => void navigate({ to: "/personen/$personId", params: { personId } });
   const onRowAction = (id: string, action: CompanyRowAction) => {
@@ -73,35 +131,11 @@ export function CompaniesPage() {
   return (
     <div className={`${styles.page} ${panelCompany ? styles.withPanel : ""}`}>
       <div className={styles.main}>
-        <header className={styles.head}>
-          <div className={styles.headText}>
-            <h1 className={styles.title}>{m.companies_title()}</h1>
-            <p className={styles.muted}>{m.companies_subtitle()}</p>
-          </div>
-          <div className={styles.headActions}>
-            <Button
-              variant="secondary"
-              size="sm"
-              icon={<IconRefresh size={14} />}
-              loading={actions.extract.isPending}
-              disabled={actions.extract.isPending}
-              onClick={() => actions.extract.mutate()}
-            >
-              {m.companies_refresh()}
-            </Button>
-            <Button
-              size="sm"
-              icon={<IconPlus size={14} />}
-              onClick={() => toast(m.toast_soon({ feature: m.companies_add() }))}
-            >
-              {m.companies_add()}
-            </Button>
-          </div>
-        </header>
-        <EntitySearch
+        <CompaniesHead extracting={actions.extract.isPending} onExtract={actions.extract.mutate} />
+        <SearchField
           placeholder={m.page_companies_search_placeholder()}
           suggestions={NO_SUGGESTIONS}
-          onSearch={(text) => update(withSearch(search, text))}
+          onSearch={onSearch}
           showChips={false}
           inputRef={inputRef}
         />
@@ -110,15 +144,7 @@ export function CompaniesPage() {
           count={data.total.data?.count}
           onReset={() => update(withSearch(search, ""))}
         />
-        <CompanyToolbar
-          sort={search.sort ?? "interaction"}
-          onSort={(sort) => update(withSort(search, sort))}
-          view={view}
-          onView={(next) => {
-            setView(next);
-            if (next === "grid") toast(m.companies_grid_soon());
-          }}
-        />
+        <Toolbar sort={search.sort ?? "interaction"} onSort={onSort} view={view} onView={onView} />
         {data.list.isError && <p className={styles.error}>{m.companies_load_error()}</p>}
         {data.requestedScope === "team" && (
           <TeamNotice
