@@ -102,7 +102,8 @@ export function ListWorkspaceBody({ list, fields: listFields, ws, selected, onSe
       />
       <RuleEditor
         subject={list.subjectType}
-        fields={listFields}
+        // Handed on once the members are painted: the deck they change is drawn after them.
+        fields={ws.membersShown ? listFields : undefined}
         value={ws.filter}
         onChange={ws.setFilter}
         placeholder={m.lists_in_list_search()}

@@ -1,6 +1,6 @@
 import { useQuery } from "@tanstack/react-query";
 import type { FieldDefinition, SubjectType } from "@pylo/contract";
-import { useMemo } from "react";
+import { memo, useCallback, useLayoutEffect, useMemo, useRef } from "react";
 import { apiQueryUtils } from "../../api";
 import { formatCount } from "../../messages";
 import { ArchivedFieldsWarning, FilterBar, FilterChips } from "../../kits/filters/FilterBar";
@@ -42,6 +42,43 @@ interface Props {
  */
 export function RuleEditor(props: Props) {
   const { subject, fields, value, onChange, placeholder, count, onSaveAsList, saving, holdSuggestions } = props;
+  // The page's handlers change with every render of the page; the deck gets stable ones, so that a
+  // new count draws the status line alone.
+  const handlers = useRef({ onChange, onSaveAsList });
+  useLayoutEffect(() => {
+    handlers.current = { onChange, onSaveAsList };
+  });
+  const change = useCallback((tree: FilterTree) => handlers.current.onChange(tree), []);
+  const saveAsList = useCallback(() => handlers.current.onSaveAsList?.(), []);
+  return (
+    <>
+      <RuleDeck
+        subject={subject}
+        fields={fields}
+        value={value}
+        onChange={change}
+        placeholder={placeholder}
+        onSaveAsList={onSaveAsList ? saveAsList : undefined}
+        saving={saving}
+        holdSuggestions={holdSuggestions}
+      />
+      <SearchStatusBar query={nameQueryOf(value)} count={count} onReset={() => onChange(withNameQuery(value, ""))} />
+      {fields && <ArchivedFieldsWarning fields={fields} value={value} />}
+    </>
+  );
+}
+
+/** The facet deck with the condition builder and the chips of the other conditions. */
+const RuleDeck = memo(function RuleDeck({
+  subject,
+  fields,
+  value,
+  onChange,
+  placeholder,
+  onSaveAsList,
+  saving,
+  holdSuggestions,
+}: Omit<Props, "count">) {
   const suggest = useQuery({
     ...apiQueryUtils.search.suggest.queryOptions({ input: {} }),
     enabled: !holdSuggestions,
@@ -68,36 +105,32 @@ export function RuleEditor(props: Props) {
     onChange(toFilterGroup([...kept, ...topConditions(tree)]));
   };
   return (
-    <>
-      <FilterDeck
-        placeholder={placeholder}
-        suggestions={suggestions}
-        roleOptions={(suggest.data?.roles ?? []).map((r) => ({ label: r.name, hint: formatCount(r.count) }))}
-        facets={people ? ["tags", "companies", "roles"] : ["tags", "companies"]}
-        value={deck}
-        onChange={onDeck}
-        onSearch={(text) => onChange(withNameQuery(value, text))}
-        extraControls={
-          people && (
-            <FilterBar
-              fields={fields ?? NO_FIELDS}
-              tags={(suggest.data?.tags ?? []).map((t) => t.name)}
-              value={value}
-              onChange={onChange}
-              onSaveAsList={onSaveAsList}
-              busy={saving}
-              variant="controls"
-            />
-          )
-        }
-        extraChips={
-          people && fields && others.length > 0 ? (
-            <FilterChips fields={fields} value={toFilterGroup(others)} onChange={onChips} />
-          ) : undefined
-        }
-      />
-      <SearchStatusBar query={nameQueryOf(value)} count={count} onReset={() => onChange(withNameQuery(value, ""))} />
-      {fields && <ArchivedFieldsWarning fields={fields} value={value} />}
-    </>
+    <FilterDeck
+      placeholder={placeholder}
+      suggestions={suggestions}
+      roleOptions={(suggest.data?.roles ?? []).map((r) => ({ label: r.name, hint: formatCount(r.count) }))}
+      facets={people ? ["tags", "companies", "roles"] : ["tags", "companies"]}
+      value={deck}
+      onChange={onDeck}
+      onSearch={(text) => onChange(withNameQuery(value, text))}
+      extraControls={
+        people && (
+          <FilterBar
+            fields={fields ?? NO_FIELDS}
+            tags={(suggest.data?.tags ?? []).map((t) => t.name)}
+            value={value}
+            onChange={onChange}
+            onSaveAsList={onSaveAsList}
+            busy={saving}
+            variant="controls"
+          />
+        )
+      }
+      extraChips={
+        people && fields && others.length > 0 ? (
+          <FilterChips fields={fields} value={toFilterGroup(others)} onChange={onChips} />
+        ) : undefined
+      }
+    />
   );
-}
+});
