@@ -1,13 +1,15 @@
 // The baseline for the start-up benchmark: the least a WebKitGTK program needs to show the same
-// embedded page as Pylo (a window, a webview, the custom scheme serving the embedded files with
-// the page policy) plus what WebDriver needs to attach, and nothing else.
+// page as Pylo (a window, a webview, the custom scheme serving the embedded browser build of the
+// client with Pylo's page policy) plus what WebDriver needs to attach, and nothing else.
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
 
 #include <cstring>
 
+#include "build_settings.hpp"
 #include "lib/toolkit/assets.hpp"
 #include "lib/toolkit/csp.hpp"
+#include "shell/app_context.hpp"
 
 namespace pylo::generated {
 extern const toolkit::AssetTable web_client_assets;
@@ -47,7 +49,9 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
 int main(int argc, char** argv) {
   gtk_init();
   bool automation = argc > 1 && std::strcmp(argv[1], "--automation") == 0;
-  page_policy = pylo::toolkit::policy_with_script_hashes("default-src 'self'", kAssets.script_hashes());
+  const auto settings = pylo::build_settings();
+  page_policy = pylo::toolkit::policy_with_script_hashes(
+      pylo::shell::production_policy(settings.api_base, settings.tile_host), kAssets.script_hashes());
   WebKitWebContext* context = webkit_web_context_new();
   webkit_web_context_register_uri_scheme(context, "pylo-app", serve, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);

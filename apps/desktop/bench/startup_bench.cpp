@@ -1,10 +1,11 @@
 // Start to first page-load-finished, and the memory of the whole process tree (UI, web and network
 // processes; resident and proportional) a few seconds after the load: Pylo against a minimal
-// WebKitGTK window showing the same embedded page. Both start under WebDriver the same way; the
-// load time is the page's own load end on the wall clock, minus the moment the session was
-// requested. Then Pylo as it is used: signed in as the demo user of the local API server (started
-// here on port 3000 with the demo data), start to the network screen's rows painted and the tree's
-// PSS there, against the minimal window's first load.
+// WebKitGTK window showing the same page (the sign-in page of the client's browser build, which
+// reaches the API server without Pylo's bridge). Both start under WebDriver the same way; the load
+// time is the page's own load end on the wall clock, minus the moment the session was requested.
+// Then as it is used: both signed in the same way as the demo user of the local API server
+// (started here on port 3000 with the demo data), start to the network screen's rows painted and
+// the tree's memory there. Each run's line names every process with its PSS, and the machine's load.
 //   pylo-startup-bench [runs]     (needs a display; e.g. under xvfb-run; port 3000 free;
 //                                  PYLO_PROGRAM=another build of Pylo)
 #include <dirent.h>
@@ -95,36 +96,51 @@ std::string process_name(int pid) {
   return name;
 }
 
-// PSS in MiB by program name over every process below `root`: where the tree's memory sits.
-std::map<std::string, double> pss_by_program(int root) {
+// Each process below `root` by name (as the kernel keeps it, cut to 15 characters: "WebKitWebProces")
+// with its PSS in MiB, sorted by name: where the tree's memory sits.
+std::vector<std::pair<std::string, double>> pss_by_process(int root) {
   auto ppid = parents();
-  std::map<std::string, double> out;
+  std::vector<std::pair<std::string, double>> out;
   for (auto [pid, parent] : ppid)
     for (int p = parent; p > 1; p = ppid.contains(p) ? ppid[p] : 0)
       if (p == root) {
-        if (long kib = pss_kib(pid); kib > 0) out[process_name(pid)] += kib / 1024.0;
+        if (long kib = pss_kib(pid); kib > 0) out.emplace_back(process_name(pid), kib / 1024.0);
         break;
       }
+  std::sort(out.begin(), out.end());
   return out;
 }
 
 int driver_pid() {
   for (auto [pid, parent] : parents()) {
     if (parent != getpid()) continue;
-    std::ifstream comm(fmt::format("/proc/{}/comm", pid));
-    std::string name;
-    std::getline(comm, name);
-    if (name.starts_with("WebKitWebDriver")) return pid;
+    if (process_name(pid).starts_with("WebKitWebDriver")) return pid;
   }
   return -1;
+}
+
+double load_1min() {
+  std::ifstream loadavg("/proc/loadavg");
+  double load = 0;
+  loadavg >> load;
+  return load;
 }
 
 struct Sample {
   double load_ms;
   double rss_mib;
   double pss_mib;
-  std::map<std::string, double> pss_by_program;
+  std::vector<std::pair<std::string, double>> pss_by_process;
+  double machine_load;
 };
+
+// The tree's memory a few seconds after what was measured happened, once it has settled.
+Sample settled(double load_ms) {
+  std::this_thread::sleep_for(std::chrono::seconds(3));
+  const int driver = driver_pid();
+  return {load_ms, tree_kib(driver, rss_kib) / 1024.0, tree_kib(driver, pss_kib) / 1024.0, pss_by_process(driver),
+          load_1min()};
+}
 
 Sample measure(const std::string& binary) {
   pylo::e2e::WebDriverServer server;
@@ -134,18 +150,15 @@ Sample measure(const std::string& binary) {
       "const done = arguments[0];"
       "const end = () => done(performance.timeOrigin + performance.getEntriesByType('navigation')[0].loadEventEnd);"
       "if (document.readyState === 'complete') setTimeout(end); else addEventListener('load', () => setTimeout(end));");
-  double load_ms = load_end.get<double>() - t0;
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  const int driver = driver_pid();
-  return {load_ms, tree_kib(driver, rss_kib) / 1024.0, tree_kib(driver, pss_kib) / 1024.0, pss_by_program(driver)};
+  return settled(load_end.get<double>() - t0);
 }
 
-// Pylo started, signed in (the sign-in page takes the session, as after a sign-in) and on the
+// `binary` started, signed in (the sign-in page takes the session, as after a sign-in) and on the
 // network screen: the time to its rows painted, and the tree's memory there.
-Sample measure_signed_in(const pylo::e2e::DemoAccount& anna) {
+Sample measure_signed_in(const std::string& binary, const pylo::e2e::DemoAccount& anna) {
   pylo::e2e::WebDriverServer server;
   double t0 = now_ms();
-  pylo::e2e::Session s(server, pylo_program());
+  pylo::e2e::Session s(server, binary);
   anna.open_signed_in(s, "/netzwerk");
   auto painted = s.execute_async(
       "const done = arguments[0];"
@@ -153,15 +166,30 @@ Sample measure_signed_in(const pylo::e2e::DemoAccount& anna) {
       "  ? requestAnimationFrame(() => setTimeout(() => done(performance.timeOrigin + performance.now())))"
       "  : setTimeout(wait, 20);"
       "wait();");
-  double rows_ms = painted.get<double>() - t0;
-  std::this_thread::sleep_for(std::chrono::seconds(3));
-  const int driver = driver_pid();
-  return {rows_ms, tree_kib(driver, rss_kib) / 1024.0, tree_kib(driver, pss_kib) / 1024.0, pss_by_program(driver)};
+  return settled(painted.get<double>() - t0);
 }
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The median PSS of each process of a kind (the n-th of that name in each run) over the runs.
+std::vector<std::pair<std::string, double>> median_by_process(const std::vector<Sample>& runs) {
+  std::map<std::pair<std::string, int>, std::vector<double>> values;
+  for (const auto& run : runs) {
+    std::map<std::string, int> seen;
+    for (const auto& [name, mib] : run.pss_by_process) values[{name, seen[name]++}].push_back(mib);
+  }
+  std::vector<std::pair<std::string, double>> out;
+  for (const auto& [key, v] : values) out.emplace_back(key.first, median(v));
+  return out;
+}
+
+std::string processes_line(const std::vector<std::pair<std::string, double>>& processes) {
+  std::string line;
+  for (const auto& [name, mib] : processes) line += fmt::format(" {} {:.1f}", name, mib);
+  return line;
 }
 
 }  // namespace
@@ -174,18 +202,18 @@ int main(int argc, char** argv) {
   const pylo::e2e::DemoAccount anna(api.url(), scratch, "anna.becker@nordlicht.example");
 
   std::map<std::string, std::vector<Sample>> samples;
-  measure(PYLO_MINIMAL_WINDOW);  // warm the file cache
+  measure_signed_in(PYLO_MINIMAL_WINDOW, anna);  // warm the file cache
   for (int i = 0; i < runs; ++i) {
     for (const auto& [name, measured] : std::vector<std::pair<std::string, std::function<Sample()>>>{
              {"pylo", [] { return measure(pylo_program()); }},
              {"minimal", [] { return measure(PYLO_MINIMAL_WINDOW); }},
-             {"signed-in", [&] { return measure_signed_in(anna); }}}) {
+             {"signed-in", [&] { return measure_signed_in(pylo_program(), anna); }},
+             {"bare-in", [&] { return measure_signed_in(PYLO_MINIMAL_WINDOW, anna); }}}) {
       auto sample = measured();
       samples[name].push_back(sample);
-      fmt::print("run {} {:9}  load {:7.1f} ms  rss {:7.1f} MiB  pss {:7.1f} MiB  (", i + 1, name, sample.load_ms,
-                 sample.rss_mib, sample.pss_mib);
-      for (const auto& [program, mib] : sample.pss_by_program) fmt::print(" {} {:.1f}", program, mib);
-      fmt::print(" )\n");
+      fmt::print("run {} {:9}  load {:7.1f} ms  rss {:7.1f} MiB  pss {:7.1f} MiB  machine load {:4.1f}  ({} )\n", i + 1,
+                 name, sample.load_ms, sample.rss_mib, sample.pss_mib, sample.machine_load,
+                 processes_line(sample.pss_by_process));
       std::fflush(stdout);
     }
   }
@@ -194,18 +222,27 @@ int main(int argc, char** argv) {
     for (const auto& s : samples[name]) v.push_back(s.*field);
     return median(v);
   };
-  double pl = med("pylo", &Sample::load_ms), ml = med("minimal", &Sample::load_ms);
-  double pr = med("pylo", &Sample::rss_mib), mr = med("minimal", &Sample::rss_mib);
-  double sl = med("signed-in", &Sample::load_ms), sp = med("signed-in", &Sample::pss_mib);
-  double mp = med("minimal", &Sample::pss_mib);
-  fmt::print("\nmedian of {} runs                pylo       minimal    ratio (goal)\n", runs);
-  fmt::print("start to load end             {:7.1f} ms  {:7.1f} ms   {:.3f} (<= 1.10)\n", pl, ml, pl / ml);
-  fmt::print("process tree RSS              {:7.1f} MiB {:7.1f} MiB  {:.3f} (<= 1.05)\n", pr, mr, pr / mr);
-  fmt::print("signed in: start to rows      {:7.1f} ms  {:7.1f} ms   {:.3f} (<= 2.0; the minimal window: first load)\n",
-             sl, ml, sl / ml);
-  fmt::print(
-      "signed in: process tree PSS   {:7.1f} MiB {:7.1f} MiB  {:.3f} (<= 1.10; the minimal window: first load)\n", sp,
-      mp, sp / mp);
+  auto figure = [&](const char* what, const char* a, const char* b, double Sample::*field, const char* unit,
+                    const char* goal) {
+    double x = med(a, field), y = med(b, field);
+    fmt::print("{:30}{:8.1f} {:3} {:8.1f} {:3}  {:.3f}{}\n", what, x, unit, y, unit, x / y,
+               *goal != 0 ? fmt::format(" ({})", goal) : "");
+  };
+  std::vector<double> loads;
+  for (const auto& [name, list] : samples)
+    for (const auto& s : list) loads.push_back(s.machine_load);
+  fmt::print("\nmedian of {} runs (machine load {:.1f}, {:.1f}-{:.1f}; {} cores)\n", runs, median(loads),
+             *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()),
+             std::thread::hardware_concurrency());
+  fmt::print("first page                        pylo          minimal      ratio (goal)\n");
+  figure("start to load end", "pylo", "minimal", &Sample::load_ms, "ms", "<= 1.10");
+  figure("process tree RSS", "pylo", "minimal", &Sample::rss_mib, "MiB", "<= 1.05");
+  fmt::print("signed in on the network screen   pylo          minimal\n");
+  figure("start to rows painted", "signed-in", "bare-in", &Sample::load_ms, "ms", "<= 2.0");
+  figure("process tree PSS", "signed-in", "bare-in", &Sample::pss_mib, "MiB", "<= 1.10");
+  figure("process tree RSS", "signed-in", "bare-in", &Sample::rss_mib, "MiB", "");
+  fmt::print("  PSS by process, pylo    {}\n", processes_line(median_by_process(samples["signed-in"])));
+  fmt::print("  PSS by process, minimal {}\n", processes_line(median_by_process(samples["bare-in"])));
   std::filesystem::remove_all(scratch);
   return 0;
 }
