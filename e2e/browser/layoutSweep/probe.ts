@@ -2,7 +2,14 @@
 // Playwright, the program's WebKit through WebDriver), so they use nothing from outside their body.
 
 export interface LayoutFault {
-  kind: "sideways-scroll" | "text-overflow" | "squeezed-text" | "covered-control" | "panel-outside" | "not-shown";
+  kind:
+    | "sideways-scroll"
+    | "text-overflow"
+    | "squeezed-text"
+    | "covered-control"
+    | "panel-outside"
+    | "no-tooltip"
+    | "not-shown";
   /** A short description of the element: tag, label or text. */
   what: string;
   detail: string;
@@ -41,8 +48,8 @@ export function runSweepStep(step: SweepStep): boolean {
 
 /**
  * The faults of the page as it stands: sideways scrolling, text cut or spilling without an ellipsis,
- * text squeezed to a few characters' width, a floating layer over a control in view, and an open
- * panel (`panels`, a selector) reaching out of the window.
+ * text squeezed to a few characters' width, a floating layer over a control in view, an open
+ * panel (`panels`, a selector) reaching out of the window, and an icon-only control without tooltip.
  */
 export function probeLayout(panels: string): LayoutFault[] {
   const faults: LayoutFault[] = [];
@@ -177,6 +184,28 @@ export function probeLayout(panels: string): LayoutFault[] {
         detail: `at ${Math.round(r.left)},${Math.round(r.top)}–${Math.round(r.right)},${Math.round(r.bottom)} in ${vw}×${vh}`,
       });
     }
+  }
+  // 6. A control showing only an icon names itself on hover: its label is what a pointer user can't read.
+  const visibleText = (c: Element) => {
+    const walker = document.createTreeWalker(c, NodeFilter.SHOW_TEXT);
+    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+      const holder = n.parentElement!;
+      if ((n.textContent ?? "").trim() === "" || holder.closest("svg") || forScreenReaders(holder)) continue;
+      const range = document.createRange();
+      range.selectNodeContents(n);
+      if (range.getBoundingClientRect().width > 0) return true;
+    }
+    return false;
+  };
+  const hasTooltip = (c: Element) =>
+    [c, ...c.querySelectorAll("[title]")].some((e) => (e.getAttribute("title") ?? "").trim() !== "");
+  for (const c of document.querySelectorAll("button, a[href], [role=button]")) {
+    const r = c.getBoundingClientRect();
+    if (r.width === 0 || r.height === 0 || !inView(r) || hidden(c) || forScreenReaders(c)) continue;
+    if (getComputedStyle(c).visibility === "hidden" || visibleText(c) || hasTooltip(c)) continue;
+    // A check box drawn as a button is named by the <label> beside it.
+    if ([...((c as HTMLButtonElement).labels ?? [])].some(visibleText)) continue;
+    faults.push({ kind: "no-tooltip", what: describe(c), detail: "icon only, no title" });
   }
   return faults;
 }
