@@ -64,6 +64,15 @@ describe("map screen", () => {
     await expect.poll(async () => (await loadedTiles(page)).length).toBeGreaterThan(0);
     expect((await loadedTiles(page)).every((src) => src.startsWith(`${tileUrl}/`))).toBe(true);
     expect(await page.getByText(/^Noch keine Orte/).count()).toBe(0);
+    // The toggles' swatches give the kinds' colours; a cluster may hold both kinds, so it is grey.
+    const clusterColours = await page
+      .locator(".marker-cluster, .marker-cluster div")
+      .evaluateAll((cs) => cs.map((c) => getComputedStyle(c).backgroundColor));
+    const notGrey = clusterColours.filter((c) => {
+      const [r, g, b] = c.match(/\d+/g)!.map(Number);
+      return Math.max(r!, g!, b!) - Math.min(r!, g!, b!) > 32;
+    });
+    expect(notGrey).toEqual([]);
 
     // Both kinds off: the start view and the note over the map, the counts unchanged.
     await page.getByRole("button", { name: /^Personen/ }).click();
