@@ -4,6 +4,7 @@ import { editableNumber, m, numberProblem, readTypedNumber } from "../../message
 import { toast } from "../../kits/feedback/toast";
 import { IconCheck } from "../../ui";
 import { usePopover } from "../../kits/filters/usePopover";
+import { EMPTY_CELL } from "../../kits/tables/PeopleTable";
 import styles from "./board.module.css";
 
 type Raw = string | number | string[] | null | undefined;
@@ -79,7 +80,7 @@ export function CellEditor({ field, raw, display, busy, onSave }: Props) {
           else setTyping(true);
         }}
       >
-        {display ?? "—"}
+        {display ?? EMPTY_CELL}
       </button>
       {list.open && (
         <div className={styles.optionList} role="listbox" aria-label={field.label}>

@@ -1,6 +1,7 @@
 import { useMemo, useState, type DragEvent } from "react";
 import { IMPORT_MAX_ROWS, type CustomFieldEntry, type ImportRow } from "@pylo/contract";
 import { formatCount, m } from "../../messages";
+import { EMPTY_CELL } from "../../kits/tables/PeopleTable";
 import { Button, Card } from "../../ui";
 import { buildImportRows, importableFields, type ColumnMapping } from "./csv";
 import { useCsvFile } from "./useCsvFile";
@@ -128,7 +129,7 @@ function MappingGrid({ rows, mapping, fields, onMapping }: GridProps) {
               </select>
               {preview.map((row, r) => (
                 <div key={r} className={styles.previewCell}>
-                  {row[i]?.trim() || "—"}
+                  {row[i]?.trim() || EMPTY_CELL}
                 </div>
               ))}
             </div>

@@ -6,7 +6,7 @@ import { AddColumnButton } from "../../kits/filters/AddColumnButton";
 import { CompanyTable } from "../../kits/tables/CompanyTable";
 import { Pagination } from "../../kits/tables/Pagination";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
-import { PeopleTable, type ColumnAction, type PeopleTableRow } from "../../kits/tables/PeopleTable";
+import { EMPTY_CELL, PeopleTable, type ColumnAction, type PeopleTableRow } from "../../kits/tables/PeopleTable";
 import { TableSkeleton } from "../../kits/tables/TableSkeleton";
 import { CellEditor } from "./CellEditor";
 import { companyRow, displayValue, extraColumns, personRow } from "./membersModel";
@@ -167,7 +167,7 @@ function usePersonRows(
         : listFields.some((f) => f.key === key)
           ? fields.find((f) => `custom.${f.id}` === key)
           : undefined;
-      if (!field) return row.custom?.[key] ?? "–";
+      if (!field) return row.custom?.[key] ?? EMPTY_CELL;
       const raw = byId.get(row.id)?.custom[key];
       return (
         <CellEditor

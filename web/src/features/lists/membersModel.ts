@@ -1,6 +1,6 @@
 import type { CompanyMember, FieldDefinition, ListCan, PersonMember } from "@pylo/contract";
 import type { CompanyTableRow } from "../../kits/tables/CompanyTable";
-import type { ExtraColumn, PeopleTableRow } from "../../kits/tables/PeopleTable";
+import { EMPTY_CELL, type ExtraColumn, type PeopleTableRow } from "../../kits/tables/PeopleTable";
 import { fieldLabel, formatNumber } from "../../messages";
 
 // How members of a list become table rows.
@@ -39,7 +39,7 @@ export function personRow(
       displayValue(
         fields.find((f) => f.key === key),
         raw,
-      ) ?? "–";
+      ) ?? EMPTY_CELL;
   }
   return {
     id: member.id,

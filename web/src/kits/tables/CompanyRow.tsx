@@ -2,14 +2,14 @@ import { memo, type ReactNode } from "react";
 import { m } from "../../messages";
 import { Badge, type BadgeTone, CompanyLogo, type DropdownOption, IconChevronDown, PlainAvatar } from "../../ui";
 import type { CompanyRowAction, CompanyTableRow } from "./CompanyTable";
-import { OriginBadge } from "./PeopleTable";
+import { EMPTY_CELL, OriginBadge } from "./PeopleTable";
 import { SelectRowCell } from "./RowCheckbox";
 import { RowMenu } from "./RowMenu";
 import { RowNameLink } from "./RowNameLink";
 import styles from "./tables.module.css";
 
 const badge = (value?: { label: string; tone: BadgeTone } | null) =>
-  value ? <Badge tone={value.tone}>{value.label}</Badge> : "–";
+  value ? <Badge tone={value.tone}>{value.label}</Badge> : EMPTY_CELL;
 
 const rowActions = (deletable: boolean): DropdownOption[] => [
   { value: "open", label: m.table_action_open() },
@@ -73,18 +73,18 @@ export const CompanyRow = memo(function CompanyRow({
                 />
                 <OriginBadge origin={row.origin} />
               </div>
-              <div className={styles.companyDescription}>{row.description || row.website || "—"}</div>
+              <div className={styles.companyDescription}>{row.description || row.website || EMPTY_CELL}</div>
             </div>
           </div>
         </td>
         {shown.has("type") && <td>{badge(row.type)}</td>}
-        {shown.has("industry") && <td className={styles.clip}>{row.industry || "–"}</td>}
-        {shown.has("hq") && <td className={styles.clip}>{row.hqCity || "–"}</td>}
+        {shown.has("industry") && <td className={styles.clip}>{row.industry || EMPTY_CELL}</td>}
+        {shown.has("hq") && <td className={styles.clip}>{row.hqCity || EMPTY_CELL}</td>}
         {shown.has("stage") && <td>{badge(row.stage)}</td>}
         {shown.has("last") && (
           <td className={styles.clip}>
             <span className={styles.sources}>
-              {row.lastActivity || "–"}
+              {row.lastActivity || EMPTY_CELL}
               {!shown.has("compact:last") && row.activityPeople?.length ? (
                 <span className={styles.avatarStack}>
                   {row.activityPeople.slice(0, 3).map((name) => (

@@ -20,6 +20,9 @@ import { SourceAvatar, sourceName, type TableSource } from "./SourceAvatar";
 import { useRowSelection, type Selection } from "./useRowSelection";
 import styles from "./tables.module.css";
 
+/** What a table cell without a value shows, the same mark in every table. */
+export const EMPTY_CELL = "–";
+
 export interface PeopleTableRow {
   id: string;
   displayName: string;
@@ -104,7 +107,7 @@ export function OriginBadge({ origin }: { origin?: "team" | "both" }) {
 }
 
 function Sources({ sources, compact }: { sources?: readonly TableSource[]; compact: boolean }) {
-  if (!sources?.length) return <>–</>;
+  if (!sources?.length) return <>{EMPTY_CELL}</>;
   return (
     <span className={styles.sources} title={sources.map(sourceName).join(", ")}>
       <span className={styles.avatarStack}>
@@ -277,7 +280,7 @@ const PeopleRow = memo(function PeopleRow({
               )}
               <OriginBadge origin={row.origin} />
             </div>
-            <Subtitle text={row.subtitle || row.primaryEmail || "—"} />
+            <Subtitle text={row.subtitle || row.primaryEmail || EMPTY_CELL} />
           </div>
         </div>
       </td>
@@ -286,10 +289,12 @@ const PeopleRow = memo(function PeopleRow({
           <Sources sources={row.sources} compact={shown.has("compact:sources")} />
         </td>
       )}
-      {shown.has("company") && <td className={styles.clip}>{row.company || "–"}</td>}
-      {shown.has("location") && <td>{row.location || "–"}</td>}
+      {shown.has("company") && <td className={styles.clip}>{row.company || EMPTY_CELL}</td>}
+      {shown.has("location") && <td>{row.location || EMPTY_CELL}</td>}
       {shown.has("last") && (
-        <td className={styles.nowrap}>{row.lastInteractionAt ? formatDate(row.lastInteractionAt) || "–" : "–"}</td>
+        <td className={styles.nowrap}>
+          {row.lastInteractionAt ? formatDate(row.lastInteractionAt) || EMPTY_CELL : EMPTY_CELL}
+        </td>
       )}
       {shown.has("relationship") && (
         <td>
@@ -298,7 +303,7 @@ const PeopleRow = memo(function PeopleRow({
       )}
       {extraColumns.map((c) => (
         <td key={c.key} className={c.numeric ? styles.numeric : styles.clip}>
-          {renderExtraCell ? renderExtraCell(row, c.key) : (row.custom?.[c.key] ?? "–")}
+          {renderExtraCell ? renderExtraCell(row, c.key) : (row.custom?.[c.key] ?? EMPTY_CELL)}
         </td>
       ))}
       {shown.has("tags") && (

@@ -228,7 +228,8 @@ describe("PeopleTable", () => {
     render(<PeopleTable people={rows} totalCount={1234} />);
     expect(screen.getByText("1.234 Personen")).toBeTruthy();
     const bert = screen.getByText("Bert Brandt").closest("tr")!;
-    expect(within(bert).getByText("—")).toBeTruthy();
+    // Empty name line and empty cells show the same mark.
+    expect(new Set(bert.textContent!.match(/[–—]/g))).toEqual(new Set(["–"]));
     expect(within(bert).getByText("Team")).toBeTruthy();
     expect(within(screen.getByText("Anna Albers").closest("tr")!).getByText("anna@x.example")).toBeTruthy();
   });
