@@ -85,7 +85,8 @@ describe("TodayPage", () => {
 
     const stats = screen.getByRole("region", { name: "Kennzahlen" });
     expect(within(stats).getByText("1234")).toBeTruthy();
-    expect(within(stats).getByText("Geburtstage (30 Tage)")).toBeTruthy();
+    // The bracket never breaks across lines in a narrow counter.
+    expect(within(stats).getByText("Geburtstage (30\u00a0Tage)", { normalizer: (t) => t })).toBeTruthy();
 
     // Markup in the overview text stays text.
     const text = screen.getByText("Melde dich bei <b>Wilma</b>.");
