@@ -1,7 +1,7 @@
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
 import { launchChromium, openPage } from "./chromium";
-import { signedInContext, signInDemoUser } from "./session";
+import { callProcedure, signedInContext, signInDemoUser, signUpUser } from "./session";
 
 // The screens at common window sizes, measured by element boxes: the first demo user has a sync
 // running, so the sync dock is on screen; nothing here changes data.
@@ -167,4 +167,29 @@ describe("the frame's gutter", () => {
       .evaluate((m) => Math.round(m.getBoundingClientRect().left + parseFloat(getComputedStyle(m).paddingLeft)));
     expect(edges).toEqual(screens.map(() => gutter));
   }, 90_000);
+});
+
+describe("connected accounts", () => {
+  it("the add-account form stays inside its card with a long team name at 900×700", async () => {
+    const user = await signUpUser(apiUrl, webUrl, "Lena Langname");
+    const name = "Interdisziplinäre Arbeitsgemeinschaft für Beziehungspflege Nord";
+    const team = await callProcedure<{ id: string }>(apiUrl, user.token, "team/create", { name });
+    context = await signedInContext(browser, user, { locale: "de-DE", viewport: { width: 900, height: 700 } });
+    const { page } = await openPage(context);
+    await page.goto(webUrl + "/settings/konten");
+    await page.getByRole("button", { name: "Konto verbinden" }).click();
+    // The chosen team also brings the auto-share box and the note under the select.
+    await page.locator("main select").selectOption(team.id);
+    await page.getByRole("checkbox").nth(1).waitFor();
+    const outside = await page.locator("main select").evaluate((select) => {
+      const card = select.closest("section")!.getBoundingClientRect();
+      return [...select.closest("section")!.querySelectorAll("*")]
+        .filter((e) => {
+          const r = e.getBoundingClientRect();
+          return r.width > 0 && (r.left < card.left - 1 || r.right > card.right + 1);
+        })
+        .map((e) => `${e.tagName.toLowerCase()} ${e.textContent?.slice(0, 30)}`);
+    });
+    expect(outside).toEqual([]);
+  });
 });
