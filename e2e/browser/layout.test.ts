@@ -172,7 +172,9 @@ describe("the frame's gutter", () => {
 describe("connected accounts", () => {
   it("the add-account form stays inside its card with a long team name at 900×700", async () => {
     const user = await signUpUser(apiUrl, webUrl, "Lena Langname");
-    const name = "Interdisziplinäre Arbeitsgemeinschaft für Beziehungspflege Nord";
+    // The longest name a team may have.
+    const name =
+      "Interdisziplinäre Arbeitsgemeinschaft für Beziehungspflege, Netzwerkentwicklung und Partnerschaften Norddeutschland e.V.";
     const team = await callProcedure<{ id: string }>(apiUrl, user.token, "team/create", { name });
     context = await signedInContext(browser, user, { locale: "de-DE", viewport: { width: 900, height: 700 } });
     const { page } = await openPage(context);
