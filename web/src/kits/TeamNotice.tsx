@@ -11,21 +11,22 @@ interface Props {
   onStartTeam: () => void;
   /** How a single team account is named: a teal badge, or plain semi-bold text. */
   single?: "badge" | "text";
+  /** What holds the invitation to found a team: a card, or a box of its own above a table. */
+  frame?: "card" | "box";
 }
 
 /** The team view's line: which team is shown, or an invitation to found one. */
-export function TeamNotice({ noTeam, teams, team, onChoose, onStartTeam, single = "badge" }: Props) {
+export function TeamNotice({ noTeam, teams, team, onChoose, onStartTeam, single = "badge", frame = "card" }: Props) {
   if (noTeam) {
-    return (
-      <Card>
-        <div className={styles.noTeam}>
-          <p className={styles.muted}>{m.network_no_team()}</p>
-          <Button variant="secondary" size="sm" onClick={onStartTeam}>
-            {m.teamstart_cta()}
-          </Button>
-        </div>
-      </Card>
+    const invitation = (
+      <div className={frame === "card" ? styles.noTeam : styles.noTeamBox}>
+        <p className={styles.muted}>{m.network_no_team()}</p>
+        <Button variant="secondary" size="sm" onClick={onStartTeam}>
+          {m.teamstart_cta()}
+        </Button>
+      </div>
     );
+    return frame === "card" ? <Card>{invitation}</Card> : invitation;
   }
   if (!team) return null;
   return (

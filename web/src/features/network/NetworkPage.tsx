@@ -7,6 +7,7 @@ import { Button, IconUserPlus, type ViewMode } from "../../ui";
 import { SearchStatusBar } from "../../kits/filters/FilterDeck";
 import { useTypeToFocusSearch } from "../../kits/filters/useTypeToFocusSearch";
 import { setStoredTeam } from "../../kits/scope";
+import { TeamNotice } from "../../kits/TeamNotice";
 import { useMediaQuery } from "../../kits/useMediaQuery";
 import { Pagination } from "../../kits/tables/Pagination";
 import { PAGE_SIZE } from "../../kits/tables/pagination";
@@ -14,7 +15,6 @@ import { PeopleTable, type PeopleRowAction } from "../../kits/tables/PeopleTable
 import { TableSkeleton } from "../../kits/tables/TableSkeleton";
 import { NetworkBulkBar } from "./NetworkBulkBar";
 import { NetworkFilterCard, QuickActionsCard, SmartListsCard } from "./NetworkRail";
-import { NetworkTeamLine } from "./NetworkTeamLine";
 import { NetworkToolbar } from "./NetworkToolbar";
 import { withFilters, withOffset } from "./networkModel";
 import { PeopleGrid } from "./PeopleGrid";
@@ -96,10 +96,11 @@ export function NetworkPage() {
           onReset={() => update(withFilters(search, { search: undefined }))}
         />
         {people.isError && <p className={styles.error}>{m.network_load_error()}</p>}
-        <NetworkTeamLine
+        <TeamNotice
+          frame="box"
           team={scope === "team" ? team : undefined}
           teams={teams}
-          onTeamChange={(accountId) => {
+          onChoose={(accountId) => {
             setStoredTeam(accountId);
             update(withFilters(search, { teamAccountId: accountId }));
           }}
